@@ -1,0 +1,135 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+
+namespace eng {
+
+static uint64_t g_poseVersion = 0;
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return owner_->scene() ? owner_->scene()->RootIndex(owner_) : 0;
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::SetSiblingIndex(int i) {
+  if (!parent_) {
+    if (owner_->scene()) owner_->scene()->SetRootIndex(owner_, i);
+    return;
+  }
+  auto& c = parent_->children_;
+  c.erase(std::find(c.begin(), c.end(), this));
+  i = std::clamp(i, 0, static_cast<int>(c.size()));
+  c.insert(c.begin() + i, this);
+}
+
+Transform* Transform::Find(const std::string& name) const {
+  for (Transform* c : children_) {
+    if (c->owner_->name() == name) return c;
+  }
+  for (Transform* c : children_) {
+    if (Transform* t = c->Find(name)) return t;
+  }
+  return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform* p) const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t == p) return true;
+  }
+  return false;
+}
+
+void Transform::DetachFromParent() {
+  if (parent_) {
+    auto& c = parent_->children_;
+    c.erase(std::find(c.begin(), c.end(), this));
+    parent_ = nullptr;
+  }
+}
+
+void Transform::SetParent(Transform* p, bool keepWorld) {
+  if (p == parent_) return;
+  if (p && p->IsChildOf(this)) return;  // would make a cycle
+  Vec3 wp;
+  Quat wr;
+  Vec3 ws;
+  if (keepWorld) {
+    wp = position();
+    wr = rotation();
+    ws = lossyScale();
+  }
+  bool wasActive = owner_->activeInHierarchy();
+  if (!parent_ && owner_->scene()) owner_->scene()->RemoveRoot(owner_);
+  DetachFromParent();
+  parent_ = p;
+  if (p) {
+    p->children_.push_back(this);
+  } else if (owner_->scene()) {
+    owner_->scene()->AddRoot(owner_);
+  }
+  if (keepWorld) {
+    Quat pr = p ? p->rotation() : math::Identity();
+    Vec3 ps = p ? p->lossyScale() : Vec3(1);
+    localRot_ = glm::normalize(glm::inverse(pr) * wr);
+    localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+    MarkDirty();
+    localPos_ = p ? p->InverseTransformPoint(wp) : wp;
+  }
+  MarkDirty();
+  owner_->OnHierarchyActiveMaybeChanged(wasActive);
+}
+
+void Transform::MarkDirty() {
+  // A dirty transform's descendants are dirty already: reading a child's world
+  // pose always cleans its ancestors first.
+  if (dirty_) return;
+  dirty_ = true;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    dirty_ = false;
+    version_ = ++g_poseVersion;
+  }
+  return world_;
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+
+Quat Transform::rotation() const {
+  Quat r = localRot_;
+  for (Transform* p = parent_; p; p = p->parent_) r = p->localRot_ * r;
+  return r;
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+void Transform::setPosition(const Vec3& p) {
+  localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkDirty();
+}
+
+void Transform::setRotation(const Quat& q) {
+  localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  MarkDirty();
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+  Vec3 d = target - position();
+  if (glm::length(d) < 1e-6f) return;
+  setRotation(math::LookRotation(d, worldUp));
+}
+
+void Transform::Rotate(const Vec3& e) { setLocalRotation(glm::normalize(localRot_ * math::Euler(e))); }
+
+}  // namespace eng

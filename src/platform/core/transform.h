@@ -1,0 +1,86 @@
+#pragma once
+// Pose of a scene object relative to its parent; world pose derived on demand.
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace eng {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0) - 1); }
+  // Depth-first search by name among all descendants.
+  Transform* Find(const std::string& name) const;
+
+  // Re-parent. With keepWorld the world pose (position, rotation, scale) stays;
+  // without it the local values stay. A null parent detaches to the scene root.
+  void SetParent(Transform* p, bool keepWorld = true);
+  bool IsChildOf(const Transform* p) const;
+
+  const Vec3& localPosition() const { return localPos_; }
+  const Quat& localRotation() const { return localRot_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& v) { localPos_ = v; MarkDirty(); }
+  void setLocalRotation(const Quat& q) { localRot_ = q; MarkDirty(); }
+  void setLocalScale(const Vec3& s) { localScale_ = s; MarkDirty(); }
+  Vec3 localEulerAngles() const { return math::EulerAngles(localRot_); }
+  void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::Euler(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
+  void setEulerAngles(const Vec3& e) { setRotation(math::Euler(e)); }
+  void SetPositionAndRotation(const Vec3& p, const Quat& q) { setPosition(p); setRotation(q); }
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  // Turns so forward points at target, up kept near worldUp.
+  void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+  void Rotate(const Vec3& eulerDeg);  // about local axes
+  void Translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+
+  const Mat4& localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
+  Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
+  Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+  // Bumps whenever this pose or any ancestor's changes: lets caches (colliders,
+  // renderers) skip unchanged objects cheaply.
+  uint64_t version() const { localToWorldMatrix(); return version_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void MarkDirty();
+  void DetachFromParent();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPos_{0, 0, 0};
+  Quat localRot_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_{1.0f};
+  mutable bool dirty_ = true;
+  mutable uint64_t version_ = 0;
+};
+
+}  // namespace eng

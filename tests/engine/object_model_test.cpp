@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/frame_loop.h"
+#include "platform/core/game_object.h"
+#include "platform/time/time.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+ public:
+  std::string tag;
+  explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+  void Awake() override { g_log.push_back(tag + ":Awake"); }
+  void OnEnable() override { g_log.push_back(tag + ":OnEnable"); }
+  void Start() override { g_log.push_back(tag + ":Start"); }
+  void Update() override { g_log.push_back(tag + ":Update"); }
+  void LateUpdate() override { g_log.push_back(tag + ":LateUpdate"); }
+  void OnDisable() override { g_log.push_back(tag + ":OnDisable"); }
+  void OnDestroy() override { g_log.push_back(tag + ":OnDestroy"); }
+};
+
+class Plain : public Component {};
+
+struct SceneFixture : ::testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};
+  double now = 0;
+  void SetUp() override {
+    Time::Reset();
+    Scene::SetActive(&scene);
+    g_log.clear();
+  }
+  void Frame() {
+    now += 1.0 / 60.0;
+    loop.Frame(1.0f / 60.0f, now);
+  }
+};
+
+TEST_F(SceneFixture, HookOrderOverTwoFrames) {
+  GameObject* go = scene.Create("a");
+  go->AddComponent<Probe>("a");
+  Frame();
+  Frame();
+  std::vector<std::string> want = {"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:Update", "a:LateUpdate"};
+  EXPECT_EQ(g_log, want);
+}
+
+TEST_F(SceneFixture, InactiveObjectDefersAwakeUntilActivated) {
+  GameObject* parent = scene.Create("parent");
+  parent->SetActive(false);
+  GameObject* child = scene.Create("child", parent);
+  child->AddComponent<Probe>("c");
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  parent->SetActive(true);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+  parent->SetActive(false);
+  EXPECT_EQ(g_log.back(), "c:OnDisable");
+}
+
+TEST_F(SceneFixture, DisabledComponentAwakesButDoesNotUpdate) {
+  GameObject* go = scene.Create("a");
+  scene.BeginBuild();
+  auto* p = go->AddComponent<Probe>("a");
+  p->set_enabled(false);
+  scene.EndBuild();
+  Frame();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:Awake"}));
+  p->set_enabled(true);
+  Frame();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(SceneFixture, BuildScopeDefersAwakeUntilTreeIsComplete) {
+  GameObject* root = nullptr;
+  bool sawChild = false;
+  struct Looker : Component {
+    bool* saw;
+    explicit Looker(bool* s) : saw(s) {}
+    void Awake() override { *saw = gameObject()->GetComponentInChildren<Plain>() != nullptr; }
+  };
+  {
+    Scene::BuildScope b(scene);
+    root = scene.Create("root");
+    root->AddComponent<Looker>(&sawChild);
+    scene.Create("kid", root)->AddComponent<Plain>();
+  }
+  EXPECT_TRUE(sawChild);
+}
+
+TEST_F(SceneFixture, RefReadsNullAfterEndOfFrameDestroy) {
+  GameObject* go = scene.Create("a");
+  auto* p = go->AddComponent<Probe>("a");
+  Ref<Probe> ref(p);
+  Ref<GameObject> goRef(go);
+  Destroy(go);
+  EXPECT_TRUE(ref);  // alive until the end of the frame
+  Frame();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(goRef);
+  EXPECT_EQ(g_log.back(), "a:OnDestroy");
+}
+
+TEST_F(SceneFixture, DestroyImmediateInsideOwnAwakeIsSafe) {
+  struct SelfKiller : Component {
+    void Awake() override { DestroyImmediate(gameObject()); }
+    void Update() override { ADD_FAILURE() << "updated after destroy"; }
+  };
+  GameObject* go = scene.Create("k");
+  Ref<GameObject> r(go);
+  go->AddComponent<SelfKiller>();
+  EXPECT_FALSE(r);
+  Frame();
+  EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(SceneFixture, DestroyDuringUpdateSkipsLaterVictim) {
+  struct Killer : Component {
+    Ref<GameObject> victim;
+    void Update() override {
+      if (victim) DestroyImmediate(victim.get());
+    }
+  };
+  GameObject* a = scene.Create("a");
+  GameObject* b = scene.Create("b");
+  auto* k = a->AddComponent<Killer>();
+  b->AddComponent<Probe>("b");
+  k->victim = b;
+  Frame();
+  // b was destroyed before its Update in the same pass.
+  for (auto& l : g_log) EXPECT_NE(l, "b:Update");
+}
+
+TEST_F(SceneFixture, FindInSceneOrderAndChildren) {
+  GameObject* a = scene.Create("a");
+  GameObject* a1 = scene.Create("a1", a);
+  GameObject* b = scene.Create("b");
+  auto* pa1 = a1->AddComponent<Probe>("a1");
+  auto* pb = b->AddComponent<Probe>("b");
+  EXPECT_EQ(scene.FindObjectOfType<Probe>(), pa1);
+  a1->SetActive(false);
+  EXPECT_EQ(scene.FindObjectOfType<Probe>(), pb);
+  EXPECT_EQ(scene.FindObjectOfType<Probe>(true), pa1);
+  EXPECT_EQ(a->GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(a->GetComponentInChildren<Probe>(true), pa1);
+  EXPECT_EQ(scene.FindObjectsOfType<Probe>(true).size(), 2u);
+}
+
+TEST_F(SceneFixture, ReparentKeepsWorldPose) {
+  GameObject* p = scene.Create("p");
+  p->transform()->setPosition({10, 0, 0});
+  p->transform()->setRotation(math::Euler(0, 90, 0));
+  p->transform()->setLocalScale({2, 2, 2});
+  GameObject* c = scene.Create("c");
+  c->transform()->setPosition({10, 0, 5});
+  c->transform()->SetParent(p->transform(), true);
+  Vec3 w = c->transform()->position();
+  EXPECT_NEAR(w.x, 10, 1e-4);
+  EXPECT_NEAR(w.z, 5, 1e-4);
+  EXPECT_NEAR(c->transform()->lossyScale().x, 1, 1e-5);
+  // forward of the parent (yaw 90) is +x
+  EXPECT_NEAR(p->transform()->forward().x, 1, 1e-5);
+  c->transform()->SetParent(p->transform(), true);
+  GameObject* d = scene.Create("d");
+  d->transform()->setLocalPosition({1, 0, 0});
+  d->transform()->SetParent(p->transform(), false);
+  EXPECT_NEAR(glm::length(d->transform()->localPosition() - Vec3(1, 0, 0)), 0, 1e-6);
+}
+
+TEST_F(SceneFixture, EulerRoundTripAndYaw) {
+  for (Vec3 e : {Vec3(10, 20, 30), Vec3(0, 270, 0), Vec3(45, 0, 0), Vec3(350, 100, 5)}) {
+    Quat q = math::Euler(e);
+    Quat q2 = math::Euler(math::EulerAngles(q));
+    EXPECT_LT(math::Angle(q, q2), 0.01f) << e.x << "," << e.y << "," << e.z;
+  }
+  EXPECT_NEAR(math::Yaw(math::Euler(0, 270, 0)), 270, 1e-3);
+  EXPECT_NEAR(math::Yaw(math::LookRotation({-1, 0, 0})), 270, 1e-3);
+}
+
+}  // namespace
