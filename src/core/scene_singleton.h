@@ -1,0 +1,149 @@
+#pragma once
+// Singleton bases of the game's managers. SceneSingleton: one per scene, found or
+// made on demand. Immortal: lives for the whole run once registered.
+#include <functional>
+#include <string>
+
+#include "core/type_name.h"
+#include "platform/core/game_object.h"
+#include "platform/log/log.h"
+
+namespace farm {
+
+using Action = std::function<void()>;
+
+namespace detail {
+
+// Shared body of both bases; ErrorText differs.
+template <class T, class Base>
+class SingletonCore : public eng::Component {
+ public:
+  static T* instance() {
+    if (m_Instance) return m_Instance;
+    eng::Scene* scene = eng::Scene::active();
+    if (scene) {
+      if (T* found = scene->FindObjectOfType<T>()) {
+        m_Instance = found;
+        found->Init();
+      } else if (canCreate && !scene->quitting()) {
+        eng::GameObject* go = scene->Create(TypeName<T>());
+        T* made = go->AddComponent<T>();
+        if (!m_Instance) m_Instance = made;
+      }
+    }
+    if (!m_Instance) eng::Log::Error(std::string(Base::kErrorText) + TypeName<T>());
+    return m_Instance;
+  }
+  static bool IsInstance() { return m_Instance != nullptr; }
+
+  int InstanceID() const { return instanceID_; }
+  eng::Transform* cachedTransform() const { return node_; }
+  eng::GameObject* cachedGameObject() const { return object_; }
+
+  // Test and host hook: re-allow creation (a new run in the same process).
+  static void ResetForNewRun() {
+    canCreate = true;
+    m_Instance = nullptr;
+  }
+
+ protected:
+  static inline T* m_Instance = nullptr;
+  static inline bool canCreate = true;
+
+  // Registration; a second instance destroys its whole object at once.
+  // Returns true when this component is (now) the registered instance.
+  bool Register() {
+    T* self = static_cast<T*>(this);
+    if (!m_Instance) {
+      node_ = transform();
+      object_ = gameObject();
+      instanceID_ = GetInstanceID();
+      m_Instance = self;
+      return true;
+    }
+    if (m_Instance != self) {
+      eng::DestroyImmediate(gameObject());
+      return false;
+    }
+    return true;
+  }
+  void Unregister() {
+    if (m_Instance == static_cast<T*>(this)) m_Instance = nullptr;
+  }
+
+ private:
+  int instanceID_ = 0;
+  eng::Transform* node_ = nullptr;
+  eng::GameObject* object_ = nullptr;
+};
+
+}  // namespace detail
+
+template <class T>
+class SceneSingleton : public detail::SingletonCore<T, SceneSingleton<T>> {
+  using Core = detail::SingletonCore<T, SceneSingleton<T>>;
+
+ public:
+  static constexpr const char* kErrorText = "SceneSingleton Instance Init ERROR - ";
+
+  void Awake() override { Init(); }
+  virtual void Init() { this->Register(); }
+  // Loader hook of the start-up chain: the base reports done at once.
+  virtual void Load(Action complete) {
+    if (complete) complete();
+  }
+  void OnDestroy() override { this->Unregister(); }
+  void OnApplicationQuit() override {
+    Core::canCreate = false;
+    this->Unregister();
+  }
+};
+
+template <class T>
+class Immortal : public detail::SingletonCore<T, Immortal<T>> {
+  using Core = detail::SingletonCore<T, Immortal<T>>;
+
+ public:
+  static constexpr const char* kErrorText = "Immortal Instance Init ERROR - ";
+
+  void Awake() override { Init(); }
+  virtual void Load(Action complete) {
+    if (complete) complete();
+  }
+  virtual void OnInit() {}
+  void Init() {
+    bool first = !Core::m_Instance;
+    if (this->Register() && first) {
+      // Root objects survive scene changes; with one scene this is a flag only.
+      surviveSceneChange_ = this->transform()->parent() == nullptr;
+      OnInit();
+    }
+  }
+  bool survivesSceneChange() const { return surviveSceneChange_; }
+  void OnApplicationQuit() override { Core::canCreate = false; }
+  // The registration would outlive the object in C++; clear it when the scene is torn down.
+  void OnDestroy() override { this->Unregister(); }
+
+ private:
+  bool surviveSceneChange_ = false;
+};
+
+// Plain lazily made singleton for classes that are not scene components.
+template <class T>
+class Singleton {
+ public:
+  static T& instance() {
+    static T inst;  // thread-safe initialisation by the language
+    return inst;
+  }
+};
+
+// The maker utility's own copies are the same templates.
+namespace QuillmoorUtil {
+template <class T>
+using SceneSingleton = farm::SceneSingleton<T>;
+template <class T>
+using Immortal = farm::Immortal<T>;
+}  // namespace QuillmoorUtil
+
+}  // namespace farm
