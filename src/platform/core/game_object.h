@@ -50,8 +50,10 @@ class GameObject : public Object {
   // Exact type only (no subclasses).
   template <class T>
   T* GetComponentExact() const {
-    for (const auto& c : components_)
-      if (!c->destroyed_ && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+    for (const auto& c : components_) {
+      const Component& ref = *c;
+      if (!ref.destroyed_ && typeid(ref) == typeid(T)) return static_cast<T*>(c.get());
+    }
     return nullptr;
   }
   template <class T>
