@@ -1,0 +1,687 @@
+#include "data/user_data_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+
+namespace farm {
+
+namespace {
+
+// 64-bit sum clamped to int: balances stop at the limit instead of wrapping.
+int SaturatingAdd(int a, int64_t b) {
+  int64_t r = static_cast<int64_t>(a) + b;
+  if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (r < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(r);
+}
+
+template <class List, class Pred>
+auto* FindFirst(List& list, Pred pred) {
+  for (auto& e : list)
+    if (pred(e)) return &e;
+  return static_cast<typename List::value_type*>(nullptr);
+}
+
+template <class List, class Pred>
+bool EraseFirst(List& list, Pred pred) {
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (pred(*it)) {
+      list.erase(it);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- currencies
+
+void UserDataManager::AddGold(int gold) {
+  data_.gold = SaturatingAdd(data_.gold, gold);
+  Save();
+}
+
+void UserDataManager::UseGold(int useGold) {
+  data_.gold = SaturatingAdd(data_.gold, -static_cast<int64_t>(useGold));
+  Save();
+}
+
+void UserDataManager::AddGem(int gem) {
+  data_.gem = SaturatingAdd(data_.gem, gem);
+  Save();
+}
+
+void UserDataManager::UseGem(int useGem) {
+  data_.gem = SaturatingAdd(data_.gem, -static_cast<int64_t>(useGem));
+  Save();
+}
+
+float UserDataManager::AddExp(float exp) {
+  float total = data_.exp + exp;
+  if (std::isfinite(total)) {
+    data_.exp = total;
+  } else {
+    // A non-finite total could not be written back; keep the last good one.
+    eng::Log::Error("UserDataManager AddExp: refused non-finite experience");
+  }
+  int lv = lookups.lvByExp ? lookups.lvByExp(data_.exp) : data_.lv;
+  if (lv > data_.lv) {
+    int prev = data_.lv;
+    data_.lv = lv;
+    Save();
+    if (onLevelUp) onLevelUp(prev, lv);
+  }
+  Save();
+  return static_cast<float>(lv);
+}
+
+void UserDataManager::SetLv(int lv) {
+  data_.lv = lv;
+  Save();
+}
+
+void UserDataManager::SetExp(float exp) {
+  if (!std::isfinite(exp)) {
+    eng::Log::Error("UserDataManager SetExp: refused non-finite experience");
+    return;
+  }
+  data_.exp = exp;
+  Save();
+}
+
+void UserDataManager::AddSellCount() {
+  data_.sellCount = SaturatingAdd(data_.sellCount, 1);
+  Save();
+}
+
+void UserDataManager::SetEventIndex(int no) {
+  data_.eventIndex = no;
+  Save();
+}
+
+void UserDataManager::SetStage(int stageNo) {
+  data_.stageNo = stageNo;
+  Save();
+}
+
+void UserDataManager::UpgradeFeedCapLv() {
+  data_.feedCapLv = SaturatingAdd(data_.feedCapLv, 1);
+  Save();
+}
+
+void UserDataManager::UpgradeProductCapLv() {
+  data_.productCapLv = SaturatingAdd(data_.productCapLv, 1);
+  Save();
+}
+
+void UserDataManager::UpgradeSpeedLv() {
+  data_.speedLv = SaturatingAdd(data_.speedLv, 1);
+  Save();
+}
+
+// ---------------------------------------------------------------- stage objects
+
+UserStageObjectInfo* UserDataManager::GetStageObjectInfo(int index) {
+  return FindFirst(data_.stageObjectList, [&](const UserStageObjectInfo& e) { return e.index == index; });
+}
+
+void UserDataManager::AddStageObjectGold(int index, int goldAmount) {
+  UserStageObjectInfo* info = GetStageObjectInfo(index);
+  if (!info) {
+    data_.stageObjectList.push_back(UserStageObjectInfo{index, 0, 0});
+    info = &data_.stageObjectList.back();
+  }
+  info->goldAmount = SaturatingAdd(info->goldAmount, goldAmount);
+  Save();
+}
+
+void UserDataManager::UnlockStageObject(int index) {
+  UserStageObjectInfo* info = GetStageObjectInfo(index);
+  if (!info) {
+    data_.stageObjectList.push_back(UserStageObjectInfo{index, 0, 0});
+    info = &data_.stageObjectList.back();
+  }
+  info->state = 1;
+  Save();
+}
+
+bool UserDataManager::IsStageObjectRemove(int index) const {
+  return std::find(data_.stageObjectRemoveList.begin(), data_.stageObjectRemoveList.end(), index) !=
+         data_.stageObjectRemoveList.end();
+}
+
+void UserDataManager::AddStageObjectRemove(int index) {
+  data_.stageObjectRemoveList.push_back(index);
+  Save();
+}
+
+// ---------------------------------------------------------------- animals
+
+UserAnimalHouseInfo* UserDataManager::GetAnimalHouseInfo(int index) {
+  return FindFirst(data_.animalHouseList, [&](const UserAnimalHouseInfo& e) { return e.index == index; });
+}
+
+void UserDataManager::AddAnimalHouse(int index) {
+  if (GetAnimalHouseInfo(index)) return;
+  UserAnimalHouseInfo info;
+  info.index = index;
+  info.lv = 1;
+  data_.animalHouseList.push_back(std::move(info));
+  Save();
+}
+
+UserAnimalInfo* UserDataManager::GetAnimalInfo(int index) {
+  return FindFirst(data_.animalList, [&](const UserAnimalInfo& e) { return e.animalIndex == index; });
+}
+
+int UserDataManager::GetAnimalAmount(int index) {
+  UserAnimalInfo* info = GetAnimalInfo(index);
+  return info ? info->amount : 0;
+}
+
+UserAnimalInfo& UserDataManager::AnimalOrNew(int index) {
+  if (UserAnimalInfo* info = GetAnimalInfo(index)) return *info;
+  data_.animalList.push_back(UserAnimalInfo{index, 1, 0, 0});
+  return data_.animalList.back();
+}
+
+void UserDataManager::AddAnimal(int index, int amount) {
+  UserAnimalInfo& info = AnimalOrNew(index);
+  info.amount = SaturatingAdd(info.amount, amount);
+  info.buyGoldAmount = 0;
+  Save();
+}
+
+void UserDataManager::UpgradeAnimal(int index) {
+  UserAnimalInfo& info = AnimalOrNew(index);
+  info.lv = SaturatingAdd(info.lv, 1);
+  Save();
+}
+
+void UserDataManager::AddAnimalBuyGold(int index, int goldAmount) {
+  UserAnimalInfo& info = AnimalOrNew(index);
+  info.buyGoldAmount = SaturatingAdd(info.buyGoldAmount, goldAmount);
+  Save();
+}
+
+// ---------------------------------------------------------------- factories
+
+UserFactoryInfo* UserDataManager::GetFactoryInfo(int factoryIndex) {
+  return FindFirst(data_.factoryList, [&](const UserFactoryInfo& e) { return e.factoryIndex == factoryIndex; });
+}
+
+void UserDataManager::AddFactory(int factoryIndex) {
+  if (GetFactoryInfo(factoryIndex)) return;
+  UserFactoryInfo info;
+  info.factoryIndex = factoryIndex;
+  info.capacityLv = 1;
+  data_.factoryList.push_back(std::move(info));
+  Save();
+}
+
+// A record made on the way by a stock change starts with every number 0, even the
+// capacity level: that is how existing saves look, and the storage reads it so.
+UserFactoryInfo& UserDataManager::FactoryOrNew(int factoryIndex) {
+  if (UserFactoryInfo* info = GetFactoryInfo(factoryIndex)) return *info;
+  UserFactoryInfo info;
+  info.factoryIndex = factoryIndex;
+  data_.factoryList.push_back(std::move(info));
+  return data_.factoryList.back();
+}
+
+void UserDataManager::AddFactoryMat(int factoryIndex, int itemIndex, int amount) {
+  UserFactoryInfo& f = FactoryOrNew(factoryIndex);
+  UserFactoryMatInfo* mat = FindFirst(f.matList, [&](const UserFactoryMatInfo& e) { return e.itemIndex == itemIndex; });
+  if (!mat) {
+    f.matList.push_back(UserFactoryMatInfo{itemIndex, 0});
+    mat = &f.matList.back();
+  }
+  mat->amount = SaturatingAdd(mat->amount, amount);
+  Save();
+}
+
+void UserDataManager::AddFactoryProduct(int factoryIndex, int itemIndex, int amount) {
+  UserFactoryInfo& f = FactoryOrNew(factoryIndex);
+  UserFactoryProductInfo* p =
+      FindFirst(f.productList, [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; });
+  if (!p) {
+    f.productList.push_back(UserFactoryProductInfo{itemIndex, 0});
+    p = &f.productList.back();
+  }
+  p->amount = SaturatingAdd(p->amount, amount);
+  Save();
+}
+
+int UserDataManager::GetFactoryMatAmount(int factoryIndex, int itemIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return 0;
+  UserFactoryMatInfo* mat = FindFirst(f->matList, [&](const UserFactoryMatInfo& e) { return e.itemIndex == itemIndex; });
+  return mat ? mat->amount : 0;
+}
+
+int UserDataManager::GetFactoryProductAmount(int factoryIndex, int itemIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return 0;
+  UserFactoryProductInfo* p =
+      FindFirst(f->productList, [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; });
+  return p ? p->amount : 0;
+}
+
+bool UserDataManager::UseFactoryMat(int factoryIndex, int itemIndex, int amount) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return false;
+  UserFactoryMatInfo* mat = FindFirst(f->matList, [&](const UserFactoryMatInfo& e) { return e.itemIndex == itemIndex; });
+  if (!mat || mat->amount < amount) return false;
+  mat->amount = SaturatingAdd(mat->amount, -static_cast<int64_t>(amount));
+  Save();
+  return true;
+}
+
+bool UserDataManager::UseFactoryProduct(int factoryIndex, int itemIndex, int amount) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return false;
+  auto it = std::find_if(f->productList.begin(), f->productList.end(),
+                         [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; });
+  if (it == f->productList.end() || it->amount < amount) return false;
+  it->amount = SaturatingAdd(it->amount, -static_cast<int64_t>(amount));
+  if (it->amount <= 0) f->productList.erase(it);
+  Save();
+  return true;
+}
+
+std::vector<UserFactoryMatInfo>* UserDataManager::GetFactoryMatList(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  return f ? &f->matList : nullptr;
+}
+
+std::vector<UserFactoryProductInfo>* UserDataManager::GetFactoryProductList(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  return f ? &f->productList : nullptr;
+}
+
+std::vector<UserFactoryAssembleInfo>* UserDataManager::GetFactoryAssembleList(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  return f ? &f->assembleList : nullptr;
+}
+
+void UserDataManager::RemoveFactoryProduct(int factoryIndex, int itemIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return;
+  if (EraseFirst(f->productList, [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; })) Save();
+}
+
+void UserDataManager::ClearFactoryProductList(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return;
+  f->productList.clear();
+  Save();
+}
+
+void UserDataManager::AddFactoryAssemble(int factoryIndex, int assembleIndex, float time) {
+  UserFactoryInfo& f = FactoryOrNew(factoryIndex);
+  if (!FindFirst(f.assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; }))
+    f.assembleList.push_back(UserFactoryAssembleInfo{assembleIndex, std::isfinite(time) ? time : 0.0f});
+  Save();
+}
+
+void UserDataManager::UpdateFactoryAssembleTime(int factoryIndex, int assembleIndex, float time) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return;
+  UserFactoryAssembleInfo* a =
+      FindFirst(f->assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; });
+  if (!a) return;
+  // A non-finite time could not be written; the countdown keeps its last good value.
+  if (std::isfinite(time)) a->remainTime = time;
+  Save();
+}
+
+void UserDataManager::RemoveFactoryAssemble(int factoryIndex, int assembleIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return;
+  if (EraseFirst(f->assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; })) Save();
+}
+
+int UserDataManager::GetFactoryCapacityLv(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  return f ? f->capacityLv : 0;
+}
+
+int UserDataManager::GetFactoryCapacityGold(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  return f ? f->capacityGoldAmount : 0;
+}
+
+int UserDataManager::GetFactoryManagerCount(int factoryIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  return f ? f->managerCount : 0;
+}
+
+void UserDataManager::UpgradeFactoryCapacityUnlockGold(int factoryIndex, int amount) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return;
+  f->capacityGoldAmount = SaturatingAdd(f->capacityGoldAmount, amount);
+  Save();
+}
+
+void UserDataManager::UpgradeFactoryCapacityLv(int factoryIndex, int lv) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return;
+  f->capacityLv = lv;
+  f->capacityGoldAmount = 0;
+  Save();
+}
+
+bool UserDataManager::IsAssembleManual(int factoryIndex, int assembleIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f) return false;
+  return std::find(f->assembleManualList.begin(), f->assembleManualList.end(), assembleIndex) !=
+         f->assembleManualList.end();
+}
+
+void UserDataManager::SetAssembleManual(int factoryIndex, int assembleIndex) {
+  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  if (!f || IsAssembleManual(factoryIndex, assembleIndex)) return;
+  f->assembleManualList.push_back(assembleIndex);
+  Save();
+}
+
+// ---------------------------------------------------------------- barns
+
+UserBarnInfo* UserDataManager::GetBarnInfo(int index) {
+  return FindFirst(data_.barnList, [&](const UserBarnInfo& e) { return e.index == index; });
+}
+
+void UserDataManager::AddBarn(int index) {
+  if (GetBarnInfo(index)) return;
+  data_.barnList.push_back(UserBarnInfo{index, 1, 0});
+  Save();
+}
+
+void UserDataManager::UpgradeBarnCapacity(int index, int lv) {
+  UserBarnInfo* b = GetBarnInfo(index);
+  if (!b) return;
+  b->capacityLv = lv;
+  b->capacityGoldAmount = 0;
+  Save();
+}
+
+int UserDataManager::GetBarnUnlockGold(int index) {
+  UserBarnInfo* b = GetBarnInfo(index);
+  return b ? b->capacityGoldAmount : 0;
+}
+
+void UserDataManager::UpgradeBarnUnlockGold(int index, int amount) {
+  UserBarnInfo* b = GetBarnInfo(index);
+  if (!b) return;
+  b->capacityGoldAmount = SaturatingAdd(b->capacityGoldAmount, amount);
+  Save();
+}
+
+// ---------------------------------------------------------------- worker centres
+
+UserWorkerCenterInfo* UserDataManager::GetWorkerCenterInfo(int index) {
+  return FindFirst(data_.workerCenterList, [&](const UserWorkerCenterInfo& e) { return e.index == index; });
+}
+
+void UserDataManager::AddWorkerCenter(int index) {
+  if (GetWorkerCenterInfo(index)) return;
+  data_.workerCenterList.push_back(UserWorkerCenterInfo{index, 0, 1, 1});
+  Save();
+}
+
+int UserDataManager::GetWorkerAmount(int index) {
+  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  return w ? w->workerAmount : 0;
+}
+
+void UserDataManager::AddWorker(int index) {
+  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  if (!w) return;
+  w->workerAmount = SaturatingAdd(w->workerAmount, 1);
+  Save();
+}
+
+void UserDataManager::UpgradeWorkerCapacity(int index) {
+  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  if (!w) return;
+  w->capacityLv = SaturatingAdd(w->capacityLv, 1);
+  Save();
+}
+
+void UserDataManager::UpgradeWorkerSpeed(int index) {
+  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  if (!w) return;
+  w->speedLv = SaturatingAdd(w->speedLv, 1);
+  Save();
+}
+
+// ---------------------------------------------------------------- tutorial
+
+bool UserDataManager::IsFinishTutorial(int step) const {
+  return std::find(data_.tutorialList.begin(), data_.tutorialList.end(), step) != data_.tutorialList.end();
+}
+
+void UserDataManager::AddTutorialStep(int step) {
+  data_.tutorialList.push_back(step);
+  Save();
+}
+
+// ---------------------------------------------------------------- daily missions
+
+void UserDataManager::SetDailyMissionInfo(const UserDailyMissionInfo& info) {
+  data_.dailyMissionInfo = info;
+  Save();
+}
+
+void UserDataManager::SaveDailyMissionInfo() { Save(); }
+
+UserMissionRecord* UserDataManager::UpdateDailyMissionRecord(int missionType, int score, int param01, int param02) {
+  if (!data_.dailyMissionInfo) return nullptr;
+  UserMissionRecord* r = FindFirst(data_.dailyMissionInfo->missionList, [&](const UserMissionRecord& e) {
+    return e.state == 0 && e.missionType == missionType && e.param01 == param01 && e.param02 == param02;
+  });
+  if (!r) return nullptr;
+  r->score = SaturatingAdd(r->score, score);
+  Save();
+  return r;
+}
+
+void UserDataManager::UpdateDailyMissionRewardComplete(int index) {
+  if (!data_.dailyMissionInfo) return;
+  UserMissionRecord* r =
+      FindFirst(data_.dailyMissionInfo->missionList, [&](const UserMissionRecord& e) { return e.index == index; });
+  if (r) r->state = 2;
+  Save();
+}
+
+// ---------------------------------------------------------------- costumes and decorations
+
+UserCostumeInfo* UserDataManager::GetCostumeInfo(int costumeIndex) {
+  return FindFirst(data_.costumeList, [&](const UserCostumeInfo& e) { return e.costumeIndex == costumeIndex; });
+}
+
+UserDecoInfo* UserDataManager::GetDecoInfo(int decoIndex) {
+  return FindFirst(data_.decoList, [&](const UserDecoInfo& e) { return e.decoIndex == decoIndex; });
+}
+
+void UserDataManager::UnlockCostume(int costumeIndex) {
+  data_.costumeList.push_back(UserCostumeInfo{costumeIndex});
+  Save();
+}
+
+void UserDataManager::UnlockDeco(int decoIndex) {
+  data_.decoList.push_back(UserDecoInfo{decoIndex});
+  Save();
+}
+
+void UserDataManager::SetUseCostume(int no) {
+  data_.costumeNo = no;
+  Save();
+}
+
+void UserDataManager::SetUseDeco(int no) {
+  data_.decoNo = no;
+  Save();
+}
+
+// ---------------------------------------------------------------- wild animals, transporters
+
+void UserDataManager::SetWildAnimalDay() {
+  data_.wildAnimalDay = lookups.currentDay ? lookups.currentDay() : 0;
+  Save();
+}
+
+void UserDataManager::ClearTransporterInfo(int transporterIndex) {
+  EraseFirst(data_.transporterList, [&](const UserTransporterInfo& e) { return e.transporter == transporterIndex; });
+  Save();
+}
+
+// ---------------------------------------------------------------- settings
+
+void UserDataManager::SetSoundState(int state) {
+  etc_.soundState = state;
+  SaveEtcInfo();
+}
+
+void UserDataManager::SetVibState(int state) {
+  etc_.vibState = state;
+  SaveEtcInfo();
+}
+
+void UserDataManager::SetNotificationState(int state) {
+  etc_.notificationState = state;
+  SaveEtcInfo();
+}
+
+void UserDataManager::SetReviewState(int state) {
+  etc_.reviewState = state;
+  SaveEtcInfo();
+}
+
+void UserDataManager::ResetStageData() {
+  data_.stageNo = 1;
+  Save();
+}
+
+// ---------------------------------------------------------------- new player and repairs
+
+void UserDataManager::InitUserData() {
+  data_ = UserData{};
+  data_.lv = 1;
+  data_.stageNo = 1;
+  data_.feedCapLv = 1;
+  data_.productCapLv = 1;
+  data_.speedLv = 1;
+  data_.versionReward = 1;
+  Save();
+}
+
+void UserDataManager::RepairLoaded() {
+  if (data_.feedCapLv == 0) data_.feedCapLv = 1;
+  if (data_.productCapLv == 0) data_.productCapLv = 1;
+  if (data_.speedLv == 0) data_.speedLv = 1;
+  if (data_.versionReward == 0) {
+    UpdateUserDataAddStageExp();
+    data_.versionReward = 1;
+    Save();
+  }
+  CheckFacilityChange();
+}
+
+// Records from before the third stage was rebuilt: its progress is dropped and the
+// player is paid 2000 gold once for it.
+void UserDataManager::UpdateUserDataAddStageExp() {
+  std::vector<int> stage3 = lookups.stageObjectIndexes ? lookups.stageObjectIndexes(3) : std::vector<int>{};
+  for (int index : stage3) {
+    EraseFirst(data_.stageObjectList, [&](const UserStageObjectInfo& e) { return e.index == index; });
+    EraseFirst(data_.animalHouseList, [&](const UserAnimalHouseInfo& e) { return e.index == index; });
+    EraseFirst(data_.workerCenterList, [&](const UserWorkerCenterInfo& e) { return e.index == index; });
+    EraseFirst(data_.barnList, [&](const UserBarnInfo& e) { return e.index == index; });
+    EraseFirst(data_.factoryList, [&](const UserFactoryInfo& e) { return e.factoryIndex == index; });
+    auto& rm = data_.stageObjectRemoveList;
+    rm.erase(std::remove(rm.begin(), rm.end(), index), rm.end());
+  }
+  for (int animal : {20001, 20002, 20003, 20004})
+    EraseFirst(data_.animalList, [&](const UserAnimalInfo& e) { return e.animalIndex == animal; });
+  AddGold(2000);
+  Save();
+}
+
+// Two worker centres moved to stages that are unlocked together with an older
+// object; players who had the older one get the centre and its first worker.
+void UserDataManager::CheckFacilityChange() {
+  static constexpr int kPairs[][2] = {{11012, 11022}, {2013, 2022}};
+  for (const auto& pair : kPairs) {
+    UserStageObjectInfo* from = GetStageObjectInfo(pair[0]);
+    if (!from || from->state != 1) continue;
+    UserStageObjectInfo* to = GetStageObjectInfo(pair[1]);
+    if (to && to->state != 0) continue;
+    UnlockStageObject(pair[1]);
+    AddWorkerCenter(pair[1]);
+    AddWorker(pair[1]);
+  }
+}
+
+void UserDataManager::CheckDefaultCostume() {
+  int id = lookups.defaultCostume ? lookups.defaultCostume() : 0;
+  if (id == 0 || GetCostumeInfo(id)) return;
+  UnlockCostume(id);
+  data_.costumeNo = id;
+  Save();
+}
+
+}  // namespace farm
+
+// ---------------------------------------------------------------- storage
+
+namespace farm {
+
+void UserDataManager::Save() {
+  ++saveCount_;
+  // A flush goes out at most once per interval; a save in between leaves one pending
+  // for Update, so it reaches disk at most one interval late.
+  if (saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
+    FlushNow();
+  else
+    flushPending_ = true;
+}
+
+void UserDataManager::SaveEtcInfo() { flushPending_ = true; }
+
+void UserDataManager::FlushNow() {
+  saveFlushTime_ = eng::Time::realtimeSinceStartup;
+  flushPending_ = false;
+  ++flushCount_;
+}
+
+void UserDataManager::Update() {
+  if (flushPending_ && saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval) FlushNow();
+}
+
+void UserDataManager::OnApplicationPause(bool paused) {
+  if (paused) FlushNow();
+}
+
+void UserDataManager::OnApplicationQuit() {
+  FlushNow();
+  SceneSingleton<UserDataManager>::OnApplicationQuit();
+}
+
+int UserDataManager::GetABTest() const { return 0; }
+void UserDataManager::SetABTest(int) {}
+void UserDataManager::ResetAllData() {}
+
+void UserDataManager::Load(Action finish) {
+  InitUserData();
+  if (onFirstRun) onFirstRun();
+  CheckDefaultCostume();
+  if (finish) finish();
+  loadComplete_ = true;
+}
+
+}  // namespace farm
