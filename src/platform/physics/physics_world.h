@@ -1,0 +1,159 @@
+#pragma once
+// The scene's physics: rigid bodies, solid contacts with restitution, trigger
+// overlaps through a grid broad phase, contact callbacks, ray casts and overlap
+// queries. Plugs into the frame as a SceneSystem (FixedStep).
+//
+// One step, in order:
+//   1. shapes follow their transforms; bodies take their queued forces, gravity
+//      and drag, and move;
+//   2. dynamic bodies are pushed out of solid colliders (restitution, no friction);
+//   3. trigger overlaps are found;
+//   4. callbacks: every OnTriggerExit, then every OnTriggerEnter, then every
+//      OnCollisionEnter, each list in ascending pair order (the two colliders'
+//      instance ids, lower first); within a pair the lower id's side hears first
+//      (for collisions, the body's side).
+// Callbacks may create, enable, disable, deactivate or destroy anything.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/scene.h"
+#include "platform/physics/broad_phase.h"
+#include "platform/physics/collider.h"
+
+namespace eng {
+
+class Rigidbody;
+class CharacterController;
+class GameObject;
+class Component;
+
+class PhysicsWorld : public SceneSystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The world of a scene (null when it has none).
+  static PhysicsWorld* Of(const Scene* s);
+
+  // World gravity, units/s². The game reads and writes it.
+  Vec3 gravity{0, -9.81f, 0};
+  // Approach speeds below this do not bounce, so resting bodies stay put.
+  float bounceThreshold = 1.0f;
+  // Contacts closer than this still count as touching (no new enter for a body
+  // that merely rests).
+  float contactOffset = 0.01f;
+
+  float cellSize() const { return grid_.cellSize(); }
+  void set_cellSize(float s) { grid_.set_cellSize(s); }
+
+  void FixedStep(float dt) override;
+
+  // First hit along the ray within maxDist on the layers in layerMask. Triggers
+  // count only with hitTriggers. A ray starting inside a collider doesn't hit it.
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RaycastHit& out,
+               bool hitTriggers = false);
+  // Colliders overlapping the sphere, in instance-id order; returns their number.
+  int OverlapSphere(const Vec3& center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
+                    bool hitTriggers = false);
+
+  // Registers colliders and bodies that were enabled before this world was added
+  // to their scene. The first step does it by itself for the active scene.
+  void AdoptExisting(Scene& scene);
+
+  // Introspection for tests and tools.
+  size_t colliderCount() const { return colliders_.size(); }
+  size_t bodyCount() const { return bodies_.size(); }
+  size_t triggerContactCount() const { return episodes_.size(); }
+  // Every pair the trigger pass would report right now (at least one trigger,
+  // shapes overlapping, not parts of one body), found through the grid.
+  void FindTriggerPairs(std::vector<std::pair<Collider*, Collider*>>& out);
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class CharacterController;
+
+  struct Episode {
+    uint64_t key;
+    Collider* c[2];  // lower instance id first
+    uint32_t seen;
+    uint8_t sent;    // bit i: side i has heard its enter
+  };
+  struct Pending {
+    Episode ep;
+    bool done;
+  };
+  struct Touch {
+    uint64_t key;
+    Collider* self;   // the dynamic body's shape
+    Collider* other;  // the obstacle
+    Vec3 point, normal, relVel;
+  };
+
+  void Register(Collider* c);
+  // notify: send the exits of its episodes (false only when it is being deleted).
+  void Unregister(Collider* c, bool notify);
+  void Register(Rigidbody* b);
+  void Unregister(Rigidbody* b);
+  void TriggerFlipped(Collider* c);
+
+  void Sync(Collider* c);
+  void ResolveOwner(Collider* c);
+  bool Eligible(const Collider* a, const Collider* b) const;
+  static uint64_t PairKey(const Collider* a, const Collider* b);
+
+  void Integrate(float dt);
+  void ResolveBodies();
+  void BuildGrid(float dt);
+  void TriggerPass();
+  void DispatchTriggers();
+  void DispatchCollisions();
+
+  // Episode table: dense array plus an open-addressing index by key.
+  int FindEpisode(uint64_t key) const;
+  void InsertEpisode(const Episode& e);
+  void RemoveEpisodeAt(int idx);
+  void IndexErase(uint64_t key);
+  void IndexRehash(size_t cap);
+
+  // Ends every episode of c now: exits to the sides that heard the enter.
+  void EndEpisodes(Collider* c);
+  void ForgetTouches(Collider* c);
+  void SendTrigger(Collider* self, Collider* other, bool enter);
+  void SendCollision(Collider* self, const Collision& c);
+  template <class F>
+  void ForEachReceiver(Collider* self, F&& f);
+
+  uint32_t MoveController(CharacterController* cc, const Vec3& motion);
+
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::unordered_map<const GameObject*, Rigidbody*> bodyOf_;
+  std::unordered_map<const GameObject*, CharacterController*> controllerOf_;
+  uint64_t ownerEpoch_ = 1;
+
+  GridBroadPhase grid_;
+  std::vector<Aabb> gridBoxes_;
+  std::vector<Collider*> dynShapes_;  // colliders riding dynamic bodies, this step
+
+  std::vector<Episode> episodes_;
+  std::vector<int32_t> index_;  // slot -> episode index, -1 empty
+  uint32_t stamp_ = 0;
+  std::vector<Pending> exits_, enters_;
+  bool dispatching_ = false;
+
+  std::vector<Touch> touchNow_;
+  std::vector<uint64_t> touchPrev_;
+  std::vector<Touch> newTouches_;
+
+  std::vector<Episode> endScratch_;    // episodes being ended (stack-like: calls nest)
+  std::vector<Ref<Component>> recv_;   // receivers of one callback (stack-like)
+  std::vector<Collider*> candidates_;  // controller moves
+  bool adopted_ = false;
+};
+
+}  // namespace eng
