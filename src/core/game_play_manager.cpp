@@ -1,0 +1,84 @@
+#include "core/game_play_manager.h"
+
+#include <string>
+
+#include "data/table_data_manager.h"
+#include "data/user_data_manager.h"
+#include "platform/core/prefab.h"
+#include "platform/device/device.h"
+#include "platform/time/time.h"
+#include "services/analytics.h"
+
+namespace farm {
+
+void GamePlayManager::LoadInit() {
+  // Each later subsystem's load joins here in this order: stages, the player,
+  // the intro/free-gold/decoration (outside the tutorial), raids, daily missions.
+  LoadDeco(UserDataManager::instance()->DecoNo());
+}
+
+void GamePlayManager::LoadDeco(int decoNo) {
+  if (decoNo == 0) {
+    if (createDeco) eng::DestroyImmediate(createDeco.get());
+    createDeco = nullptr;
+    return;
+  }
+  const DecoInfo* row = TableDataManager::instance()->GetDecoInfo(decoNo);
+  if (!row) return;
+  if (createDeco) {
+    if (createDeco->name() == row->Prefab) return;
+    eng::DestroyImmediate(createDeco.get());
+    createDeco = nullptr;
+  }
+  eng::GameObject* go = eng::PrefabRegistry::Instantiate(*scene(), "Prefab\\Deco\\" + row->Prefab, transform());
+  if (!go) return;
+  go->set_name(row->Prefab);
+  createDeco = go;
+}
+
+void GamePlayManager::HapticTick() {
+  double now = eng::Time::realtimeSinceStartup;
+  if (hapticTime >= 0 && now - hapticTime < 0.05) return;
+  if (UserDataManager::instance()->GetVibState() == 0) eng::Device::HapticPulse();
+  hapticTime = now;
+}
+
+void GamePlayManager::EventLvUp(int prevLv, int currentLv) {
+  for (int lv = prevLv + 1; lv <= currentLv; ++lv)
+    Analytics::instance()->LogProgressionEvent(ProgressionStatus::Start, std::to_string(lv));
+}
+
+void GamePlayManager::Update() { CheckFrameRate(eng::Time::deltaTime); }
+
+void GamePlayManager::CheckFrameRate(float frameTime) {
+  if (!checkFPS) {
+    if (lowFPS) return;
+    checkFPSTime += frameTime;
+    if (checkFPSTime <= 3.0f) return;
+    checkFPSTime = 0;
+    checkFPS = true;
+  }
+  int fps = eng::math::FloorToInt(1.0 / static_cast<double>(frameTime));
+  if (fps < 6) return;
+  fpsCheck += fps;
+  fpsCheckCount += 1;
+  if (fpsCheckCount < 30) return;
+  fpsList.push_back(static_cast<float>(fpsCheck / fpsCheckCount));
+  if (fpsList.size() >= 3) {
+    float sum = 0;
+    for (float f : fpsList) sum += f;
+    if (sum / 3.0f < 20.0f) {
+      ApplyLowFps();
+      lowFPS = true;
+    }
+    fpsList.clear();
+  }
+  checkFPS = false;
+}
+
+void GamePlayManager::ApplyLowFps() {
+  // Stage renderers stop receiving shadows and the player shows its simple
+  // shadow; both join when the stages and the player exist.
+}
+
+}  // namespace farm
