@@ -11,7 +11,7 @@ namespace eng {
 struct PointerEvent {
   enum class Type { Down, Move, Up };
   Type type;
-  int id;    // 0 for the mouse, finger index for touch
+  int id;    // 0 for the mouse, 1 + finger index for touch
   Vec2 pos;  // pixels, origin at the top-left of the screen
 };
 
@@ -30,6 +30,11 @@ class Input {
   static Vec2 joystickOrigin();   // where the floating stick was pressed (pixels)
   static Vec2 joystickKnob();     // current finger position (pixels)
   static bool backPressed();      // the back key went down this frame
+  // The parts joystick() picks from: override, else a held pointer, else keys.
+  static Vec2 pointerAxes();
+  static Vec2 keyAxes();          // WASD / arrows, clamped to the unit disc
+  static bool pointerSteering();  // a pointer holds the floating stick
+  static float joystickRadius();  // the set radius, else 14% of the screen's short side
 
   // A press the claimer accepts belongs to the UI and never steers the joystick.
   using PointerClaimer = std::function<bool(const PointerEvent& press)>;
@@ -45,6 +50,8 @@ class Input {
   static void BeginFrame();
   // Clears the per-frame events after the frame.
   static void EndFrame();
+  // Lets go of the stick, claimed pointers and keys (the window lost focus).
+  static void ReleaseAll();
   static void Reset();
 
   enum Key { KeyW, KeyA, KeyS, KeyD, KeyUp, KeyLeft, KeyDown, KeyRight, KeyCount };

@@ -1,0 +1,338 @@
+#include "platform/app/application.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/input/input_system.h"
+#include "platform/log/log.h"
+#include "platform/random/random.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/gl/gl_window.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen.h"
+#include "platform/time/time.h"
+
+namespace eng {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void SleepUntil(Clock::time_point t) {
+  auto now = Clock::now();
+  if (t <= now) return;
+  // Sleep most of the way, then spin the last stretch for an even pace.
+  auto coarse = t - std::chrono::microseconds(800);
+  if (coarse > now) std::this_thread::sleep_until(coarse);
+  while (Clock::now() < t) std::this_thread::yield();
+}
+
+constexpr float kFrameDt = 1.0f / 60.0f;
+
+}  // namespace
+
+Application::Application(AppOptions options) : options_(std::move(options)) {}
+
+Application::SdlGuard::~SdlGuard() {
+  if (inited) SDL_Quit();
+}
+
+Application::~Application() {
+  if (Scene::active() == &scene_) Scene::SetActive(nullptr);
+}
+
+double Application::simulatedSeconds() const { return Time::unscaledTime; }
+
+std::string Application::NoDisplayMessage(const std::string& program) {
+  return program +
+         ": no display found (DISPLAY and WAYLAND_DISPLAY are not set), so no window can open.\n"
+         "  Run headless:            " + program + " --headless --seconds 60 [--autoplay] [--report run.json]\n"
+         "  Screenshot off-screen:   " + program + " --headless --screenshot shot.png --at 2\n"
+         "  Window in a virtual X:   xvfb-run -a " + program + "\n";
+}
+
+bool Application::OpenGl(bool hidden, std::string& error) {
+  GlWindow::Options wo;
+  wo.hidden = hidden;
+  wo.width = options_.width > 0 ? options_.width : 540;
+  wo.height = options_.height > 0 ? options_.height : 960;
+  if (!hidden && options_.width <= 0 && SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Keep the portrait window inside the screen, at the same shape.
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.h > 0 && wo.height > r.h * 9 / 10) {
+      wo.height = r.h * 9 / 10;
+      wo.width = wo.height * 540 / 960;
+    }
+  }
+  wo.resizable = !hidden;
+  wo.vsync = !hidden;
+  window_ = GlWindow::Create(wo, &error);
+  if (!window_) return false;
+  auto backend = GlBackend::Create(window_->es(), &error);
+  if (!backend) {
+    window_.reset();
+    return false;
+  }
+  int dw = 0, dh = 0;
+  window_->DrawableSize(dw, dh);
+  Screen::width = dw;
+  Screen::height = dh;
+  if (!hidden) backend->SetPresentSize(dw, dh);
+  render_ = scene_.AddSystem(std::make_unique<RenderSystem>(scene_, std::move(backend)));
+  return true;
+}
+
+int Application::Run(const Hooks& hooks) {
+  Time::Reset();
+  Input::Reset();
+  Scene::SetActive(&scene_);
+  if (!options_.lang.empty()) Device::SetLanguageOverride(options_.lang);
+  if (options_.seedSet) Random::Seed(options_.seed);
+  scene_.AddSystem(std::make_unique<InputSystem>());
+  return options_.headless ? RunHeadless(hooks) : RunWindow(hooks);
+}
+
+bool Application::MaybeScreenshot(bool& failed) {
+  if (options_.screenshotPath.empty() || screenshotDone_) return false;
+  if (Time::unscaledTime + 1e-9 < options_.screenshotAt) return false;
+  screenshotDone_ = true;
+  if (!render_ || !render_->SaveScreenshot(options_.screenshotPath)) {
+    std::fprintf(stderr, "could not save the screenshot to %s\n", options_.screenshotPath.c_str());
+    failed = true;
+  }
+  return true;
+}
+
+void Application::Finish(const Hooks& hooks) {
+  if (hooks.quit) hooks.quit(*this);
+  scene_.Quit();
+}
+
+int Application::RunHeadless(const Hooks& hooks) {
+  const bool shot = !options_.screenshotPath.empty();
+  if (shot) {
+    // Off-screen GL: a hidden window, or SDL's offscreen driver without a display.
+    std::string error;
+    if (!sdl_.inited) sdl_.inited = SDL_Init(0) == 0;
+    if (!OpenGl(true, error)) {
+      std::fprintf(stderr, "off-screen rendering failed: %s\n", error.c_str());
+      return kNoDisplay;
+    }
+  } else {
+    Screen::width = options_.width > 0 ? options_.width : 1080;
+    Screen::height = options_.height > 0 ? options_.height : 1920;
+    render_ = scene_.AddSystem(std::make_unique<RenderSystem>(scene_, std::make_unique<NullBackend>()));
+  }
+  if (hooks.start) hooks.start(*this);
+
+  double seconds = options_.seconds > 0 ? options_.seconds : AppOptions::kDefaultHeadlessSeconds;
+  if (shot && options_.seconds <= 0) seconds = options_.screenshotAt + kFrameDt;
+  const int64_t total = std::max<int64_t>(1, static_cast<int64_t>(std::llround(seconds * 60.0)));
+  const auto start = Clock::now();
+  bool failed = false;
+  for (int64_t i = 0; i < total && !quitRequested_ && !scene_.quitting(); ++i) {
+    // Fast runs advance the "real" clock with the simulation so that anything
+    // timed by it behaves as it would at full speed.
+    double now = options_.realtime ? Seconds(start, Clock::now()) : static_cast<double>(i + 1) * kFrameDt;
+    auto t0 = Clock::now();
+    if (hooks.frame) hooks.frame(*this);
+    loop_.Frame(kFrameDt, now);
+    stats_.Add(Seconds(t0, Clock::now()) * 1000.0);
+    ++frames_;
+    if (MaybeScreenshot(failed)) break;
+    if (options_.realtime) SleepUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((i + 1) * kFrameDt)));
+  }
+  Finish(hooks);
+  return failed ? kFailed : kOk;
+}
+
+int Application::RunWindow(const Hooks& hooks) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool displayEnv = (display && *display) || (wayland && *wayland);
+  const bool explicitDriver = driver && *driver;
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fputs(NoDisplayMessage("farm").c_str(), stderr);
+    return kNoDisplay;
+  }
+  sdl_.inited = true;
+  std::string drv = GlWindow::VideoDriver();
+  // SDL falls back to its offscreen driver by itself; a window nobody sees is
+  // not what was asked for unless the caller chose that driver.
+  if (!displayEnv && !explicitDriver && (drv == "offscreen" || drv == "dummy" || drv.empty())) {
+    std::fputs(NoDisplayMessage("farm").c_str(), stderr);
+    return kNoDisplay;
+  }
+  SDL_InitSubSystem(SDL_INIT_HAPTIC);  // rumble where a device has it; fine if absent
+  std::string error;
+  if (!OpenGl(false, error)) {
+    std::fprintf(stderr, "farm: could not open a window with OpenGL 3.3: %s\n%s", error.c_str(),
+                 NoDisplayMessage("farm").c_str());
+    return kNoDisplay;
+  }
+  if (hooks.start) hooks.start(*this);
+
+  const double limit = options_.seconds > 0 ? options_.seconds : -1;
+  auto last = Clock::now();
+  const auto start = last;
+  auto deadline = last;
+  bool failed = false;
+  while (!quitRequested_ && !scene_.quitting()) {
+    PumpEvents();
+    if (quitRequested_) break;
+    if (minimized_) {
+      // Nothing to show: wait for the window to come back without spinning.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = Clock::now();
+      deadline = last;
+      continue;
+    }
+    auto now = Clock::now();
+    float dt = static_cast<float>(Seconds(last, now));
+    last = now;
+    if (frames_ == 0 || dt <= 0) dt = kFrameDt;
+    auto t0 = Clock::now();
+    if (hooks.frame) hooks.frame(*this);
+    loop_.Frame(dt, Seconds(start, now));
+    stats_.Add(Seconds(t0, Clock::now()) * 1000.0);
+    ++frames_;
+    bool shotTaken = MaybeScreenshot(failed);
+    window_->Swap();
+    if (shotTaken) break;
+    if (limit > 0 && Time::unscaledTime + 1e-9 >= limit) break;
+    // Pace to the target rate (vsync may be absent, e.g. under Xvfb).
+    auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, Device::targetFrameRate())));
+    deadline += period;
+    auto after = Clock::now();
+    if (deadline < after - period) deadline = after;  // fell behind: don't rush to catch up
+    SleepUntil(deadline);
+  }
+  Finish(hooks);
+  return failed ? kFailed : kOk;
+}
+
+void Application::PumpEvents() {
+  SDL_Event e;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_->sdl(), &ww, &wh);
+  const float sx = static_cast<float>(Screen::width) / static_cast<float>(std::max(1, ww));
+  const float sy = static_cast<float>(Screen::height) / static_cast<float>(std::max(1, wh));
+  auto fingerSlot = [&](SDL_FingerID id, bool add) -> int {
+    for (size_t i = 0; i < fingers_.size(); ++i)
+      if (fingers_[i] == id) return static_cast<int>(i);
+    if (!add) return -1;
+    for (size_t i = 0; i < fingers_.size(); ++i)
+      if (fingers_[i] == -1) {
+        fingers_[i] = id;
+        return static_cast<int>(i);
+      }
+    fingers_.push_back(id);
+    return static_cast<int>(fingers_.size() - 1);
+  };
+  auto updatePause = [&]() { Device::NotifyPause(minimized_ || !focused_); };
+
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quitRequested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: quitRequested_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            Input::ReleaseAll();
+            updatePause();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; updatePause(); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimized_ = true;
+            Input::ReleaseAll();
+            updatePause();
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+            if (minimized_) {
+              minimized_ = false;
+              updatePause();
+            }
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int dw = 0, dh = 0;
+            window_->DrawableSize(dw, dh);
+            if (dw > 0 && dh > 0) {
+              Screen::width = dw;
+              Screen::height = dh;
+              if (auto* gl = dynamic_cast<GlBackend*>(render_->backend())) gl->SetPresentSize(dw, dh);
+            }
+            break;
+          }
+          default: break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        Input::PushPointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
+                            Vec2(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy)});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+        Input::PushPointer({PointerEvent::Type::Move, 0,
+                            Vec2(static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy)});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (slot < 0) break;
+        PointerEvent::Type t = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                               : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                        : PointerEvent::Type::Move;
+        Input::PushPointer({t, slot + 1,
+                            Vec2(e.tfinger.x * static_cast<float>(Screen::width), e.tfinger.y * static_cast<float>(Screen::height))});
+        if (t == PointerEvent::Type::Up) fingers_[static_cast<size_t>(slot)] = -1;
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        switch (e.key.keysym.scancode) {
+          case SDL_SCANCODE_W: Input::SetKey(Input::KeyW, down); break;
+          case SDL_SCANCODE_A: Input::SetKey(Input::KeyA, down); break;
+          case SDL_SCANCODE_S: Input::SetKey(Input::KeyS, down); break;
+          case SDL_SCANCODE_D: Input::SetKey(Input::KeyD, down); break;
+          case SDL_SCANCODE_UP: Input::SetKey(Input::KeyUp, down); break;
+          case SDL_SCANCODE_LEFT: Input::SetKey(Input::KeyLeft, down); break;
+          case SDL_SCANCODE_DOWN: Input::SetKey(Input::KeyDown, down); break;
+          case SDL_SCANCODE_RIGHT: Input::SetKey(Input::KeyRight, down); break;
+          case SDL_SCANCODE_ESCAPE:
+          case SDL_SCANCODE_AC_BACK:
+            if (down && !e.key.repeat) Input::PressBack();
+            break;
+          default: break;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace eng

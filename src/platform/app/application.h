@@ -1,0 +1,86 @@
+#pragma once
+// The program's main loop. Owns the scene and the frame loop and runs them
+//  - headless: exact 1/60 s frames, as fast as the CPU allows (or paced to the
+//    wall clock), drawn by the null backend, or off-screen with GL when a
+//    screenshot is asked for;
+//  - in a window: SDL2 + OpenGL, real (capped) frame times paced to the target
+//    frame rate, input from mouse, touch and keys, pause on focus loss or
+//    minimise, quit on close.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/app_options.h"
+#include "platform/app/frame_stats.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/scene.h"
+
+namespace eng {
+
+class RenderSystem;
+class GlWindow;
+
+class Application {
+ public:
+  struct Hooks {
+    std::function<void(Application&)> start;  // build the scene (after the systems exist)
+    std::function<void(Application&)> frame;  // every frame, before the frame runs
+    std::function<void(Application&)> quit;   // at exit, before the scene's quit
+  };
+
+  // Exit codes of Run.
+  static constexpr int kOk = 0;
+  static constexpr int kNoDisplay = 1;   // no window possible, or GL failed
+  static constexpr int kFailed = 1;      // the screenshot could not be written
+
+  explicit Application(AppOptions options);
+  ~Application();
+
+  int Run(const Hooks& hooks);
+  void RequestQuit() { quitRequested_ = true; }
+
+  Scene& scene() { return scene_; }
+  RenderSystem* render() const { return render_; }
+  const AppOptions& options() const { return options_; }
+  const FrameStats& frameStats() const { return stats_; }
+  int64_t frames() const { return frames_; }
+  // Simulated (unscaled) seconds run so far: frames x 1/60 headless.
+  double simulatedSeconds() const;
+  bool windowed() const { return !options_.headless; }
+  bool usesGl() const { return window_ != nullptr; }
+
+  // The message printed when no display is there.
+  static std::string NoDisplayMessage(const std::string& program);
+
+ private:
+  int RunHeadless(const Hooks& hooks);
+  int RunWindow(const Hooks& hooks);
+  bool OpenGl(bool hidden, std::string& error);
+  bool MaybeScreenshot(bool& failed);
+  void PumpEvents();
+  void Finish(const Hooks& hooks);
+
+  // Declared in teardown order reversed: the scene (and the GL objects of its
+  // render system) goes before the window's context, which goes before SDL.
+  struct SdlGuard {
+    bool inited = false;
+    ~SdlGuard();
+  };
+  AppOptions options_;
+  SdlGuard sdl_;
+  std::unique_ptr<GlWindow> window_;
+  Scene scene_;
+  FrameLoop loop_{scene_};
+  FrameStats stats_;
+  RenderSystem* render_ = nullptr;
+  int64_t frames_ = 0;
+  bool quitRequested_ = false;
+  bool screenshotDone_ = false;
+  bool minimized_ = false;
+  bool focused_ = true;
+  std::vector<int64_t> fingers_;  // SDL finger id per touch slot (id = slot + 1)
+};
+
+}  // namespace eng

@@ -1,0 +1,538 @@
+#include "platform/render/gl/gl_backend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/log/log.h"
+#include "platform/render/gl/gl_api.h"
+
+namespace eng {
+
+using namespace gl;
+
+namespace {
+
+// One source for desktop GL 3.3 and GL ES 3.0 / WebGL2: only the header differs.
+const char* kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aM0;
+layout(location = 2) in vec4 aM1;
+layout(location = 3) in vec4 aM2;
+layout(location = 4) in vec4 aM3;
+layout(location = 5) in vec4 aColor;
+layout(location = 6) in vec4 aParams;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vLocal;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+  vec4 w = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vLocal = aPos;
+  vColor = aColor;
+  vParams = aParams;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFS = R"(
+in vec3 vWorld;
+in vec3 vLocal;
+in vec4 vColor;
+in vec4 vParams;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform float uRing;
+layout(location = 0) out vec4 oColor;
+void main() {
+  if (uRing > 0.5) {
+    // Drawn arc: fraction of the turn clockwise from +z seen from above.
+    float f = atan(vLocal.x, vLocal.z) * 0.15915494;
+    if (f < 0.0) f += 1.0;
+    if (f > vParams.x) discard;
+  }
+  // Per-face normal from the screen derivatives of the world position; in our
+  // left-handed world cross(dy, dx) faces the viewer.
+  vec3 n = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
+  float diff = max(dot(n, uToLight), 0.0);
+  vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+  vec3 col = vColor.rgb * (amb + uLightColor * diff);
+  if (uFog.y > uFog.x) {
+    float t = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    col = mix(col, uFogColor, t * t);
+  }
+  oColor = vec4(col, vColor.a);
+}
+)";
+
+const char* kBlobVS = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aBlob;
+uniform mat4 uViewProj;
+uniform float uGroundY;
+out vec2 vUv;
+out float vDark;
+void main() {
+  vec3 w = vec3(aBlob.x + aCorner.x * aBlob.z, uGroundY, aBlob.y + aCorner.y * aBlob.z);
+  vUv = aCorner;
+  vDark = aBlob.w;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kBlobFS = R"(
+in vec2 vUv;
+in float vDark;
+layout(location = 0) out vec4 oColor;
+void main() {
+  float r = length(vUv);
+  float a = vDark * (1.0 - smoothstep(0.25, 1.0, r));
+  oColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* kFullscreenVS = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kDarkenFS = R"(
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(0.0); }
+)";
+
+GLuint Compile(GLenum type, const std::string& src, std::string* error) {
+  GLuint s = CreateShader(type);
+  const char* p = src.c_str();
+  ShaderSource(s, 1, &p, nullptr);
+  CompileShader(s);
+  GLint ok = 0;
+  GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {0};
+    GetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs, bool es, std::string* error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, GlBackend::ShaderSource(vs, es), error);
+  if (!v) return 0;
+  GLuint f = Compile(GL_FRAGMENT_SHADER, GlBackend::ShaderSource(fs, es), error);
+  if (!f) {
+    DeleteShader(v);
+    return 0;
+  }
+  GLuint p = CreateProgram();
+  AttachShader(p, v);
+  AttachShader(p, f);
+  LinkProgram(p);
+  DeleteShader(v);
+  DeleteShader(f);
+  GLint ok = 0;
+  GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {0};
+    GetProgramInfoLog(p, sizeof log, nullptr, log);
+    if (error) *error = std::string("link: ") + log;
+    DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+struct GpuMesh {
+  MeshKey key;
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  GLsizei vertices = 0;
+};
+
+struct Target {
+  int w = 0, h = 0, samples = 0;
+  GLuint fbo = 0, color = 0, depth = 0;      // drawn into (multisampled)
+  GLuint resolveFbo = 0, resolveColor = 0;   // single-sample copy, read back
+};
+
+}  // namespace
+
+struct GlBackend::Impl {
+  bool es = false;
+  GLuint lit = 0, blob = 0, darken = 0;
+  struct {
+    GLint viewProj, toLight, lightColor, ambSky, ambGround, camPos, fogColor, fog, ring;
+  } u{};
+  GLint blobViewProj = -1, blobGround = -1;
+  std::vector<GpuMesh> meshes;
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;  // bytes
+  GLuint quadVbo = 0, blobVao = 0, blobVbo = 0;
+  size_t blobCapacity = 0;
+  GLuint emptyVao = 0;
+  Target target;
+  bool frameDrawn = false;
+  int maxSamples = 0;
+
+  GpuMesh& MeshFor(const MeshKey& key) {
+    for (auto& m : meshes)
+      if (m.key == key) return m;
+    MeshData data = BuildMesh(key);
+    GpuMesh g;
+    g.key = key;
+    g.vertices = static_cast<GLsizei>(data.positions.size());
+    GenVertexArrays(1, &g.vao);
+    GenBuffers(1, &g.vbo);
+    BindVertexArray(g.vao);
+    BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.positions.size() * sizeof(Vec3)), data.positions.data(),
+               GL_STATIC_DRAW);
+    EnableVertexAttribArray(0);
+    VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = 1; a <= 6; ++a) {
+      EnableVertexAttribArray(a);
+      VertexAttribDivisor(a, 1);
+    }
+    BindVertexArray(0);
+    meshes.push_back(g);
+    return meshes.back();
+  }
+
+  void PointInstances(size_t byteOffset) {
+    BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizei stride = sizeof(InstanceData);
+    for (GLuint a = 0; a < 6; ++a) {
+      VertexAttribPointer(1 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(byteOffset + a * sizeof(Vec4)));
+    }
+  }
+
+  void EnsureTarget(int w, int h, int wantSamples) {
+    int samples = std::min(wantSamples, maxSamples);
+    if (samples < 2) samples = 0;
+    if (target.fbo && target.w == w && target.h == h && target.samples == samples) return;
+    if (target.fbo) {
+      DeleteFramebuffers(1, &target.fbo);
+      DeleteFramebuffers(1, &target.resolveFbo);
+      DeleteRenderbuffers(1, &target.color);
+      DeleteRenderbuffers(1, &target.depth);
+      DeleteRenderbuffers(1, &target.resolveColor);
+    }
+    target = Target{};
+    target.w = w;
+    target.h = h;
+    target.samples = samples;
+    GenRenderbuffers(1, &target.color);
+    BindRenderbuffer(GL_RENDERBUFFER, target.color);
+    RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    GenRenderbuffers(1, &target.depth);
+    BindRenderbuffer(GL_RENDERBUFFER, target.depth);
+    RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    GenFramebuffers(1, &target.fbo);
+    BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+    FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+    if (CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("GL: frame target incomplete");
+    GenRenderbuffers(1, &target.resolveColor);
+    BindRenderbuffer(GL_RENDERBUFFER, target.resolveColor);
+    RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    GenFramebuffers(1, &target.resolveFbo);
+    BindFramebuffer(GL_FRAMEBUFFER, target.resolveFbo);
+    FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.resolveColor);
+    if (CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("GL: read-back target incomplete");
+    frameDrawn = false;
+  }
+
+  void Upload(GLuint& vbo, size_t& capacity, const void* data, size_t bytes) {
+    BindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity + capacity / 2);
+      BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+};
+
+std::string GlBackend::ShaderSource(const char* body, bool es) {
+  std::string s = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  return s + body;
+}
+
+GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {}
+
+GlBackend::~GlBackend() {
+  Impl& m = *impl_;
+  if (!DeleteProgram) return;
+  for (auto& g : m.meshes) {
+    DeleteVertexArrays(1, &g.vao);
+    DeleteBuffers(1, &g.vbo);
+  }
+  DeleteBuffers(1, &m.instanceVbo);
+  DeleteBuffers(1, &m.quadVbo);
+  DeleteBuffers(1, &m.blobVbo);
+  DeleteVertexArrays(1, &m.blobVao);
+  DeleteVertexArrays(1, &m.emptyVao);
+  if (m.target.fbo) {
+    DeleteFramebuffers(1, &m.target.fbo);
+    DeleteFramebuffers(1, &m.target.resolveFbo);
+    DeleteRenderbuffers(1, &m.target.color);
+    DeleteRenderbuffers(1, &m.target.depth);
+    DeleteRenderbuffers(1, &m.target.resolveColor);
+  }
+  DeleteProgram(m.lit);
+  DeleteProgram(m.blob);
+  DeleteProgram(m.darken);
+}
+
+std::unique_ptr<GlBackend> GlBackend::Create(bool es, std::string* error) {
+  std::unique_ptr<GlBackend> b(new GlBackend());
+  Impl& m = *b->impl_;
+  m.es = es;
+  m.lit = Link(kLitVS, kLitFS, es, error);
+  if (!m.lit) return nullptr;
+  m.blob = Link(kBlobVS, kBlobFS, es, error);
+  if (!m.blob) return nullptr;
+  m.darken = Link(kFullscreenVS, kDarkenFS, es, error);
+  if (!m.darken) return nullptr;
+  m.u.viewProj = GetUniformLocation(m.lit, "uViewProj");
+  m.u.toLight = GetUniformLocation(m.lit, "uToLight");
+  m.u.lightColor = GetUniformLocation(m.lit, "uLightColor");
+  m.u.ambSky = GetUniformLocation(m.lit, "uAmbSky");
+  m.u.ambGround = GetUniformLocation(m.lit, "uAmbGround");
+  m.u.camPos = GetUniformLocation(m.lit, "uCamPos");
+  m.u.fogColor = GetUniformLocation(m.lit, "uFogColor");
+  m.u.fog = GetUniformLocation(m.lit, "uFog");
+  m.u.ring = GetUniformLocation(m.lit, "uRing");
+  m.blobViewProj = GetUniformLocation(m.blob, "uViewProj");
+  m.blobGround = GetUniformLocation(m.blob, "uGroundY");
+  GetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
+
+  GenBuffers(1, &m.instanceVbo);
+  const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  GenVertexArrays(1, &m.blobVao);
+  GenBuffers(1, &m.quadVbo);
+  GenBuffers(1, &m.blobVbo);
+  BindVertexArray(m.blobVao);
+  BindBuffer(GL_ARRAY_BUFFER, m.quadVbo);
+  BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  EnableVertexAttribArray(0);
+  VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  BindBuffer(GL_ARRAY_BUFFER, m.blobVbo);
+  EnableVertexAttribArray(1);
+  VertexAttribDivisor(1, 1);
+  BindVertexArray(0);
+  GenVertexArrays(1, &m.emptyVao);
+  GLenum err = GetError();
+  if (err != GL_NO_ERROR && error) {
+    *error = "GL error " + std::to_string(err) + " while setting up";
+    return nullptr;
+  }
+  return b;
+}
+
+void GlBackend::Draw(const RenderFrame& f) {
+  Impl& m = *impl_;
+  drawCalls_ = 0;
+  m.EnsureTarget(f.width, f.height, f.settings ? f.settings->msaaSamples : 0);
+  samples_ = m.target.samples;
+  const RenderSettings& s = *f.settings;
+
+  BindFramebuffer(GL_FRAMEBUFFER, m.target.fbo);
+  Viewport(0, 0, f.width, f.height);
+  Disable(GL_SCISSOR_TEST);
+  Disable(GL_BLEND);
+  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  DepthMask(GL_TRUE);
+  StencilMask(0xff);
+  ClearColor(f.clear.r, f.clear.g, f.clear.b, 0.0f);  // alpha collects the shadow mask
+  ClearStencil(0);
+  Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  m.frameDrawn = true;
+  if (!f.hasCamera) return;
+
+  const Mat4 viewProj = f.proj * f.view;
+
+  // Upload every batch into one instance buffer, back to back.
+  size_t total = 0;
+  for (const RenderBatch& b : f.batches) total += b.count;
+  total += f.particles.count;
+  BindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+  size_t bytes = total * sizeof(InstanceData);
+  if (bytes > m.instanceCapacity) {
+    m.instanceCapacity = std::max(bytes, m.instanceCapacity + m.instanceCapacity / 2);
+  }
+  if (m.instanceCapacity) BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr, GL_STREAM_DRAW);
+  size_t offset = 0;
+  for (const RenderBatch& b : f.batches) {
+    BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)),
+                  b.instances);
+    offset += b.count * sizeof(InstanceData);
+  }
+  const size_t particleOffset = offset;
+  if (f.particles.count)
+    BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
+                  static_cast<GLsizeiptr>(f.particles.count * sizeof(InstanceData)), f.particles.instances);
+
+  UseProgram(m.lit);
+  UniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+  Vec3 toLight = -glm::normalize(s.lightDirection);
+  Uniform3fv(m.u.toLight, 1, &toLight[0]);
+  Vec3 lc = Vec3(s.lightColor.r, s.lightColor.g, s.lightColor.b) * s.lightIntensity;
+  Uniform3fv(m.u.lightColor, 1, &lc[0]);
+  Vec3 sky(s.ambientSky.r, s.ambientSky.g, s.ambientSky.b), gnd(s.ambientGround.r, s.ambientGround.g, s.ambientGround.b);
+  Uniform3fv(m.u.ambSky, 1, &sky[0]);
+  Uniform3fv(m.u.ambGround, 1, &gnd[0]);
+  Uniform3fv(m.u.camPos, 1, &f.cameraPos[0]);
+  Vec3 fogc(f.clear.r, f.clear.g, f.clear.b);
+  Uniform3fv(m.u.fogColor, 1, &fogc[0]);
+  if (s.fog) {
+    Uniform2f(m.u.fog, s.fogStart, s.fogEnd);
+  } else {
+    Uniform2f(m.u.fog, 0, 0);
+  }
+
+  Enable(GL_DEPTH_TEST);
+  DepthFunc(GL_LEQUAL);
+  Enable(GL_CULL_FACE);
+  CullFace(GL_BACK);
+  FrontFace(GL_CW);  // our meshes are clockwise seen from outside (left-handed world)
+
+  auto drawBatch = [&](const MeshKey& key, size_t byteOffset, uint32_t count) {
+    GpuMesh& g = m.MeshFor(key);
+    BindVertexArray(g.vao);
+    m.PointInstances(byteOffset);
+    Uniform1f(m.u.ring, key.kind == MeshKind::Ring ? 1.0f : 0.0f);
+    DrawArraysInstanced(GL_TRIANGLES, 0, g.vertices, static_cast<GLsizei>(count));
+    ++drawCalls_;
+  };
+
+  // Opaque: receivers mark the stencil so shadows fall on them only; alpha is
+  // left at 0 for the shadow mask.
+  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  Enable(GL_STENCIL_TEST);
+  StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  offset = 0;
+  for (const RenderBatch& b : f.batches) {
+    if (!b.transparent) {
+      StencilFunc(GL_ALWAYS, b.receiveShadows ? 1 : 0, 0xff);
+      drawBatch(b.key, offset, b.count);
+    }
+    offset += b.count * sizeof(InstanceData);
+  }
+
+  // Blob shadows: the darkest blob wins per pixel (MAX into alpha), then one pass
+  // darkens the colour by it, so overlapping parts of a model never stack up.
+  if (!f.blobs.empty()) {
+    m.Upload(m.blobVbo, m.blobCapacity, f.blobs.data(), f.blobs.size() * sizeof(ShadowBlob));
+    UseProgram(m.blob);
+    UniformMatrix4fv(m.blobViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    // A hair above the ground against z-fighting.
+    Uniform1f(m.blobGround, s.groundHeight + 0.01f);
+    BindVertexArray(m.blobVao);
+    BindBuffer(GL_ARRAY_BUFFER, m.blobVbo);
+    VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), nullptr);
+    Disable(GL_CULL_FACE);
+    DepthMask(GL_FALSE);
+    StencilFunc(GL_EQUAL, 1, 0xff);
+    StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    Enable(GL_BLEND);
+    BlendEquation(GL_MAX);
+    DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(f.blobs.size()));
+    ++drawCalls_;
+
+    UseProgram(m.darken);
+    BindVertexArray(m.emptyVao);
+    Disable(GL_DEPTH_TEST);
+    Disable(GL_STENCIL_TEST);
+    ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    BlendEquation(GL_FUNC_ADD);
+    BlendFunc(GL_ZERO, GL_ONE_MINUS_DST_ALPHA);
+    DrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    Enable(GL_DEPTH_TEST);
+    Enable(GL_CULL_FACE);
+    DepthMask(GL_TRUE);
+    Disable(GL_BLEND);
+    UseProgram(m.lit);
+  }
+  Disable(GL_STENCIL_TEST);
+
+  // Transparent batches, then particles, over the shadowed scene.
+  bool anyTransparent = false;
+  for (const RenderBatch& b : f.batches) anyTransparent |= b.transparent;
+  if (anyTransparent) {
+    Enable(GL_BLEND);
+    BlendEquation(GL_FUNC_ADD);
+    BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DepthMask(GL_FALSE);
+    offset = 0;
+    for (const RenderBatch& b : f.batches) {
+      if (b.transparent) drawBatch(b.key, offset, b.count);
+      offset += b.count * sizeof(InstanceData);
+    }
+    DepthMask(GL_TRUE);
+    Disable(GL_BLEND);
+  }
+  if (f.particles.count) drawBatch(MeshKey{MeshKind::Box, 0}, particleOffset, f.particles.count);
+
+  BindVertexArray(0);
+  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // Overlays draw next, into the same target.
+  Disable(GL_DEPTH_TEST);
+  Disable(GL_CULL_FACE);
+}
+
+void GlBackend::Finish() {
+  Impl& m = *impl_;
+  if (!m.target.fbo) return;
+  Disable(GL_SCISSOR_TEST);
+  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  BindFramebuffer(GL_READ_FRAMEBUFFER, m.target.fbo);
+  BindFramebuffer(GL_DRAW_FRAMEBUFFER, m.target.resolveFbo);
+  BlitFramebuffer(0, 0, m.target.w, m.target.h, 0, 0, m.target.w, m.target.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (presentW_ > 0 && presentH_ > 0) {
+    BindFramebuffer(GL_READ_FRAMEBUFFER, m.target.resolveFbo);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    GLenum filter = (presentW_ == m.target.w && presentH_ == m.target.h) ? GL_NEAREST : GL_LINEAR;
+    BlitFramebuffer(0, 0, m.target.w, m.target.h, 0, 0, presentW_, presentH_, GL_COLOR_BUFFER_BIT, filter);
+  }
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  Impl& m = *impl_;
+  if (!m.target.resolveFbo || !m.frameDrawn) return false;
+  width = m.target.w;
+  height = m.target.h;
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  BindFramebuffer(GL_READ_FRAMEBUFFER, m.target.resolveFbo);
+  PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL rows start at the bottom.
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return GetError() == GL_NO_ERROR;
+}
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+#pragma once
+// Draws one primitive at its object's pose. Visible only while active and
+// enabled: it registers with the renderer list on enable and leaves on disable,
+// so the render system never walks the scene.
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace eng {
+
+class GameObject;
+class RenderSystem;
+
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  explicit MeshRenderer(const MeshShape& shape, Color color = Color()) : shape_(shape), material_(color) {}
+
+  const MeshShape& shape() const { return shape_; }
+  void set_shape(const MeshShape& s) { shape_ = s; poseDirty_ = true; }
+
+  // Pose of the primitive inside its object (a model's part offset and pivot).
+  const Vec3& offset() const { return offset_; }
+  void set_offset(const Vec3& v) { offset_ = v; poseDirty_ = true; }
+  const Quat& localRotation() const { return rotation_; }
+  void set_localRotation(const Quat& q) { rotation_ = q; poseDirty_ = true; }
+  const Vec3& scale() const { return scale_; }
+  void set_scale(const Vec3& s) { scale_ = s; poseDirty_ = true; }
+  // Extra motion on top of the pose (bob, nod, squash), reset by whoever drives it.
+  void set_motion(const Vec3& offset, const Quat& rotation, const Vec3& scale) {
+    motionOffset_ = offset; motionRotation_ = rotation; motionScale_ = scale; poseDirty_ = true;
+  }
+
+  Material& material() { return material_; }
+  const Material& material() const { return material_; }
+
+  bool receiveShadows() const { return receiveShadows_; }
+  void set_receiveShadows(bool on) { receiveShadows_ = on; }
+  bool castShadows() const { return castShadows_; }
+  void set_castShadows(bool on) { castShadows_ = on; }
+  // A whole model at once, inactive parts included.
+  static void SetCastShadowsInChildren(GameObject& root, bool on);
+  static void SetReceiveShadowsInChildren(GameObject& root, bool on);
+
+  // Unit mesh to world, as drawn this frame.
+  Mat4 worldMatrix() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderSystem;
+  const Mat4& CachedWorld();
+
+  MeshShape shape_;
+  Material material_;
+  Vec3 offset_{0, 0, 0};
+  Quat rotation_{1, 0, 0, 0};
+  Vec3 scale_{1, 1, 1};
+  Vec3 motionOffset_{0, 0, 0};
+  Quat motionRotation_{1, 0, 0, 0};
+  Vec3 motionScale_{1, 1, 1};
+  bool receiveShadows_ = true;
+  bool castShadows_ = true;
+
+  // Render bookkeeping.
+  int32_t slot_ = -1;           // index in the registered list
+  bool poseDirty_ = true;
+  uint64_t poseVersion_ = 0;    // transform version the cache was built from
+  Mat4 world_{1.0f};
+  const RenderSystem* bucketOwner_ = nullptr;
+  uint32_t bucketKey_ = 0;
+  int32_t bucket_ = -1;
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#pragma once
+// What the render system hands a backend each frame: instances grouped into
+// batches that share one unit mesh and one set of pass flags (one instanced draw
+// each), and the blob shadows.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_settings.h"
+
+namespace eng {
+
+// Laid out as the GPU instance buffer reads it.
+struct InstanceData {
+  Mat4 model;    // unit mesh to world, shape size included
+  Vec4 color;    // linear RGBA
+  Vec4 params;   // x: ring arc 0..1, y: ring inner radius ratio, z, w: spare
+};
+static_assert(sizeof(InstanceData) == 96, "instance layout is shared with the shaders");
+
+struct RenderBatch {
+  MeshKey key;
+  bool receiveShadows = true;
+  bool transparent = false;
+  const InstanceData* instances = nullptr;
+  uint32_t count = 0;
+};
+
+struct ShadowBlob {
+  Vec4 data;  // x, z on the ground, radius, darkness 0..1
+};
+
+// A burst of small cubes (particle effects): drawn with the box mesh.
+struct ParticleBatch {
+  const InstanceData* instances = nullptr;
+  uint32_t count = 0;
+};
+
+struct RenderFrame {
+  bool hasCamera = false;
+  Mat4 view{1.0f};
+  Mat4 proj{1.0f};
+  Vec3 cameraPos{0, 0, 0};
+  Color clear;
+  int width = 1;
+  int height = 1;
+  const RenderSettings* settings = nullptr;
+  std::vector<RenderBatch> batches;  // opaque first, then transparent
+  std::vector<ShadowBlob> blobs;
+  ParticleBatch particles;
+};
+
+// Draw calls a frame costs, the same rule for every backend: one per batch, the
+// particle burst, and two for shadows (blob mask, then darkening).
+inline int DrawCallsOf(const RenderFrame& f) {
+  if (!f.hasCamera) return 0;
+  int n = static_cast<int>(f.batches.size());
+  if (f.particles.count) ++n;
+  if (!f.blobs.empty()) n += 2;
+  return n;
+}
+
+}  // namespace eng

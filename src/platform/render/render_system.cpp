@@ -1,0 +1,198 @@
+#include "platform/render/render_system.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/png_writer.h"
+#include "platform/render/screen.h"
+
+namespace eng {
+
+namespace {
+
+std::vector<MeshRenderer*>& Registered() {
+  static std::vector<MeshRenderer*> list;
+  return list;
+}
+
+uint32_t Pack(const MeshKey& k, bool receive, bool transparent) {
+  return static_cast<uint32_t>(k.kind) | (static_cast<uint32_t>(k.variant) << 8) | (receive ? 1u << 24 : 0u) |
+         (transparent ? 1u << 25 : 0u);
+}
+
+}  // namespace
+
+void RenderSystem::Register(MeshRenderer* r) {
+  if (r->slot_ >= 0) return;
+  auto& list = Registered();
+  r->slot_ = static_cast<int32_t>(list.size());
+  list.push_back(r);
+}
+
+void RenderSystem::Unregister(MeshRenderer* r) {
+  if (r->slot_ < 0) return;
+  auto& list = Registered();
+  size_t i = static_cast<size_t>(r->slot_);
+  list[i] = list.back();
+  list[i]->slot_ = static_cast<int32_t>(i);
+  list.pop_back();
+  r->slot_ = -1;
+}
+
+size_t RenderSystem::registeredCount() { return Registered().size(); }
+
+RenderSystem::RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend)
+    : scene_(scene), backend_(std::move(backend)) {
+  frame_.settings = &settings_;
+}
+
+RenderSystem::~RenderSystem() = default;
+
+int RenderSystem::AddOverlay(Overlay fn) {
+  int t = nextToken_++;
+  overlays_.push_back(std::make_shared<OverlayEntry>(OverlayEntry{t, std::move(fn), false}));
+  return t;
+}
+
+void RenderSystem::RemoveOverlay(int token) {
+  for (auto& o : overlays_)
+    if (o->token == token) o->removed = true;  // dropped after the pass: an overlay may remove itself
+}
+
+int RenderSystem::BucketFor(uint32_t packed) {
+  for (size_t i = 0; i < buckets_.size(); ++i)
+    if (buckets_[i].packed == packed) return static_cast<int>(i);
+  Bucket b;
+  b.packed = packed;
+  b.key.kind = static_cast<MeshKind>(packed & 0xff);
+  b.key.variant = static_cast<uint16_t>((packed >> 8) & 0xffff);
+  b.receiveShadows = (packed >> 24) & 1u;
+  b.transparent = (packed >> 25) & 1u;
+  buckets_.push_back(std::move(b));
+  return static_cast<int>(buckets_.size() - 1);
+}
+
+void RenderSystem::Collect() {
+  frame_.width = std::max(1, Screen::width);
+  frame_.height = std::max(1, Screen::height);
+  frame_.batches.clear();
+  frame_.blobs.clear();
+  frame_.particles = {};
+  for (auto& b : buckets_) b.instances.clear();
+
+  Camera* cam = Camera::main();
+  if (cam && cam->scene() != &scene_) {
+    cam = nullptr;
+    for (Camera* c : Camera::allCameras())
+      if (c->scene() == &scene_) {
+        cam = c;
+        break;
+      }
+  }
+  frame_.hasCamera = cam != nullptr;
+  frame_.clear = cam ? cam->backgroundColor : Camera::kDefaultBackground;
+  if (cam) {
+    frame_.view = cam->worldToCameraMatrix();
+    frame_.proj = cam->projectionMatrix();
+    frame_.cameraPos = cam->transform()->position();
+  }
+
+  const float ground = settings_.groundHeight;
+  const float fadeH = std::max(settings_.shadowFadeHeight, 1e-3f);
+  Vec3 ld = glm::normalize(settings_.lightDirection);
+  Vec2 lean(0);
+  if (ld.y < -0.05f) lean = Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean;
+  for (MeshRenderer* r : Registered()) {
+    if (r->scene() != &scene_) continue;
+    const MeshShape& s = r->shape_;
+    const Material& m = r->material_;
+    MeshKey key = KeyOf(s);
+    uint32_t packed = Pack(key, r->receiveShadows_, m.transparent());
+    if (r->bucketOwner_ != this || r->bucketKey_ != packed || r->bucket_ < 0) {
+      r->bucket_ = BucketFor(packed);
+      r->bucketOwner_ = this;
+      r->bucketKey_ = packed;
+    }
+    const Mat4& M = r->CachedWorld();
+    const Color& c = m.color();
+    float arc = s.kind == MeshKind::Ring ? m.arc() : 1.0f;
+    buckets_[static_cast<size_t>(r->bucket_)].instances.push_back(
+        InstanceData{M, Vec4(c.r, c.g, c.b, c.a), Vec4(arc, VariantParam(key), 0, 0)});
+    ++stats_.renderers;
+
+    if (!r->castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) continue;
+    Vec3 centre(M[3]);
+    float sx = glm::length(Vec3(M[0])), sy = glm::length(Vec3(M[1])), sz = glm::length(Vec3(M[2]));
+    if (centre.y < ground) continue;
+    float lift = std::max(0.0f, centre.y - 0.5f * sy - ground);
+    float fade = 1.0f - lift / fadeH;
+    if (fade <= 0) continue;
+    float radius = 0.5f * std::max(sx, sz) * settings_.shadowScale * (1.0f + 0.35f * lift / fadeH);
+    if (radius <= 0) continue;
+    Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - ground);
+    frame_.blobs.push_back(ShadowBlob{Vec4(at.x, at.y, radius, settings_.shadowStrength * fade * c.a)});
+  }
+
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Bucket& b : buckets_) {
+      if (b.instances.empty() || b.transparent != (pass == 1)) continue;
+      frame_.batches.push_back(RenderBatch{b.key, b.receiveShadows, b.transparent, b.instances.data(),
+                                           static_cast<uint32_t>(b.instances.size())});
+    }
+  }
+  CollectParticles();
+  if (!frame_.hasCamera) {
+    frame_.batches.clear();
+    frame_.blobs.clear();
+    frame_.particles = {};
+  }
+  stats_.batches = static_cast<int>(frame_.batches.size());
+  stats_.shadowBlobs = static_cast<int>(frame_.blobs.size());
+  stats_.particles = static_cast<int>(frame_.particles.count);
+}
+
+void RenderSystem::CollectParticles() {
+  // Particle effects plug in here once the effects module exists.
+  particles_.clear();
+}
+
+void RenderSystem::Render() {
+  stats_ = RenderStats{};
+  Collect();
+  backend_->Draw(frame_);
+  if (backend_->live() && !overlays_.empty()) {
+    OverlayContext ctx{frame_.width, frame_.height, true};
+    // Index loop: an overlay may add another.
+    // Index loop and a held entry: an overlay may add or remove overlays.
+    for (size_t i = 0; i < overlays_.size(); ++i) {
+      std::shared_ptr<OverlayEntry> e = overlays_[i];
+      if (!e->removed && e->fn) e->fn(ctx);
+    }
+  }
+  if (!overlays_.empty()) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [](const auto& o) { return o->removed; }),
+                    overlays_.end());
+  }
+  backend_->Finish();
+  stats_.drawCalls = backend_->drawCalls();
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  if (!backend_->live() || !backend_->ReadPixels(px, w, h)) {
+    Log::Error("Screenshot: no rendered frame to read (backend " + std::string(backend_->name()) + ")");
+    return false;
+  }
+  if (!WritePng(path, w, h, px)) {
+    Log::Error("Screenshot: could not write " + path);
+    return false;
+  }
+  Log::Info("Screenshot saved: " + path);
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+// Collects the registered renderers of its scene each frame, groups them into
+// instanced batches, adds blob shadows and hands the frame to a backend; then
+// runs the overlays (the UI) on top while GL is live.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/scene.h"
+#include "platform/render/render_backend.h"
+#include "platform/render/render_frame.h"
+#include "platform/render/render_settings.h"
+
+namespace eng {
+
+class MeshRenderer;
+
+struct OverlayContext {
+  int width = 0;   // pixels
+  int height = 0;
+  bool glLive = false;  // a GL context is current and the frame's target is bound
+};
+
+struct RenderStats {
+  int renderers = 0;   // drawn this frame
+  int batches = 0;
+  int drawCalls = 0;
+  int shadowBlobs = 0;
+  int particles = 0;
+};
+
+class RenderSystem : public SceneSystem {
+ public:
+  RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend);
+  ~RenderSystem() override;
+
+  RenderSettings& settings() { return settings_; }
+  RenderBackend* backend() const { return backend_.get(); }
+
+  void Render() override;
+
+  // Called after the 3D pass, in the order added; never with the null backend.
+  using Overlay = std::function<void(const OverlayContext&)>;
+  int AddOverlay(Overlay fn);
+  void RemoveOverlay(int token);
+
+  // Writes the last finished frame as PNG. False (and logged) without GL or on a
+  // write error.
+  bool SaveScreenshot(const std::string& path);
+
+  const RenderStats& stats() const { return stats_; }
+  const RenderFrame& lastFrame() const { return frame_; }
+
+  // Every renderer enabled anywhere (all scenes).
+  static size_t registeredCount();
+
+  // Internal: MeshRenderer registration.
+  static void Register(MeshRenderer* r);
+  static void Unregister(MeshRenderer* r);
+
+ private:
+  struct Bucket {
+    uint32_t packed = 0;
+    MeshKey key;
+    bool receiveShadows = true;
+    bool transparent = false;
+    std::vector<InstanceData> instances;
+  };
+  int BucketFor(uint32_t packed);
+  void Collect();
+  void CollectParticles();
+
+  Scene& scene_;
+  std::unique_ptr<RenderBackend> backend_;
+  RenderSettings settings_;
+  RenderFrame frame_;
+  RenderStats stats_;
+  std::vector<Bucket> buckets_;
+  std::vector<InstanceData> particles_;
+  struct OverlayEntry {
+    int token;
+    Overlay fn;
+    bool removed;
+  };
+  std::vector<std::shared_ptr<OverlayEntry>> overlays_;
+  int nextToken_ = 1;
+};
+
+}  // namespace eng

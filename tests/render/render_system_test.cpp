@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/frame_loop.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen.h"
+#include "platform/time/time.h"
+
+using namespace eng;
+
+namespace {
+
+struct NullRender : ::testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};
+  RenderSystem* rs = nullptr;
+  void SetUp() override {
+    Time::Reset();
+    Scene::SetActive(&scene);
+    Screen::width = 1080;
+    Screen::height = 1920;
+    rs = scene.AddSystem(std::make_unique<RenderSystem>(scene, std::make_unique<NullBackend>()));
+    GameObject* cam = scene.Create("cam");
+    cam->AddComponent<Camera>();
+    cam->transform()->setPosition(Vec3(0, 10, -10));
+    cam->transform()->LookAt(Vec3(0));
+  }
+  MeshRenderer* Add(const MeshShape& s, const Vec3& pos = Vec3(0, 0.5f, 0), GameObject* parent = nullptr) {
+    GameObject* go = scene.Create("r", parent);
+    go->transform()->setPosition(pos);
+    return go->AddComponent<MeshRenderer>(s);
+  }
+  void Frame() { loop.Frame(1.0f / 60, Time::realtimeSinceStartup + 1.0 / 60); }
+};
+
+TEST_F(NullRender, CountsOnlyActiveEnabledRenderers) {
+  MeshRenderer* a = Add(MeshShape::Box(Vec3(1)));
+  MeshRenderer* b = Add(MeshShape::Box(Vec3(1)));
+  GameObject* parent = scene.Create("parent");
+  Add(MeshShape::Sphere(0.5f), Vec3(0, 0.5f, 0), parent);
+  MeshRenderer* d = Add(MeshShape::Box(Vec3(1)));
+  Frame();
+  EXPECT_EQ(rs->stats().renderers, 4);
+
+  b->set_enabled(false);
+  parent->SetActive(false);  // hides its child renderer
+  scene.Destroy(d->gameObject());  // still drawn this frame, gone after it
+  Frame();
+  EXPECT_EQ(rs->stats().renderers, 2);
+  Frame();
+  EXPECT_EQ(rs->stats().renderers, 1);
+
+  b->set_enabled(true);
+  parent->SetActive(true);
+  Frame();
+  EXPECT_EQ(rs->stats().renderers, 3);
+  (void)a;
+}
+
+TEST_F(NullRender, AFarmOfPrimitivesCostsAFewDrawCalls) {
+  // Many renderers of a few shapes share one instanced draw per unit mesh.
+  for (int i = 0; i < 2000; ++i) {
+    float x = static_cast<float>(i % 50), z = static_cast<float>(i / 50);
+    switch (i % 4) {
+      case 0: Add(MeshShape::Box(Vec3(0.5f + 0.01f * (i % 7))), Vec3(x, 0.5f, z)); break;
+      case 1: Add(MeshShape::Sphere(0.3f), Vec3(x, 0.3f, z)); break;
+      case 2: Add(MeshShape::Cylinder(0.2f, 1 + 0.1f * (i % 5)), Vec3(x, 0.5f, z)); break;
+      default: Add(MeshShape::Capsule(0.3f, 1.2f), Vec3(x, 0.6f, z)); break;
+    }
+  }
+  Frame();
+  EXPECT_EQ(rs->stats().renderers, 2000);
+  EXPECT_EQ(rs->stats().batches, 4);
+  EXPECT_EQ(rs->stats().drawCalls, 4 + 2);  // batches + shadow mask + darkening
+  EXPECT_EQ(rs->stats().shadowBlobs, 2000);
+}
+
+TEST_F(NullRender, InstancesCarryPoseColourAndArc) {
+  MeshRenderer* ring = Add(MeshShape::Ring(0.6f, 1.0f), Vec3(2, 0, 3));
+  ring->material().set_color(Color(1, 0.5f, 0));
+  ring->material().SetFloat("_Arc2", 0.3f);
+  MeshRenderer* box = Add(MeshShape::Box(Vec3(2, 1, 1)), Vec3(-1, 0.5f, 0));
+  box->set_offset(Vec3(0, 1, 0));
+  Frame();
+  const RenderFrame& f = rs->lastFrame();
+  ASSERT_EQ(f.batches.size(), 2u);
+  for (const RenderBatch& b : f.batches) {
+    ASSERT_EQ(b.count, 1u);
+    const InstanceData& in = b.instances[0];
+    if (b.key.kind == MeshKind::Ring) {
+      EXPECT_FLOAT_EQ(in.params.x, 0.3f);
+      EXPECT_NEAR(in.params.y, 0.6f, 1.0f / 256);
+      EXPECT_EQ(in.color, Vec4(1, 0.5f, 0, 1));
+      EXPECT_EQ(Vec3(in.model[3]), Vec3(2, 0, 3));
+      EXPECT_NEAR(glm::length(Vec3(in.model[0])), 2.0f, 1e-5f);  // outer diameter
+    } else {
+      EXPECT_EQ(Vec3(in.model[3]), Vec3(-1, 1.5f, 0));
+      EXPECT_NEAR(glm::length(Vec3(in.model[0])), 2.0f, 1e-5f);
+    }
+  }
+  // Flat things cast no blob; the box casts one.
+  EXPECT_EQ(f.blobs.size(), 1u);
+
+  // A moved object is drawn where it is now.
+  box->transform()->setPosition(Vec3(5, 0.5f, 5));
+  Frame();
+  for (const RenderBatch& b : rs->lastFrame().batches)
+    if (b.key.kind == MeshKind::Box) EXPECT_EQ(Vec3(b.instances[0].model[3]), Vec3(5, 1.5f, 5));
+}
+
+TEST_F(NullRender, ShadowFlagsAndHeightShapeTheBlobs) {
+  MeshRenderer* low = Add(MeshShape::Box(Vec3(1)), Vec3(0, 0.5f, 0));
+  MeshRenderer* high = Add(MeshShape::Box(Vec3(1)), Vec3(3, 3.0f, 0));
+  MeshRenderer* gone = Add(MeshShape::Box(Vec3(1)), Vec3(6, 20.0f, 0));  // far above: no shadow
+  MeshRenderer* noCast = Add(MeshShape::Box(Vec3(1)), Vec3(9, 0.5f, 0));
+  noCast->set_castShadows(false);
+  MeshRenderer* noReceive = Add(MeshShape::Box(Vec3(1)), Vec3(12, 0.5f, 0));
+  noReceive->set_receiveShadows(false);
+  Frame();
+  const RenderFrame& f = rs->lastFrame();
+  ASSERT_EQ(f.blobs.size(), 3u);  // low, high, noReceive
+  float lowDark = 0, highDark = 0;
+  for (const ShadowBlob& b : f.blobs) {
+    if (std::fabs(b.data.x - 0) < 1.5f) lowDark = b.data.w;
+    if (std::fabs(b.data.x - 3) < 2.0f) highDark = b.data.w;
+  }
+  EXPECT_GT(lowDark, highDark);
+  EXPECT_GT(highDark, 0);
+  // Receivers and non-receivers are drawn in separate batches.
+  EXPECT_EQ(f.batches.size(), 2u);
+  (void)low;
+  (void)high;
+  (void)gone;
+}
+
+TEST_F(NullRender, OverlaysNeverRunWithoutGl) {
+  int calls = 0;
+  rs->AddOverlay([&](const OverlayContext&) { ++calls; });
+  Frame();
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(rs->SaveScreenshot("/nonexistent/never.png"));
+}
+
+TEST_F(NullRender, NoCameraDrawsNothing) {
+  Add(MeshShape::Box(Vec3(1)));
+  Camera::main()->set_enabled(false);
+  Frame();
+  EXPECT_EQ(rs->stats().drawCalls, 0);
+  EXPECT_TRUE(rs->lastFrame().batches.empty());
+}
+
+}  // namespace
