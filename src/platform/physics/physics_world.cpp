@@ -295,8 +295,13 @@ void PhysicsWorld::ResolveBodies() {
           if (o->body_ && !o->body_->isKinematic_) continue;  // loose bodies pass through each other
           ShapeContact ct;
           if (!ContactShapes(s->shape_, o->shape_, contactOffset, ct)) continue;
+          if (ct.depth <= 0) {
+            // Within the offset: still touching if resting, not yet if closing in (the
+            // enter then comes with the step that bounces it).
+            if (glm::dot(b->velocity_, ct.normal) > -1e-3f) touchNow_.push_back(Touch{PairKey(s, o), s, o, ct.point, ct.normal, vBefore});
+            continue;
+          }
           touchNow_.push_back(Touch{PairKey(s, o), s, o, ct.point, ct.normal, vBefore});
-          if (ct.depth <= 0) continue;
           Vec3 push = FreezeAxes(ct.normal * ct.depth, b->constraints_, kFreezePositionX);
           for (Collider* m : b->shapes_) {
             m->shape_.center += push;
