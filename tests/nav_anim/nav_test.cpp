@@ -169,7 +169,8 @@ TEST_F(NavFixture, CutOffGoalGivesPartialPathToTheClosestReachablePoint) {
   float maxX = -100;
   EXPECT_TRUE(WalkUntilArrived(a, 10.0f, [&](const Vec3& p) { maxX = std::max(maxX, p.x); }));
   EXPECT_LT(maxX, -1.0f);
-  EXPECT_GT(maxX, -1.0f - 0.3f - 0.2f);
+  // Stops at the island's rim: the agent radius plus the ledge cell and grid slack.
+  EXPECT_GT(maxX, -1.0f - 0.3f - 0.4f);
 }
 
 TEST_F(NavFixture, RebuiltMeshMakesWalkingAgentsReplan) {

@@ -12,7 +12,7 @@ namespace eng {
 struct NavBuildSettings {
   // Voxel size. Smaller cells follow obstacle outlines more closely and cost
   // more to build; keep cellSize at or below half the agent radius.
-  float cellSize = 0.1f;
+  float cellSize = 0.15f;
   float cellHeight = 0.1f;
   float agentRadius = 0.3f;
   float agentHeight = 1.8f;
