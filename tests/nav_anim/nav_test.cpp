@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
@@ -107,6 +108,18 @@ TEST_F(NavFixture, CylinderIsAvoidedByTheAgentRadius) {
   }));
   // Radius 1.5 plus most of the agent radius 0.3 (voxels cost up to a cell).
   EXPECT_GT(closest, 1.5f + 0.3f - 0.12f);
+}
+
+TEST_F(NavFixture, OnlySolidsWithinAgentHeightBlock) {
+  nav->builder().AddGroundRect(-10, -5, 10, 5);
+  nav->builder().AddBoxObstacle(Vec3(0, 3.0f, 0), Vec3(1, 0.5f, 4));   // a sign over the path
+  nav->builder().AddBoxObstacle(Vec3(4, 1.0f, 0), Vec3(0.5f, 1, 1));  // a crate on it
+  ASSERT_TRUE(nav->Rebuild());
+  std::vector<Vec3> corners;
+  EXPECT_EQ(nav->mesh()->FindPath(Vec3(-6, 0, 0), Vec3(2, 0, 0), corners), NavPathStatus::Complete);
+  EXPECT_EQ(corners.size(), 2u);  // straight under the sign
+  EXPECT_EQ(nav->mesh()->FindPath(Vec3(-6, 0, 0), Vec3(8, 0, 0), corners), NavPathStatus::Complete);
+  EXPECT_GT(corners.size(), 2u);  // around the crate
 }
 
 TEST_F(NavFixture, AgentTurnsToFaceWhereItWalks) {

@@ -170,7 +170,7 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
   // Obstacles are cut before erosion, so the agent radius keeps agents off them.
   // A span is blocked when an agent standing on it would overlap the solid.
   for (const Box& b : boxes_) {
-    Vec2 pts[8], hull[9];
+    Vec2 pts[8], hull[16];  // the hull walk may briefly hold up to 2n points
     float minY = INFINITY, maxY = -INFINITY;
     int i = 0;
     for (int sx = -1; sx <= 1; sx += 2)
