@@ -1,0 +1,104 @@
+#include "platform/crypto/aes.h"
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/crypto/base64.h"
+#include "platform/crypto/utf8.h"
+
+namespace eng {
+
+namespace {
+
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+bool Bad(std::string* error, const char* what) {
+  if (error) *error = what;
+  return false;
+}
+
+bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, std::string& out,
+         std::string* error, CipherPadding padding) {
+  if (key.size() != kAes256KeySize) return Bad(error, "AES-256 needs a key of 32 bytes");
+  if (iv.size() != kAesBlockSize) return Bad(error, "AES-CBC needs an IV of 16 bytes");
+  if (!encrypt && in.size() % kAesBlockSize != 0)
+    return Bad(error, "cipher text is not a whole number of 16-byte blocks (truncated or damaged)");
+  if (encrypt && padding == CipherPadding::None && in.size() % kAesBlockSize != 0)
+    return Bad(error, "without padding the plain text must be a whole number of 16-byte blocks");
+  if (!encrypt && padding == CipherPadding::Pkcs7 && in.empty())
+    return Bad(error, "cipher text is empty (a padded message has at least one block)");
+
+  CtxPtr ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return Bad(error, "out of memory for the cipher");
+  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+  const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
+  int ok = encrypt ? EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v)
+                   : EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v);
+  if (ok != 1) return Bad(error, "the cipher could not be set up");
+  EVP_CIPHER_CTX_set_padding(ctx.get(), padding == CipherPadding::Pkcs7 ? 1 : 0);
+
+  std::string buf;
+  buf.resize(in.size() + kAesBlockSize);
+  auto* o = reinterpret_cast<unsigned char*>(buf.data());
+  int n1 = 0, n2 = 0;
+  const auto* i = reinterpret_cast<const unsigned char*>(in.data());
+  // EVP takes int lengths; the game's texts are far below that.
+  if (in.size() > static_cast<size_t>(INT32_MAX - 32)) return Bad(error, "input too large");
+  ok = encrypt ? EVP_EncryptUpdate(ctx.get(), o, &n1, i, static_cast<int>(in.size()))
+               : EVP_DecryptUpdate(ctx.get(), o, &n1, i, static_cast<int>(in.size()));
+  if (ok != 1) return Bad(error, encrypt ? "encryption failed" : "decryption failed");
+  ok = encrypt ? EVP_EncryptFinal_ex(ctx.get(), o + n1, &n2) : EVP_DecryptFinal_ex(ctx.get(), o + n1, &n2);
+  if (ok != 1) return Bad(error, encrypt ? "encryption failed" : "bad padding: wrong key or damaged cipher text");
+  buf.resize(static_cast<size_t>(n1 + n2));
+  out = std::move(buf);
+  return true;
+}
+
+}  // namespace
+
+std::string_view ZeroIv() {
+  static constexpr char zeros[kAesBlockSize] = {};
+  return std::string_view(zeros, kAesBlockSize);
+}
+
+bool Aes256CbcEncrypt(std::string_view key, std::string_view iv, std::string_view plain, std::string& out,
+                      std::string* error, CipherPadding padding) {
+  return Run(true, key, iv, plain, out, error, padding);
+}
+
+bool Aes256CbcDecrypt(std::string_view key, std::string_view iv, std::string_view cipher, std::string& out,
+                      std::string* error, CipherPadding padding) {
+  return Run(false, key, iv, cipher, out, error, padding);
+}
+
+bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_view text, std::string& base64,
+                         std::string* error) {
+  std::string cipher;
+  if (!Aes256CbcEncrypt(key, iv, text, cipher, error)) return false;
+  std::string b64;
+  Base64EncodeAppend(cipher, b64);
+  base64 = std::move(b64);
+  return true;
+}
+
+bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
+                         std::string* error) {
+  std::string cipher;
+  if (!Base64Decode(base64, cipher, error)) return false;
+  std::string plain;
+  if (!Aes256CbcDecrypt(key, iv, cipher, plain, error)) return false;
+  size_t bad = 0;
+  if (!IsValidUtf8(plain, &bad)) {
+    if (error) *error = "decrypted bytes are not UTF-8 text: wrong key or damaged cipher text";
+    return false;
+  }
+  text = std::move(plain);
+  return true;
+}
+
+}  // namespace eng

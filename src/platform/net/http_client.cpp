@@ -1,0 +1,227 @@
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+
+namespace eng {
+
+namespace {
+
+struct Request {
+  HttpClient::RequestId id = 0;
+  CURL* easy = nullptr;
+  std::string body;
+  std::string response;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  HttpClient::Callback done;
+  HttpResult early;  // set when the request failed before it could start
+  bool failedEarly = false;
+};
+
+size_t OnData(char* ptr, size_t size, size_t n, void* user) {
+  auto* r = static_cast<Request*>(user);
+  r->response.append(ptr, size * n);
+  return size * n;
+}
+
+long Millis(double seconds) {
+  if (!(seconds > 0)) return 0;  // 0 = libcurl's default / no limit
+  double ms = std::ceil(seconds * 1000.0);
+  return ms > 2.0e9 ? 2000000000L : static_cast<long>(ms);
+}
+
+bool IsHttpUrl(const std::string& url) {
+  auto starts = [&](const char* p) {
+    size_t n = std::char_traits<char>::length(p);
+    if (url.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+    return true;
+  };
+  return starts("http://") || starts("https://");
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<Request>> requests;
+  RequestId nextId = 1;
+  int running = 0;
+  std::vector<std::unique_ptr<Request>> finished;  // reused between polls
+
+  void Release(Request& r) {
+    if (r.easy) {
+      curl_multi_remove_handle(multi, r.easy);
+      curl_easy_cleanup(r.easy);
+      r.easy = nullptr;
+    }
+  }
+
+  // Moves finished transfers out of the list, then runs their callbacks (which
+  // may post again).
+  void Collect() {
+    for (auto it = requests.begin(); it != requests.end();) {
+      if ((*it)->failedEarly) {
+        finished.push_back(std::move(*it));
+        it = requests.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Request* r = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+      if (!r) continue;
+      HttpResult& res = r->early;
+      if (msg->data.result == CURLE_OK) {
+        long code = 0;
+        curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &code);
+        res.completed = true;
+        res.status = static_cast<int>(code);
+        res.body = std::move(r->response);
+      } else {
+        res.completed = false;
+        res.error = r->errbuf[0] ? r->errbuf : curl_easy_strerror(msg->data.result);
+      }
+      for (auto it = requests.begin(); it != requests.end(); ++it) {
+        if (it->get() == r) {
+          finished.push_back(std::move(*it));
+          requests.erase(it);
+          break;
+        }
+      }
+    }
+    if (finished.empty()) return;
+    std::vector<std::unique_ptr<Request>> batch;
+    batch.swap(finished);
+    for (auto& r : batch) {
+      Release(*r);
+      if (r->done) r->done(r->early);
+    }
+    batch.clear();
+    if (finished.empty()) finished.swap(batch);  // keep the capacity
+  }
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+  GlobalInit();
+  impl_->multi = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+  for (auto& r : impl_->requests) impl_->Release(*r);
+  impl_->requests.clear();
+  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+}
+
+std::string HttpClient::EncodeForm(const FormFields& fields) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  auto put = [&](const std::string& s) {
+    for (unsigned char c : s) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+          c == '_' || c == '~') {
+        out.push_back(static_cast<char>(c));
+      } else {
+        out.push_back('%');
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+      }
+    }
+  };
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) out.push_back('&');
+    put(fields[i].first);
+    out.push_back('=');
+    put(fields[i].second);
+  }
+  return out;
+}
+
+HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFields& fields, Callback done,
+                                           const HttpOptions& options) {
+  auto r = std::make_unique<Request>();
+  r->id = impl_->nextId++;
+  r->done = std::move(done);
+  RequestId id = r->id;
+  auto failEarly = [&](const std::string& why) {
+    r->failedEarly = true;
+    r->early.error = why;
+    impl_->requests.push_back(std::move(r));
+    return id;
+  };
+  if (!impl_->multi) return failEarly("HTTP client could not be set up");
+  if (!IsHttpUrl(url)) return failEarly("not an http:// or https:// URL");
+  r->easy = curl_easy_init();
+  if (!r->easy) return failEarly("HTTP request could not be set up");
+  r->body = EncodeForm(fields);
+  CURL* e = r->easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_POST, 1L);
+  curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->body.c_str());
+  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(options.connectTimeoutSeconds));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(options.totalTimeoutSeconds));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
+  if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
+    curl_easy_cleanup(e);
+    r->easy = nullptr;
+    return failEarly("HTTP request could not be queued");
+  }
+  impl_->requests.push_back(std::move(r));
+  return id;
+}
+
+void HttpClient::Poll() {
+  if (impl_->requests.empty()) return;
+  curl_multi_perform(impl_->multi, &impl_->running);
+  impl_->Collect();
+}
+
+bool HttpClient::DrainFor(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+  for (;;) {
+    Poll();
+    if (impl_->requests.empty()) return true;
+    auto now = Clock::now();
+    if (now >= deadline) return false;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    int wait = static_cast<int>(ms < 100 ? (ms < 1 ? 1 : ms) : 100);
+    curl_multi_poll(impl_->multi, nullptr, 0, wait, nullptr);
+  }
+}
+
+bool HttpClient::Cancel(RequestId id) {
+  for (auto it = impl_->requests.begin(); it != impl_->requests.end(); ++it) {
+    if ((*it)->id == id) {
+      impl_->Release(**it);
+      impl_->requests.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t HttpClient::inFlight() const { return impl_->requests.size(); }
+
+}  // namespace eng
