@@ -1,0 +1,88 @@
+#pragma once
+// Pictures of the UI by name ("coin", "panel", "emoji_smile"). Every picture
+// lives in one RGBA atlas. The built-in set is drawn from vector shape
+// descriptions when the atlas is first needed for drawing; the game adds its
+// own the same way (a list of circles, rounded boxes, polygons, ...), or from
+// raw pixels. Names, sizes and borders are known headless without drawing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+namespace eng {
+
+class UIAtlas;
+
+// One primitive of a picture. Coordinates are in a unit box (0..1, y up,
+// scaled to the picture's width and height); lengths are fractions of the
+// shorter side.
+struct SpriteShapeOp {
+  enum class Kind { Circle, Ellipse, Rect, RoundRect, Ring, Polygon, Line, Star, Heart };
+  Kind kind = Kind::Circle;
+  Color color{1, 1, 1, 1};
+  Vec2 center{0.5f, 0.5f};
+  Vec2 size{1, 1};          // Ellipse, Rect, RoundRect, Heart: full extent
+  float radius = 0.5f;      // Circle, Ring; RoundRect corner; Star outer
+  float thickness = 0.1f;   // Ring, Line
+  float innerRatio = 0.45f; // Star: inner radius / outer radius
+  int points = 5;           // Star
+  float rotation = 0;       // degrees, counter-clockwise about center
+  std::vector<Vec2> vertices;  // Polygon (counter-clockwise or not), Line (a polyline)
+  float grow = 0;           // widens the shape: an outline is the same shape grown, drawn first
+  bool erase = false;       // cuts the shape out of what is drawn so far
+};
+
+struct SpriteShape {
+  int width = 128;
+  int height = 128;
+  // Nine-slice borders in pixels: left, bottom, right, top.
+  Vec4 border{0, 0, 0, 0};
+  std::vector<SpriteShapeOp> ops;
+};
+
+struct Sprite {
+  std::string name;
+  int id = -1;
+  int x = 0, y = 0, w = 0, h = 0;  // in the atlas, pixels, top-left origin
+  Vec4 border{0, 0, 0, 0};          // left, bottom, right, top (pixels)
+  UIRect uv() const { return UIRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)); }
+  bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
+};
+
+class SpriteLibrary {
+ public:
+  // Adds or replaces a picture. False (logged) for a bad size or a full atlas.
+  static bool Register(const std::string& name, const SpriteShape& shape);
+  static bool RegisterPixels(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
+                             Vec4 border = Vec4(0));
+  // Shape descriptions as JSON: {"sprites":[{"name":"x","width":128,"height":128,
+  // "border":[l,b,r,t],"ops":[{"kind":"circle","color":"#ffcc00","center":[0.5,0.5],
+  // "radius":0.4}, ...]}]}. False with the first problem in *error; nothing is
+  // registered from a file with an error.
+  static bool RegisterJson(const std::string& json, std::string* error);
+
+  // Null for an unknown name.
+  static const Sprite* Find(const std::string& name);
+  static const Sprite& Get(int id);
+  // A solid white patch (plain coloured quads) and the stand-in for unknown names.
+  static const Sprite& White();
+  static const Sprite& Missing();
+  static std::vector<std::string> Names();
+
+  // Draws every picture not drawn yet into the atlas (the renderer calls it).
+  static void Rasterize();
+  static const UIAtlas& atlas();
+
+  // Back to the built-in set only.
+  static void Reset();
+
+  // The built-in pictures (coin, gem, feed, lock, arrow, check, star, heart,
+  // goods, animals, emoji faces, panel, circle, ...).
+  static void RegisterBuiltins();
+};
+
+// Draws a shape description into an RGBA buffer (top row first).
+void RasterizeSpriteShape(const SpriteShape& shape, std::vector<uint8_t>& rgba);
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#include "platform/ui/world_label.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace eng {
+
+void WorldLabel::Link(RectTransform& rt) { rt.worldLabel_ = this; }
+void WorldLabel::Unlink(RectTransform& rt) {
+  if (rt.worldLabel_ == this) {
+    rt.worldLabel_ = nullptr;
+    rt.culled = false;
+    rt.visualScale = 1;
+  }
+}
+
+void WorldLabel::Place(RectTransform& rt, const UIRect& pr, const Affine2& parentToCanvas, const Canvas& canvas) {
+  if (!project) return;
+  Vec3 world = worldPoint;
+  if (GameObject* t = target.get()) world = t->transform()->position();
+  world += worldOffset;
+  screen_ = project(world);
+  onScreen_ = screen_.z > 0;
+  rt.culled = !onScreen_;
+  if (!onScreen_) return;
+  const Vec2 c = canvas.ScreenToCanvas(Vec2(screen_.x, screen_.y)) + canvasOffset;
+  const Vec2 local = parentToCanvas.Inverse().Apply(c);
+  const Vec2 span = rt.anchorMax - rt.anchorMin;
+  rt.anchoredPosition = local - (pr.min() + pr.size() * rt.anchorMin + span * pr.size() * rt.pivot);
+  scale_ = scaleWithDistance && referenceDepth > 0 ? std::clamp(referenceDepth / screen_.z, minScale, maxScale) : 1.0f;
+  rt.visualScale = scale_;
+}
+
+WorldLabel* WorldLabel::Create(RectTransform* parent, const std::string& text, float fontSize, WorldToScreen project) {
+  if (!parent) return nullptr;
+  GameObject* go = parent->scene()->Create("WorldLabel", parent->gameObject());
+  RectTransform* rt = go->AddComponent<RectTransform>();
+  rt->sizeDelta = Vec2(fontSize * 8, fontSize * 1.6f);
+  Text* t = go->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->alignment = TextAnchor::MiddleCenter;
+  t->horizontalOverflow = HorizontalOverflow::Overflow;
+  WorldLabel* w = go->AddComponent<WorldLabel>();
+  w->project = std::move(project);
+  w->scaleWithDistance = true;
+  return w;
+}
+
+bool PlaceAtWorldPoint(RectTransform& rt, const Vec3& world, const WorldToScreen& project) {
+  if (!project) return false;
+  Vec3 s = project(world);
+  if (s.z <= 0) return false;
+  rt.SetScreenPosition(Vec2(s.x, s.y));
+  return true;
+}
+
+}  // namespace eng
