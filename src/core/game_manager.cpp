@@ -71,7 +71,14 @@ eng::Routine GameManager::LoadStart2() {
 
 void GameManager::Load(Action /*action: completion always goes to LoadComplete*/) {
   loadList_.clear();
-  loadList_.push_back([](Action next) { TableDataManager::instance()->Load(std::move(next)); });
+  loadList_.push_back([](Action next) {
+    TableDataManager* tables = TableDataManager::instance();
+    tables->Load(std::move(next));
+    // A data error stops start-up with the cover up; the player is told why.
+    if (!tables->lastError().empty()) {
+      if (auto* ui = UIManager::instance()) ui->ShowLoadingMessage(tables->lastError());
+    }
+  });
   LoadProcess(loadList_);
 }
 

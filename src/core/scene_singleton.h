@@ -12,7 +12,13 @@ namespace farm {
 
 using Action = std::function<void()>;
 
+// A new run in the same process (tests, a host that restarts the game): every
+// singleton type seen so far may be created again.
+void ResetAllSingletonsForNewRun();
+
 namespace detail {
+
+void RegisterSingletonReset(void (*reset)());
 
 // Shared body of both bases; ErrorText differs.
 template <class T, class Base>
@@ -20,6 +26,7 @@ class SingletonCore : public eng::Component {
  public:
   static T* instance() {
     if (m_Instance) return m_Instance;
+    EnsureResetRegistered();
     eng::Scene* scene = eng::Scene::active();
     if (scene) {
       if (T* found = scene->FindObjectOfType<T>()) {
@@ -53,6 +60,7 @@ class SingletonCore : public eng::Component {
   // Registration; a second instance destroys its whole object at once.
   // Returns true when this component is (now) the registered instance.
   bool Register() {
+    EnsureResetRegistered();
     T* self = static_cast<T*>(this);
     if (!m_Instance) {
       node_ = transform();
@@ -72,6 +80,10 @@ class SingletonCore : public eng::Component {
   }
 
  private:
+  static void EnsureResetRegistered() {
+    static const bool once = (RegisterSingletonReset(&ResetForNewRun), true);
+    (void)once;
+  }
   int instanceID_ = 0;
   eng::Transform* node_ = nullptr;
   eng::GameObject* object_ = nullptr;

@@ -1,0 +1,25 @@
+#pragma once
+// Puts the game into an application's scene: settings, the store, the engine
+// systems the game needs, the managers and the farm; then starts the start-up
+// chain. The program, the tests' headless world and the benchmarks share it.
+#include <string>
+
+namespace eng {
+class Scene;
+}
+
+namespace farm {
+
+struct GameOptions {
+  std::string dataDir;    // "" = the user's data directory
+  std::string assetsDir;  // "" = found next to the program or in the source tree
+  bool openStore = true;  // false: the store stays in memory (tests)
+};
+
+// False with a one-line reason the program prints (bad settings, a data
+// directory another process holds, an unreadable store).
+bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error);
+// Orderly exit: the progress is flushed and the store released.
+void ShutdownGame();
+
+}  // namespace farm
