@@ -25,14 +25,12 @@ void CharacterController::set_height(float h) {
   MarkShapeDirty();
 }
 
-void CharacterController::BuildShape(const Transform& t, WorldShape& out) const {
-  const Mat4& m = t.localToWorldMatrix();
-  Vec3 s(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-  float r = radius_ * std::max(s.x, s.z);
-  float halfH = std::max(height_ * s.y * 0.5f, r);
-  Vec3 c(m * Vec4(center_, 1));
-  out = MakeCapsule(c - Vec3(0, halfH - r, 0), c + Vec3(0, halfH - r, 0), r);
-  if (out.halfSegment <= 0) out.axis[0] = Vec3(0, 1, 0);
+void CharacterController::Describe(ShapeParams& p) const {
+  p.kind = ShapeKind::Capsule;
+  p.center = center_;
+  p.radius = radius_;
+  p.height = height_;
+  p.upright = true;
 }
 
 }  // namespace eng

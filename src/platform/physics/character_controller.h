@@ -45,7 +45,7 @@ class CharacterController : public Collider {
   void set_slopeLimit(float deg) { slopeLimit_ = deg; }
 
  protected:
-  void BuildShape(const Transform& t, WorldShape& out) const override;
+  void Describe(ShapeParams& out) const override;
 
  private:
   friend class PhysicsWorld;

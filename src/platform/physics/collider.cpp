@@ -11,21 +11,6 @@
 
 namespace eng {
 
-namespace {
-
-// Unit axes and scale factors of a local-to-world matrix's columns.
-void Decompose(const Mat4& m, Vec3 axes[3], Vec3& scale) {
-  static const Vec3 kDefault[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
-  for (int i = 0; i < 3; ++i) {
-    Vec3 c(m[i]);
-    float len = glm::length(c);
-    scale[i] = len;
-    axes[i] = len > 1e-9f ? c / len : kDefault[i];
-  }
-}
-
-}  // namespace
-
 GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
@@ -41,11 +26,21 @@ void Collider::set_isTrigger(bool t) {
 
 void Collider::set_bounciness(float b) { bounciness_ = std::clamp(b, 0.0f, 1.0f); }
 
+Rigidbody* Collider::attachedRigidbody() const { return world_ ? world_->slots_.body[static_cast<size_t>(index_)] : nullptr; }
+
+void Collider::MarkShapeDirty() {
+  if (world_) world_->slots_.flags[static_cast<size_t>(index_)] |= PhysicsWorld::kSlotDirty;
+}
+
 const WorldShape& Collider::worldShape() {
   if (world_) {
-    world_->Sync(this);
-  } else if (transform()) {
-    BuildShape(*transform(), shape_);
+    world_->Sync(index_);
+    return world_->slots_.shape[static_cast<size_t>(index_)];
+  }
+  if (transform()) {
+    ShapeParams p;
+    Describe(p);
+    BuildWorldShape(p, transform()->localToWorldMatrix(), shape_);
     aabb_ = shape_.Bounds();
   }
   return shape_;
@@ -53,7 +48,7 @@ const WorldShape& Collider::worldShape() {
 
 Aabb Collider::bounds() {
   worldShape();
-  return aabb_;
+  return world_ ? world_->slots_.box[static_cast<size_t>(index_)] : aabb_;
 }
 
 void Collider::OnEnable() {
@@ -69,11 +64,10 @@ void SphereCollider::set_radius(float r) {
   MarkShapeDirty();
 }
 
-void SphereCollider::BuildShape(const Transform& t, WorldShape& out) const {
-  const Mat4& m = t.localToWorldMatrix();
-  Vec3 axes[3], s;
-  Decompose(m, axes, s);
-  out = MakeSphere(Vec3(m * Vec4(center_, 1)), radius_ * std::max(s.x, std::max(s.y, s.z)));
+void SphereCollider::Describe(ShapeParams& p) const {
+  p.kind = ShapeKind::Sphere;
+  p.center = center_;
+  p.radius = radius_;
 }
 
 void BoxCollider::set_size(const Vec3& s) {
@@ -81,15 +75,10 @@ void BoxCollider::set_size(const Vec3& s) {
   MarkShapeDirty();
 }
 
-void BoxCollider::BuildShape(const Transform& t, WorldShape& out) const {
-  const Mat4& m = t.localToWorldMatrix();
-  out.kind = ShapeKind::Box;
-  Vec3 s;
-  Decompose(m, out.axis, s);
-  out.center = Vec3(m * Vec4(center_, 1));
-  out.half = size_ * 0.5f * s;
-  out.radius = 0;
-  out.halfSegment = 0;
+void BoxCollider::Describe(ShapeParams& p) const {
+  p.kind = ShapeKind::Box;
+  p.center = center_;
+  p.size = size_;
 }
 
 void CapsuleCollider::set_radius(float r) {
@@ -111,22 +100,13 @@ void CapsuleCollider::set_direction(int axis) {
   MarkShapeDirty();
 }
 
-void CapsuleCollider::BuildShape(const Transform& t, WorldShape& out) const {
-  const Mat4& m = t.localToWorldMatrix();
-  Vec3 axes[3], s;
-  Decompose(m, axes, s);
-  const int a = axis_;
-  float sr = std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
-  float r = radius_ * sr;
-  float halfH = std::max(height_ * s[a] * 0.5f, r);
-  out.kind = ShapeKind::Capsule;
-  out.center = Vec3(m * Vec4(center_, 1));
-  out.axis[0] = axes[a];
-  out.axis[1] = axes[(a + 1) % 3];
-  out.axis[2] = axes[(a + 2) % 3];
-  out.radius = r;
-  out.halfSegment = halfH - r;
-  out.half = Vec3(0);
+void CapsuleCollider::Describe(ShapeParams& p) const {
+  p.kind = ShapeKind::Capsule;
+  p.center = center_;
+  p.radius = radius_;
+  p.height = height_;
+  p.axis = axis_;
+  p.upright = false;
 }
 
 namespace {

@@ -51,11 +51,12 @@ class Collider : public Component {
   void set_bounciness(float b);
 
   // Nearest enabled Rigidbody on this object or a parent, as of the last physics
-  // step or query (re-parenting shows up there).
-  Rigidbody* attachedRigidbody() const { return body_; }
+  // step or query (re-parenting shows up there). Null while not in a world.
+  Rigidbody* attachedRigidbody() const;
 
   ShapeKind shapeKind() const { return kind_; }
-  // Current world shape and bounds, rebuilt from the transform if it moved.
+  // Current world shape and bounds, rebuilt from the transform if it moved. The
+  // reference lasts until colliders are added or removed.
   const WorldShape& worldShape();
   Aabb bounds();
 
@@ -67,23 +68,18 @@ class Collider : public Component {
 
  protected:
   explicit Collider(ShapeKind k) : kind_(k) {}
-  void MarkShapeDirty() { shapeDirty_ = true; }
-  // World shape from the object's local-to-world matrix.
-  virtual void BuildShape(const Transform& t, WorldShape& out) const = 0;
+  void MarkShapeDirty();
+  // The shape in local space; asked again after MarkShapeDirty.
+  virtual void Describe(ShapeParams& out) const = 0;
 
  private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
-  Rigidbody* body_ = nullptr;
-  GameObject* owner_ = nullptr;  // body or controller object this shape belongs to
-  WorldShape shape_;
-  Aabb aabb_;
-  uint64_t syncedVersion_ = 0;
-  uint64_t ownerEpoch_ = 0;
-  int32_t index_ = -1;  // slot in the world's registry
+  int32_t index_ = -1;    // slot in the world, which keeps the shape while registered
   int32_t episodes_ = 0;  // live trigger episodes
+  WorldShape shape_;      // outside a world only
+  Aabb aabb_;
   ShapeKind kind_;
-  bool shapeDirty_ = true;
   bool isTrigger_ = false;
   float bounciness_ = 0;
 };
@@ -97,7 +93,7 @@ class SphereCollider : public Collider {
   void set_radius(float r);
 
  protected:
-  void BuildShape(const Transform& t, WorldShape& out) const override;
+  void Describe(ShapeParams& out) const override;
 
  private:
   Vec3 center_{0};
@@ -113,7 +109,7 @@ class BoxCollider : public Collider {
   void set_size(const Vec3& s);
 
  protected:
-  void BuildShape(const Transform& t, WorldShape& out) const override;
+  void Describe(ShapeParams& out) const override;
 
  private:
   Vec3 center_{0};
@@ -135,7 +131,7 @@ class CapsuleCollider : public Collider {
   void set_direction(int axis);
 
  protected:
-  void BuildShape(const Transform& t, WorldShape& out) const override;
+  void Describe(ShapeParams& out) const override;
 
  private:
   Vec3 center_{0};

@@ -15,6 +15,7 @@ namespace eng {
 namespace {
 
 constexpr uint32_t kLo = 0, kHi = 1;
+constexpr float kPushRoom = 0.1f;
 
 bool Involves(uint64_t key, int id) {
   const auto u = static_cast<uint32_t>(id);
@@ -58,13 +59,53 @@ bool Contains(const Aabb& outer, const Aabb& inner) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() {
-  colliders_.reserve(256);
-  episodes_.reserve(256);
+void PhysicsWorld::Slots::Push(Collider* c) {
+  col.push_back(c);
+  xf.push_back(c->transform());
+  params.emplace_back();
+  shape.emplace_back();
+  box.emplace_back();
+  version.push_back(0);
+  epoch.push_back(0);
+  owner.push_back(c->gameObject());
+  body.push_back(nullptr);
+  id.push_back(static_cast<uint32_t>(c->GetInstanceID()));
+  flags.push_back(static_cast<uint8_t>((c->isTrigger() ? kSlotTrigger : 0) | kSlotDirty));
 }
 
+void PhysicsWorld::Slots::SwapRemove(size_t i) {
+  const size_t last = col.size() - 1;
+  if (i != last) {
+    col[i] = col[last];
+    xf[i] = xf[last];
+    params[i] = params[last];
+    shape[i] = shape[last];
+    box[i] = box[last];
+    version[i] = version[last];
+    epoch[i] = epoch[last];
+    owner[i] = owner[last];
+    body[i] = body[last];
+    id[i] = id[last];
+    flags[i] = flags[last];
+    col[i]->index_ = static_cast<int32_t>(i);
+  }
+  col.pop_back();
+  xf.pop_back();
+  params.pop_back();
+  shape.pop_back();
+  box.pop_back();
+  version.pop_back();
+  epoch.pop_back();
+  owner.pop_back();
+  body.pop_back();
+  id.pop_back();
+  flags.pop_back();
+}
+
+PhysicsWorld::PhysicsWorld() { episodes_.reserve(256); }
+
 PhysicsWorld::~PhysicsWorld() {
-  for (Collider* c : colliders_) {
+  for (Collider* c : slots_.col) {
     c->world_ = nullptr;
     c->index_ = -1;
     c->episodes_ = 0;
@@ -77,22 +118,14 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Of(const Scene* s) { return s ? s->GetSystem<PhysicsWorld>() : nullptr; }
 
-uint64_t PhysicsWorld::PairKey(const Collider* a, const Collider* b) {
-  auto ia = static_cast<uint32_t>(a->GetInstanceID()), ib = static_cast<uint32_t>(b->GetInstanceID());
-  if (ia > ib) std::swap(ia, ib);
-  return (static_cast<uint64_t>(ia) << 32) | ib;
-}
-
 // ---- registration ----
 
 void PhysicsWorld::Register(Collider* c) {
   if (c->world_ == this) return;
   c->world_ = this;
-  c->index_ = static_cast<int32_t>(colliders_.size());
-  c->shapeDirty_ = true;
-  c->ownerEpoch_ = 0;
+  c->index_ = static_cast<int32_t>(slots_.size());
   c->episodes_ = 0;
-  colliders_.push_back(c);
+  slots_.Push(c);
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllerOf_[cc->gameObject()] = cc;
     ++ownerEpoch_;
@@ -102,10 +135,7 @@ void PhysicsWorld::Register(Collider* c) {
 void PhysicsWorld::Unregister(Collider* c, bool notify) {
   if (c->world_ != this) return;
   // Out of the registry first: callbacks below already see it gone, and may re-enable it.
-  const auto i = static_cast<size_t>(c->index_);
-  colliders_[i] = colliders_.back();
-  colliders_[i]->index_ = static_cast<int32_t>(i);
-  colliders_.pop_back();
+  slots_.SwapRemove(static_cast<size_t>(c->index_));
   c->index_ = -1;
   c->world_ = nullptr;
   auto it = controllerOf_.find(c->gameObject());
@@ -148,8 +178,8 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
   auto it = bodyOf_.find(b->gameObject());
   if (it != bodyOf_.end() && it->second == b) bodyOf_.erase(it);
   ++ownerEpoch_;
-  for (Collider* c : colliders_)
-    if (c->body_ == b) c->body_ = nullptr;
+  for (Rigidbody*& sb : slots_.body)
+    if (sb == b) sb = nullptr;
 }
 
 void PhysicsWorld::AdoptExisting(Scene& scene) {
@@ -160,52 +190,62 @@ void PhysicsWorld::AdoptExisting(Scene& scene) {
 }
 
 void PhysicsWorld::TriggerFlipped(Collider* c) {
+  if (c->world_ == this) {
+    uint8_t& f = slots_.flags[static_cast<size_t>(c->index_)];
+    f = static_cast<uint8_t>(c->isTrigger_ ? (f | kSlotTrigger) : (f & ~kSlotTrigger));
+  }
   ForgetTouches(c);
   EndEpisodes(c);
 }
 
 // ---- shapes and owners ----
 
-void PhysicsWorld::Sync(Collider* c) {
-  Transform* t = c->transform();
+void PhysicsWorld::Sync(int idx) {
+  const auto i = static_cast<size_t>(idx);
+  Transform* t = slots_.xf[i];
   const uint64_t v = t->version();
-  if (v != c->syncedVersion_ || c->shapeDirty_) {
-    c->BuildShape(*t, c->shape_);
-    c->aabb_ = c->shape_.Bounds();
-    c->shapeDirty_ = false;
-    if (v != c->syncedVersion_) {
-      c->syncedVersion_ = v;
+  if (v != slots_.version[i] || (slots_.flags[i] & kSlotDirty)) {
+    if (slots_.flags[i] & kSlotDirty) {
+      slots_.col[i]->Describe(slots_.params[i]);
+      slots_.flags[i] &= static_cast<uint8_t>(~kSlotDirty);
+    }
+    WorldShape& sh = slots_.shape[i];
+    BuildWorldShape(slots_.params[i], t->localToWorldMatrix(), sh);
+    slots_.box[i] = sh.Bounds();
+    if (v != slots_.version[i]) {
+      slots_.version[i] = v;
       // Moving may mean re-parenting: only a root that belongs to itself can skip the walk.
-      if (t->parent() || c->owner_ != c->gameObject() || (c->body_ && c->body_->gameObject() != c->gameObject()))
-        c->ownerEpoch_ = 0;
+      if (t->parent() || slots_.owner[i] != t->gameObject() || slots_.body[i]) slots_.epoch[i] = 0;
     }
   }
-  if (c->ownerEpoch_ != ownerEpoch_) ResolveOwner(c);
+  if (slots_.epoch[i] != ownerEpoch_) ResolveOwner(i);
 }
 
-void PhysicsWorld::ResolveOwner(Collider* c) {
-  c->ownerEpoch_ = ownerEpoch_;
-  c->body_ = nullptr;
-  c->owner_ = nullptr;
+void PhysicsWorld::ResolveOwner(size_t i) {
+  slots_.epoch[i] = ownerEpoch_;
+  Rigidbody* body = nullptr;
+  const GameObject* owner = nullptr;
   if (!bodyOf_.empty() || !controllerOf_.empty()) {
-    for (Transform* t = c->transform(); t; t = t->parent()) {
+    for (Transform* t = slots_.xf[i]; t; t = t->parent()) {
       const GameObject* g = t->gameObject();
       Rigidbody* b = nullptr;
-      if (!c->body_ && !bodyOf_.empty()) {
+      if (!body && !bodyOf_.empty()) {
         auto it = bodyOf_.find(g);
         if (it != bodyOf_.end()) b = it->second;
       }
-      bool cc = !c->owner_ && !controllerOf_.empty() && controllerOf_.count(g) > 0;
-      if (b) c->body_ = b;
-      if (!c->owner_ && (b || cc)) c->owner_ = t->gameObject();
-      if (c->owner_ && (c->body_ || bodyOf_.empty())) break;
+      const bool cc = !owner && !controllerOf_.empty() && controllerOf_.count(g) > 0;
+      if (b) body = b;
+      if (!owner && (b || cc)) owner = g;
+      if (owner && (body || bodyOf_.empty())) break;
     }
   }
-  if (!c->owner_) c->owner_ = c->gameObject();
+  slots_.body[i] = body;
+  slots_.owner[i] = owner ? owner : slots_.xf[i]->gameObject();
 }
 
-bool PhysicsWorld::Eligible(const Collider* a, const Collider* b) const {
-  return (a->isTrigger_ || b->isTrigger_) && a->owner_ != b->owner_;
+bool PhysicsWorld::Dynamic(size_t i) const {
+  const Rigidbody* b = slots_.body[i];
+  return b && !b->isKinematic_;
 }
 
 // ---- the step ----
@@ -215,7 +255,8 @@ void PhysicsWorld::FixedStep(float dt) {
     adopted_ = true;
     if (Scene* s = Scene::active(); s && s->GetSystem<PhysicsWorld>() == this) AdoptExisting(*s);
   }
-  for (Collider* c : colliders_) Sync(c);
+  const int n = static_cast<int>(slots_.size());
+  for (int i = 0; i < n; ++i) Sync(i);
   Integrate(dt);
   BuildGrid(dt);
   ResolveBodies();
@@ -230,13 +271,13 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::Integrate(float dt) {
-  dynShapes_.clear();
+  dynSlots_.clear();
   for (Rigidbody* b : bodies_) b->shapes_.clear();
-  for (Collider* c : colliders_) {
-    Rigidbody* b = c->body_;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Rigidbody* b = slots_.body[i];
     if (!b || b->isKinematic_) continue;
-    dynShapes_.push_back(c);
-    if (!c->isTrigger_) b->shapes_.push_back(c);
+    dynSlots_.push_back(static_cast<int32_t>(i));
+    if (!(slots_.flags[i] & kSlotTrigger)) b->shapes_.push_back(slots_.col[i]);
   }
   for (Rigidbody* b : bodies_) {
     if (b->isKinematic_ || !(dt > 0)) {
@@ -262,20 +303,22 @@ void PhysicsWorld::Integrate(float dt) {
     if (v != Vec3(0)) t->setPosition(t->position() + v * dt);
     if (wl > 1e-9f) t->setRotation(glm::normalize(glm::angleAxis(wl * dt, w / wl) * t->rotation()));
   }
-  for (Collider* c : dynShapes_) Sync(c);
+  for (int32_t i : dynSlots_) Sync(i);
 }
 
 void PhysicsWorld::BuildGrid(float dt) {
-  const size_t n = colliders_.size();
-  gridBoxes_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Collider* c = colliders_[i];
-    Aabb box = c->aabb_;
-    // Moving bodies get room for this step's push-out, so the grid stays valid after it.
-    if (c->body_ && !c->body_->isKinematic_) box = box.Expanded(glm::length(c->body_->velocity_) * dt + contactOffset);
-    gridBoxes_[i] = box;
+  gridBox_ = slots_.box.data();
+  if (!dynSlots_.empty()) {
+    // Moving bodies get room for this step's push-out, so the grid stays valid after
+    // it; a body shoved further (by something moved into it) costs a rebuild.
+    gridBoxes_ = slots_.box;
+    for (int32_t i : dynSlots_) {
+      const auto k = static_cast<size_t>(i);
+      gridBoxes_[k] = slots_.box[k].Expanded(glm::length(slots_.body[k]->velocity_) * dt + contactOffset + kPushRoom);
+    }
+    gridBox_ = gridBoxes_.data();
   }
-  grid_.Build(gridBoxes_.data(), static_cast<int>(n));
+  grid_.Build(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
 }
 
 void PhysicsWorld::ResolveBodies() {
@@ -285,37 +328,49 @@ void PhysicsWorld::ResolveBodies() {
     if (b->isKinematic_ || b->shapes_.empty()) continue;
     const Vec3 vBefore = b->velocity_;
     Vec3 pushed(0);
-    for (int iter = 0; iter < 4; ++iter) {
+    // What each shape might touch, gathered once: (shape slot, obstacle slot) pairs.
+    candidates_.clear();
+    for (Collider* sc : b->shapes_) {
+      const auto si = static_cast<size_t>(sc->index_);
+      grid_.Query(slots_.box[si].Expanded(contactOffset + kPushRoom), [&](int j) {
+        const auto oi = static_cast<size_t>(j);
+        if (oi == si || (slots_.flags[oi] & kSlotTrigger) || slots_.owner[oi] == slots_.owner[si]) return;
+        if (Dynamic(oi)) return;  // loose bodies pass through each other
+        candidates_.push_back(static_cast<int32_t>(si));
+        candidates_.push_back(j);
+      });
+    }
+    for (int iter = 0; iter < 4 && !candidates_.empty(); ++iter) {
       bool any = false;
-      for (Collider* s : b->shapes_) {
-        candidates_.clear();
-        grid_.Query(s->aabb_.Expanded(contactOffset), [this](int j) { candidates_.push_back(colliders_[static_cast<size_t>(j)]); });
-        for (Collider* o : candidates_) {
-          if (o == s || o->isTrigger_ || o->owner_ == s->owner_) continue;
-          if (o->body_ && !o->body_->isKinematic_) continue;  // loose bodies pass through each other
-          ShapeContact ct;
-          if (!ContactShapes(s->shape_, o->shape_, contactOffset, ct)) continue;
-          if (ct.depth <= 0) {
-            // Within the offset: still touching if resting, not yet if closing in (the
-            // enter then comes with the step that bounces it).
-            if (glm::dot(b->velocity_, ct.normal) > -1e-3f) touchNow_.push_back(Touch{PairKey(s, o), s, o, ct.point, ct.normal, vBefore});
-            continue;
-          }
-          touchNow_.push_back(Touch{PairKey(s, o), s, o, ct.point, ct.normal, vBefore});
-          Vec3 push = FreezeAxes(ct.normal * ct.depth, b->constraints_, kFreezePositionX);
-          for (Collider* m : b->shapes_) {
-            m->shape_.center += push;
-            m->aabb_.min += push;
-            m->aabb_.max += push;
-          }
-          pushed += push;
-          any = true;
-          float vn = glm::dot(b->velocity_, ct.normal);
-          if (vn < 0) {
-            float e = std::max(s->bounciness_, o->bounciness_);
-            if (-vn < bounceThreshold) e = 0;
-            b->velocity_ = FreezeAxes(b->velocity_ - ct.normal * (vn * (1 + e)), b->constraints_, kFreezePositionX);
-          }
+      for (size_t k = 0; k < candidates_.size(); k += 2) {
+        const auto si = static_cast<size_t>(candidates_[k]);
+        const auto oi = static_cast<size_t>(candidates_[k + 1]);
+        ShapeContact ct;
+        if (!ContactShapes(slots_.shape[si], slots_.shape[oi], contactOffset, ct)) continue;
+        Collider* sc = slots_.col[si];
+        const uint64_t key = PairKey(slots_.id[si], slots_.id[oi]);
+        if (ct.depth <= 0) {
+          // Within the offset: still touching if resting, not yet if closing in (the
+          // enter then comes with the step that bounces it).
+          if (glm::dot(b->velocity_, ct.normal) > -1e-3f)
+            touchNow_.push_back(Touch{key, sc, slots_.col[oi], ct.point, ct.normal, vBefore});
+          continue;
+        }
+        touchNow_.push_back(Touch{key, sc, slots_.col[oi], ct.point, ct.normal, vBefore});
+        Vec3 push = FreezeAxes(ct.normal * ct.depth, b->constraints_, kFreezePositionX);
+        for (Collider* m : b->shapes_) {
+          const auto mi = static_cast<size_t>(m->index_);
+          slots_.shape[mi].center += push;
+          slots_.box[mi].min += push;
+          slots_.box[mi].max += push;
+        }
+        pushed += push;
+        any = true;
+        float vn = glm::dot(b->velocity_, ct.normal);
+        if (vn < 0) {
+          float e = std::max(sc->bounciness_, slots_.col[oi]->bounciness_);
+          if (-vn < bounceThreshold) e = 0;
+          b->velocity_ = FreezeAxes(b->velocity_ - ct.normal * (vn * (1 + e)), b->constraints_, kFreezePositionX);
         }
       }
       if (!any) break;
@@ -328,13 +383,13 @@ void PhysicsWorld::ResolveBodies() {
   }
   if (regrid) {
     bool stale = false;
-    for (Collider* c : dynShapes_) {
-      Sync(c);
-      if (!Contains(gridBoxes_[static_cast<size_t>(c->index_)], c->aabb_)) stale = true;
+    for (int32_t i : dynSlots_) {
+      Sync(i);
+      if (!Contains(gridBox_[i], slots_.box[static_cast<size_t>(i)])) stale = true;
     }
     if (stale) {
-      for (size_t i = 0; i < colliders_.size(); ++i) gridBoxes_[i] = colliders_[i]->aabb_;
-      grid_.Build(gridBoxes_.data(), static_cast<int>(colliders_.size()));
+      gridBox_ = slots_.box.data();
+      grid_.Build(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
     }
   }
   // New touches: in this step's set, not in the last one's.
@@ -355,25 +410,35 @@ void PhysicsWorld::TriggerPass() {
   ++stamp_;
   exits_.clear();
   enters_.clear();
-  grid_.ForEachPair([this](int i, int j) {
-    Collider* a = colliders_[static_cast<size_t>(i)];
-    Collider* b = colliders_[static_cast<size_t>(j)];
-    if (!Eligible(a, b) || !ShapesOverlap(a->shape_, b->shape_)) return;
-    const uint64_t key = PairKey(a, b);
-    const int idx = FindEpisode(key);
-    if (idx >= 0) {
-      episodes_[static_cast<size_t>(idx)].seen = stamp_;
+  const WorldShape* shape = slots_.shape.data();
+  const GameObject* const* owner = slots_.owner.data();
+  const uint32_t* id = slots_.id.data();
+  grid_.ForEachPair(true, [&](int i, int j) {
+    if (owner[i] == owner[j]) return;
+    const WorldShape& A = shape[i];
+    const WorldShape& B = shape[j];
+    if (A.kind == ShapeKind::Sphere && B.kind == ShapeKind::Sphere) {  // the common case, inline
+      const Vec3 d = A.center - B.center;
+      const float r = A.radius + B.radius;
+      if (!(glm::dot(d, d) < r * r)) return;
+    } else if (!ShapesOverlap(A, B)) {
       return;
     }
-    if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
-    enters_.push_back(Pending{Episode{key, {a, b}, stamp_, 0}, false});
+    const uint64_t key = PairKey(id[i], id[j]);
+    const int h = FindSlot(key);
+    if (h >= 0) {
+      index_[static_cast<size_t>(h)].seen = stamp_;
+      return;
+    }
+    Collider* a = slots_.col[static_cast<size_t>(i)];
+    Collider* b = slots_.col[static_cast<size_t>(j)];
+    if (id[i] > id[j]) std::swap(a, b);
+    enters_.push_back(Pending{Episode{key, {a, b}, 0}, false});
   });
-  for (int k = static_cast<int>(episodes_.size()) - 1; k >= 0; --k) {
-    const Episode& e = episodes_[static_cast<size_t>(k)];
-    if (e.seen == stamp_) continue;
-    exits_.push_back(Pending{e, false});
-    RemoveEpisodeAt(k);
-  }
+  // Non-short-circuit: "occupied and stale" is nearly always false, so it predicts well.
+  for (const IndexSlot& slot : index_)
+    if ((slot.key != 0) & (slot.seen != stamp_)) exits_.push_back(Pending{episodes_[static_cast<size_t>(slot.idx)], false});
+  for (const Pending& p : exits_) RemoveEpisodeAt(FindEpisode(p.ep.key));
   auto byKey = [](const Pending& a, const Pending& b) { return a.ep.key < b.ep.key; };
   std::sort(exits_.begin(), exits_.end(), byKey);
   std::sort(enters_.begin(), enters_.end(), byKey);
@@ -404,24 +469,24 @@ void PhysicsWorld::DispatchTriggers() {
 }
 
 void PhysicsWorld::DispatchCollisions() {
+  auto live = [this](const Touch& t) { return t.self && t.other && t.self->world_ == this && t.other->world_ == this; };
   for (size_t i = 0; i < newTouches_.size(); ++i) {
     const Touch t = newTouches_[i];
-    if (!t.self || !t.other || t.self->world_ != this || t.other->world_ != this) continue;
+    if (!live(t)) continue;
     Collision c;
     c.collider = t.other;
     c.gameObject = t.other->gameObject();
-    c.rigidbody = t.other->body_;
+    c.rigidbody = t.other->attachedRigidbody();
     c.layer = c.gameObject->layer();
     c.point = t.point;
     c.normal = t.normal;
     c.relativeVelocity = t.relVel;
     SendCollision(t.self, c);
-    const Touch& again = newTouches_[i];
-    if (!again.self || !again.other || again.self->world_ != this || again.other->world_ != this) continue;
+    if (!live(newTouches_[i])) continue;
     Collision d;
     d.collider = t.self;
     d.gameObject = t.self->gameObject();
-    d.rigidbody = t.self->body_;
+    d.rigidbody = t.self->attachedRigidbody();
     d.layer = d.gameObject->layer();
     d.point = t.point;
     d.normal = -t.normal;
@@ -432,23 +497,28 @@ void PhysicsWorld::DispatchCollisions() {
 
 // ---- episodes ----
 
-int PhysicsWorld::FindEpisode(uint64_t key) const {
+int PhysicsWorld::FindSlot(uint64_t key) const {
   if (index_.empty()) return -1;
   const auto mask = static_cast<uint32_t>(index_.size() - 1);
   for (uint32_t h = HomeSlot(key, mask);; h = (h + 1) & mask) {
-    const int32_t s = index_[h];
-    if (s < 0) return -1;
-    if (episodes_[static_cast<size_t>(s)].key == key) return s;
+    const uint64_t k = index_[h].key;
+    if (k == key) return static_cast<int>(h);
+    if (k == 0) return -1;
   }
 }
 
+int PhysicsWorld::FindEpisode(uint64_t key) const {
+  const int h = FindSlot(key);
+  return h < 0 ? -1 : index_[static_cast<size_t>(h)].idx;
+}
+
 void PhysicsWorld::IndexRehash(size_t cap) {
-  index_.assign(cap, -1);
+  index_.assign(cap, IndexSlot{0, -1, 0});
   const auto mask = static_cast<uint32_t>(cap - 1);
   for (size_t i = 0; i < episodes_.size(); ++i) {
     uint32_t h = HomeSlot(episodes_[i].key, mask);
-    while (index_[h] >= 0) h = (h + 1) & mask;
-    index_[h] = static_cast<int32_t>(i);
+    while (index_[h].key != 0) h = (h + 1) & mask;
+    index_[h] = IndexSlot{episodes_[i].key, static_cast<int32_t>(i), stamp_};
   }
 }
 
@@ -457,27 +527,26 @@ void PhysicsWorld::InsertEpisode(const Episode& e) {
   episodes_.push_back(e);
   const auto mask = static_cast<uint32_t>(index_.size() - 1);
   uint32_t h = HomeSlot(e.key, mask);
-  while (index_[h] >= 0) h = (h + 1) & mask;
-  index_[h] = static_cast<int32_t>(episodes_.size() - 1);
+  while (index_[h].key != 0) h = (h + 1) & mask;
+  index_[h] = IndexSlot{e.key, static_cast<int32_t>(episodes_.size() - 1), stamp_};
   ++e.c[0]->episodes_;
   ++e.c[1]->episodes_;
 }
 
 void PhysicsWorld::IndexErase(uint64_t key) {
   const auto mask = static_cast<uint32_t>(index_.size() - 1);
-  uint32_t i = HomeSlot(key, mask);
-  while (episodes_[static_cast<size_t>(index_[i])].key != key) i = (i + 1) & mask;
+  auto i = static_cast<uint32_t>(FindSlot(key));
   // Backward-shift deletion keeps every probe chain unbroken.
   for (uint32_t j = i;;) {
     j = (j + 1) & mask;
-    if (index_[j] < 0) break;
-    const uint32_t k = HomeSlot(episodes_[static_cast<size_t>(index_[j])].key, mask);
+    if (index_[j].key == 0) break;
+    const uint32_t k = HomeSlot(index_[j].key, mask);
     const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (stays) continue;
     index_[i] = index_[j];
     i = j;
   }
-  index_[i] = -1;
+  index_[i] = IndexSlot{0, -1, 0};
 }
 
 void PhysicsWorld::RemoveEpisodeAt(int idx) {
@@ -489,10 +558,7 @@ void PhysicsWorld::RemoveEpisodeAt(int idx) {
   const size_t last = episodes_.size() - 1;
   if (i != last) {
     episodes_[i] = episodes_[last];
-    const auto mask = static_cast<uint32_t>(index_.size() - 1);
-    uint32_t h = HomeSlot(episodes_[i].key, mask);
-    while (index_[h] != static_cast<int32_t>(last)) h = (h + 1) & mask;
-    index_[h] = static_cast<int32_t>(i);
+    index_[static_cast<size_t>(FindSlot(episodes_[i].key))].idx = static_cast<int32_t>(i);
   }
   episodes_.pop_back();
 }
@@ -546,7 +612,7 @@ void PhysicsWorld::ForEachReceiver(Collider* self, F&& f) {
   GameObject* go = self->gameObject();
   if (!go || (go->scene() && go->scene()->quitting())) return;
   GameObject* objs[2] = {go, nullptr};
-  if (Rigidbody* b = self->body_; b && b->gameObject() != go) objs[1] = b->gameObject();
+  if (Rigidbody* b = self->attachedRigidbody(); b && b->gameObject() != go) objs[1] = b->gameObject();
   // Snapshot as handles: a callback may add, remove or destroy components.
   const size_t base = recv_.size();
   for (GameObject* o : objs) {
@@ -584,23 +650,23 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (!(len > 1e-9f) || !(maxDistance > 0)) return false;
   const Vec3 d = direction / len;
   float best = std::isfinite(maxDistance) ? maxDistance : std::numeric_limits<float>::max();
-  Collider* hit = nullptr;
+  int hit = -1;
   Vec3 hitN(0);
-  for (Collider* c : colliders_) {
-    if (!LayerMask::Contains(layerMask, c->gameObject()->layer())) continue;
-    if (c->isTrigger_ && !hitTriggers) continue;
-    Sync(c);
-    if (!RayHitsAabb(c->aabb_, origin, d, best)) continue;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if ((slots_.flags[i] & kSlotTrigger) && !hitTriggers) continue;
+    if (!LayerMask::Contains(layerMask, slots_.xf[i]->gameObject()->layer())) continue;
+    Sync(static_cast<int>(i));
+    if (!RayHitsAabb(slots_.box[i], origin, d, best)) continue;
     float t;
     Vec3 n;
-    if (!RayShape(c->shape_, origin, d, best, t, n)) continue;
-    if (hit && t == best && c->GetInstanceID() > hit->GetInstanceID()) continue;
+    if (!RayShape(slots_.shape[i], origin, d, best, t, n)) continue;
+    if (hit >= 0 && t == best && slots_.id[i] > slots_.id[static_cast<size_t>(hit)]) continue;
     best = t;
-    hit = c;
+    hit = static_cast<int>(i);
     hitN = n;
   }
-  if (!hit) return false;
-  out.collider = hit;
+  if (hit < 0) return false;
+  out.collider = slots_.col[static_cast<size_t>(hit)];
   out.distance = best;
   out.point = origin + d * best;
   out.normal = hitN;
@@ -613,12 +679,11 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, uint32_t layer
   if (!(radius >= 0)) return 0;
   const WorldShape probe = MakeSphere(center, radius);
   const Aabb box = probe.Bounds();
-  for (Collider* c : colliders_) {
-    if (!LayerMask::Contains(layerMask, c->gameObject()->layer())) continue;
-    if (c->isTrigger_ && !hitTriggers) continue;
-    Sync(c);
-    if (!c->aabb_.Overlaps(box)) continue;
-    if (ShapesOverlap(probe, c->shape_)) out.push_back(c);
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if ((slots_.flags[i] & kSlotTrigger) && !hitTriggers) continue;
+    if (!LayerMask::Contains(layerMask, slots_.xf[i]->gameObject()->layer())) continue;
+    Sync(static_cast<int>(i));
+    if (slots_.box[i].Overlaps(box) && ShapesOverlap(probe, slots_.shape[i])) out.push_back(slots_.col[i]);
   }
   std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
   return static_cast<int>(out.size());
@@ -626,14 +691,17 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, uint32_t layer
 
 void PhysicsWorld::FindTriggerPairs(std::vector<std::pair<Collider*, Collider*>>& out) {
   out.clear();
-  for (Collider* c : colliders_) Sync(c);
+  for (int i = 0; i < static_cast<int>(slots_.size()); ++i) Sync(i);
+  dynSlots_.clear();
   BuildGrid(0);
-  grid_.ForEachPair([&](int i, int j) {
-    Collider* a = colliders_[static_cast<size_t>(i)];
-    Collider* b = colliders_[static_cast<size_t>(j)];
-    if (!Eligible(a, b) || !ShapesOverlap(a->shape_, b->shape_)) return;
-    if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
-    out.emplace_back(a, b);
+  grid_.ForEachPair(true, [&](int i, int j) {
+    const auto a = static_cast<size_t>(i), b = static_cast<size_t>(j);
+    if (slots_.owner[a] == slots_.owner[b] || !ShapesOverlap(slots_.shape[a], slots_.shape[b])) return;
+    if (slots_.id[a] < slots_.id[b]) {
+      out.emplace_back(slots_.col[a], slots_.col[b]);
+    } else {
+      out.emplace_back(slots_.col[b], slots_.col[a]);
+    }
   });
 }
 
@@ -641,8 +709,10 @@ void PhysicsWorld::FindTriggerPairs(std::vector<std::pair<Collider*, Collider*>>
 
 uint32_t PhysicsWorld::MoveController(CharacterController* cc, const Vec3& motion) {
   Transform* t = cc->transform();
-  Sync(cc);
-  WorldShape cap = cc->shape_;
+  const auto self = static_cast<size_t>(cc->index_);
+  Sync(cc->index_);
+  WorldShape cap = slots_.shape[self];
+  const GameObject* selfOwner = slots_.owner[self];
   const Vec3 start = t->position();
   const float r = std::max(cap.radius, 1e-3f);
   const float skin = cc->skinWidth_;
@@ -652,12 +722,12 @@ uint32_t PhysicsWorld::MoveController(CharacterController* cc, const Vec3& motio
   Aabb sweep{glm::min(a0.min, a0.min + motion), glm::max(a0.max, a0.max + motion)};
   sweep = sweep.Expanded(r + skin);
   candidates_.clear();
-  for (Collider* c : colliders_) {
-    if (c == cc || c->isTrigger_) continue;
-    Sync(c);
-    if (c->owner_ == cc->owner_) continue;
-    if (c->body_ && !c->body_->isKinematic_) continue;  // loose bodies don't block the walker
-    if (c->aabb_.Overlaps(sweep)) candidates_.push_back(c);
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (i == self || (slots_.flags[i] & kSlotTrigger)) continue;
+    Sync(static_cast<int>(i));
+    if (slots_.owner[i] == selfOwner) continue;
+    if (Dynamic(i)) continue;  // loose bodies don't block the walker
+    if (slots_.box[i].Overlaps(sweep)) candidates_.push_back(static_cast<int32_t>(i));
   }
 
   uint32_t flags = kCollisionNone;
@@ -674,9 +744,9 @@ uint32_t PhysicsWorld::MoveController(CharacterController* cc, const Vec3& motio
       ShapeContact best;
       best.depth = 0;
       bool found = false;
-      for (Collider* c : candidates_) {
+      for (int32_t ci : candidates_) {
         ShapeContact ct;
-        if (ContactShapes(cap, c->shape_, 0.0f, ct) && ct.depth > best.depth) {
+        if (ContactShapes(cap, slots_.shape[static_cast<size_t>(ci)], 0.0f, ct) && ct.depth > best.depth) {
           best = ct;
           found = true;
         }
@@ -703,9 +773,9 @@ uint32_t PhysicsWorld::MoveController(CharacterController* cc, const Vec3& motio
   }
   // Resting on something within the skin counts as grounded.
   if (!(flags & kCollisionBelow)) {
-    for (Collider* c : candidates_) {
+    for (int32_t ci : candidates_) {
       ShapeContact ct;
-      if (ContactShapes(cap, c->shape_, skin, ct) && ct.normal.y >= cosSlope) {
+      if (ContactShapes(cap, slots_.shape[static_cast<size_t>(ci)], skin, ct) && ct.normal.y >= cosSlope) {
         flags |= kCollisionBelow;
         break;
       }

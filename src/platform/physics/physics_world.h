@@ -65,7 +65,7 @@ class PhysicsWorld : public SceneSystem {
   void AdoptExisting(Scene& scene);
 
   // Introspection for tests and tools.
-  size_t colliderCount() const { return colliders_.size(); }
+  size_t colliderCount() const { return slots_.size(); }
   size_t bodyCount() const { return bodies_.size(); }
   size_t triggerContactCount() const { return episodes_.size(); }
   // Every pair the trigger pass would report right now (at least one trigger,
@@ -77,11 +77,37 @@ class PhysicsWorld : public SceneSystem {
   friend class Rigidbody;
   friend class CharacterController;
 
+  static constexpr uint8_t kSlotTrigger = 1;  // mirrors isTrigger (the grid filters on it)
+  static constexpr uint8_t kSlotDirty = 2;    // shape parameters changed
+
+  // Registered colliders, one slot each, kept as parallel arrays so that a step
+  // walks contiguous memory instead of chasing component objects.
+  struct Slots {
+    std::vector<Collider*> col;
+    std::vector<Transform*> xf;
+    std::vector<ShapeParams> params;  // local shape, refreshed when marked dirty
+    std::vector<WorldShape> shape;
+    std::vector<Aabb> box;
+    std::vector<uint64_t> version;  // transform version the shape was built from
+    std::vector<uint64_t> epoch;    // owner epoch the owner was resolved in
+    std::vector<const GameObject*> owner;  // body or controller object the shape belongs to
+    std::vector<Rigidbody*> body;   // attached body
+    std::vector<uint32_t> id;       // instance id
+    std::vector<uint8_t> flags;
+    size_t size() const { return col.size(); }
+    void Push(Collider* c);
+    void SwapRemove(size_t i);
+  };
+
   struct Episode {
     uint64_t key;
     Collider* c[2];  // lower instance id first
-    uint32_t seen;
     uint8_t sent;    // bit i: side i has heard its enter
+  };
+  struct IndexSlot {
+    uint64_t key;  // 0: empty (instance ids start at 1)
+    int32_t idx;   // into episodes_
+    uint32_t seen;  // last step the pair was found overlapping
   };
   struct Pending {
     Episode ep;
@@ -101,10 +127,12 @@ class PhysicsWorld : public SceneSystem {
   void Unregister(Rigidbody* b);
   void TriggerFlipped(Collider* c);
 
-  void Sync(Collider* c);
-  void ResolveOwner(Collider* c);
-  bool Eligible(const Collider* a, const Collider* b) const;
-  static uint64_t PairKey(const Collider* a, const Collider* b);
+  void Sync(int i);
+  void ResolveOwner(size_t i);
+  bool Dynamic(size_t i) const;
+  static uint64_t PairKey(uint32_t a, uint32_t b) {
+    return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+  }
 
   void Integrate(float dt);
   void ResolveBodies();
@@ -114,6 +142,7 @@ class PhysicsWorld : public SceneSystem {
   void DispatchCollisions();
 
   // Episode table: dense array plus an open-addressing index by key.
+  int FindSlot(uint64_t key) const;
   int FindEpisode(uint64_t key) const;
   void InsertEpisode(const Episode& e);
   void RemoveEpisodeAt(int idx);
@@ -130,18 +159,19 @@ class PhysicsWorld : public SceneSystem {
 
   uint32_t MoveController(CharacterController* cc, const Vec3& motion);
 
-  std::vector<Collider*> colliders_;
+  Slots slots_;
   std::vector<Rigidbody*> bodies_;
   std::unordered_map<const GameObject*, Rigidbody*> bodyOf_;
   std::unordered_map<const GameObject*, CharacterController*> controllerOf_;
   uint64_t ownerEpoch_ = 1;
 
   GridBroadPhase grid_;
-  std::vector<Aabb> gridBoxes_;
-  std::vector<Collider*> dynShapes_;  // colliders riding dynamic bodies, this step
+  std::vector<Aabb> gridBoxes_;    // boxes with room for moving bodies
+  const Aabb* gridBox_ = nullptr;  // what the grid was built from
+  std::vector<int32_t> dynSlots_;  // slots riding dynamic bodies, this step
 
   std::vector<Episode> episodes_;
-  std::vector<int32_t> index_;  // slot -> episode index, -1 empty
+  std::vector<IndexSlot> index_;
   uint32_t stamp_ = 0;
   std::vector<Pending> exits_, enters_;
   bool dispatching_ = false;
@@ -150,9 +180,9 @@ class PhysicsWorld : public SceneSystem {
   std::vector<uint64_t> touchPrev_;
   std::vector<Touch> newTouches_;
 
-  std::vector<Episode> endScratch_;    // episodes being ended (stack-like: calls nest)
-  std::vector<Ref<Component>> recv_;   // receivers of one callback (stack-like)
-  std::vector<Collider*> candidates_;  // controller moves
+  std::vector<Episode> endScratch_;   // episodes being ended (stack-like: calls nest)
+  std::vector<Ref<Component>> recv_;  // receivers of one callback (stack-like)
+  std::vector<int32_t> candidates_;   // body contacts and controller moves
   bool adopted_ = false;
 };
 

@@ -63,34 +63,53 @@ bool SegmentBoxClip(const WorldShape& box, const Vec3& a, const Vec3& b, float& 
   return true;
 }
 
-// Point of a core segment (that misses the box) closest to the box.
+// Point of a core segment (that misses the box) closest to the box. The squared
+// distance along the segment is piecewise quadratic, with breaks where a local
+// coordinate crosses a face plane: minimise each piece exactly.
 Vec3 SegmentPointAgainstBox(const WorldShape& box, const Vec3& a, const Vec3& b) {
   if (glm::dot(b - a, b - a) < kEps * kEps) return a;
-  // Squared distance to a convex set is convex along the segment: golden-section search.
-  float lo = 0, hi = 1;
-  const float g = 0.6180339887f;
-  float x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-  float f1 = Dist2ToBox(box, a + (b - a) * x1), f2 = Dist2ToBox(box, a + (b - a) * x2);
-  for (int it = 0; it < 40; ++it) {
-    if (f1 < f2) {
-      hi = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = hi - g * (hi - lo);
-      f1 = Dist2ToBox(box, a + (b - a) * x1);
-    } else {
-      lo = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = lo + g * (hi - lo);
-      f2 = Dist2ToBox(box, a + (b - a) * x2);
+  const Vec3 la = ToLocal(box, a);
+  const Vec3 d = ToLocal(box, b) - la;
+  float cuts[8];
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < kEps) continue;
+    for (float h : {-box.half[i], box.half[i]}) {
+      float t = (h - la[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
     }
   }
-  float t = 0.5f * (lo + hi);
-  // The minimum may sit at an end exactly.
-  if (Dist2ToBox(box, a) <= Dist2ToBox(box, a + (b - a) * t)) t = 0;
-  if (Dist2ToBox(box, b) < Dist2ToBox(box, a + (b - a) * t)) t = 1;
-  return a + (b - a) * t;
+  std::sort(cuts, cuts + n);
+  float bestT = 0, bestD = std::numeric_limits<float>::max();
+  for (int k = 0; k + 1 < n; ++k) {
+    const float t0 = cuts[k], t1 = cuts[k + 1];
+    const float tm = 0.5f * (t0 + t1);
+    // On this piece each axis is below, inside or above its slab throughout:
+    // f(t) = sum over outside axes of (la + d t - face)^2.
+    float qa = 0, qb = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float x = la[i] + d[i] * tm;
+      float face;
+      if (x > box.half[i]) {
+        face = box.half[i];
+      } else if (x < -box.half[i]) {
+        face = -box.half[i];
+      } else {
+        continue;
+      }
+      qa += d[i] * d[i];
+      qb += d[i] * (la[i] - face);
+    }
+    float t = qa > 0 ? std::clamp(-qb / qa, t0, t1) : t0;
+    float f = Dist2ToBox(box, a + (b - a) * t);
+    if (f < bestD) {
+      bestD = f;
+      bestT = t;
+    }
+  }
+  return a + (b - a) * bestT;
 }
 
 bool RoundRound(const WorldShape& a, const WorldShape& b, float margin, ShapeContact& out) {
@@ -217,6 +236,47 @@ Aabb WorldShape::Bounds() const {
   return {center - e, center + e};
 }
 
+void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out) {
+  const Vec3 c0(m[0]), c1(m[1]), c2(m[2]);
+  const Vec3 center = Vec3(m[3]) + c0 * p.center.x + c1 * p.center.y + c2 * p.center.z;
+  const float l0 = glm::dot(c0, c0), l1 = glm::dot(c1, c1), l2 = glm::dot(c2, c2);
+  out.kind = p.kind;
+  out.center = center;
+  out.half = Vec3(0);
+  out.halfSegment = 0;
+  out.radius = 0;
+  switch (p.kind) {
+    case ShapeKind::Sphere:
+      out.radius = p.radius * std::sqrt(std::max(l0, std::max(l1, l2)));
+      return;
+    case ShapeKind::Box: {
+      const Vec3 s(std::sqrt(l0), std::sqrt(l1), std::sqrt(l2));
+      out.axis[0] = s.x > 1e-9f ? c0 / s.x : Vec3(1, 0, 0);
+      out.axis[1] = s.y > 1e-9f ? c1 / s.y : Vec3(0, 1, 0);
+      out.axis[2] = s.z > 1e-9f ? c2 / s.z : Vec3(0, 0, 1);
+      out.half = p.size * 0.5f * s;
+      return;
+    }
+    case ShapeKind::Capsule:
+    default: {
+      const Vec3 s(std::sqrt(l0), std::sqrt(l1), std::sqrt(l2));
+      const int a = p.upright ? 1 : p.axis;
+      const float sr = p.upright ? std::max(s.x, s.z) : std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+      const float r = p.radius * sr;
+      const float halfH = std::max(p.height * s[a] * 0.5f, r);
+      Vec3 dir(0, 1, 0);
+      if (!p.upright) {
+        const Vec3 col = a == 0 ? c0 : (a == 1 ? c1 : c2);
+        if (s[a] > 1e-9f) dir = col / s[a];
+      }
+      out.axis[0] = dir;
+      out.radius = r;
+      out.halfSegment = halfH - r;
+      return;
+    }
+  }
+}
+
 WorldShape MakeSphere(const Vec3& c, float r) {
   WorldShape s;
   s.kind = ShapeKind::Sphere;
@@ -279,9 +339,84 @@ bool ContactShapes(const WorldShape& a, const WorldShape& b, float margin, Shape
   return BoxBox(a, b, margin, out);
 }
 
+namespace {
+
+// Separating-axis test of two boxes, boolean only (no normalising needed).
+bool BoxBoxOverlap(const WorldShape& a, const WorldShape& b) {
+  float R[3][3], absR[3][3], absRe[3][3];
+  const Vec3 d = b.center - a.center;
+  const Vec3 t(glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2]));
+  const Vec3& ea = a.half;
+  const Vec3& eb = b.half;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      R[i][j] = glm::dot(a.axis[i], b.axis[j]);
+      absR[i][j] = std::fabs(R[i][j]);
+      absRe[i][j] = absR[i][j] + 1e-6f;  // near-parallel edges give near-zero cross axes
+    }
+  }
+  // Touching faces do not overlap: separated when the gap is >= 0.
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(t[i]) >= ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2]) return false;
+  for (int j = 0; j < 3; ++j) {
+    float tb = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+    if (std::fabs(tb) >= eb[j] + ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      float ra = ea[i1] * absRe[i2][j] + ea[i2] * absRe[i1][j];
+      float rb = eb[j1] * absRe[i][j2] + eb[j2] * absRe[i][j1];
+      float dist = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+      if (dist > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
-  ShapeContact c;
-  return ContactShapes(a, b, 0.0f, c);
+  if (a.round() && b.round()) {
+    const float rs = a.radius + b.radius;
+    Vec3 d;
+    if (a.halfSegment <= 0 && b.halfSegment <= 0) {
+      d = a.center - b.center;
+    } else {
+      float s, t;
+      Vec3 a0 = a.segA(), a1 = a.segB(), b0 = b.segA(), b1 = b.segB();
+      ClosestSegmentSegment(a0, a1, b0, b1, s, t);
+      d = (a0 + (a1 - a0) * s) - (b0 + (b1 - b0) * t);
+    }
+    return glm::dot(d, d) < rs * rs;
+  }
+  if (!a.round() && !b.round()) return BoxBoxOverlap(a, b);
+  const WorldShape& r = a.round() ? a : b;
+  const WorldShape& box = a.round() ? b : a;
+  const float r2 = r.radius * r.radius;
+  float d2;
+  if (r.halfSegment <= 0) {
+    d2 = Dist2ToBox(box, r.center);
+  } else {
+    // Cheap answers first: an end inside the reach, or the whole capsule out of it.
+    const Vec3 sa = r.segA(), sb = r.segB();
+    const float da = Dist2ToBox(box, sa), db = Dist2ToBox(box, sb);
+    const float reach = r.radius + r.halfSegment;
+    float t0, t1;
+    if ((da < r2 || db < r2) && r2 > 0) {
+      d2 = 0;
+    } else if (Dist2ToBox(box, r.center) >= reach * reach) {
+      return false;
+    } else if (SegmentBoxClip(box, sa, sb, t0, t1)) {
+      d2 = 0;
+    } else {
+      d2 = Dist2ToBox(box, SegmentPointAgainstBox(box, sa, sb));
+    }
+  }
+  if (d2 > 0 || r2 > 0) return d2 < r2;
+  ShapeContact c;  // a bare point or segment on the box: let the exact test decide
+  return RoundBox(r, box, 0.0f, c);
 }
 
 bool RayShape(const WorldShape& s, const Vec3& o, const Vec3& d, float maxDist, float& tOut, Vec3& nOut) {

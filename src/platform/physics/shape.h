@@ -36,6 +36,19 @@ struct WorldShape {
   Aabb Bounds() const;
 };
 
+// A collider's shape in its object's local space.
+struct ShapeParams {
+  ShapeKind kind = ShapeKind::Sphere;
+  int axis = 1;          // capsule direction: 0 x, 1 y, 2 z
+  bool upright = false;  // a controller's capsule stays vertical whatever the rotation
+  Vec3 center{0};
+  Vec3 size{1};          // box
+  float radius = 0.5f;   // sphere, capsule
+  float height = 2;      // capsule, end caps included
+};
+// Places the local shape with a local-to-world matrix (rotation, scale, position).
+void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out);
+
 WorldShape MakeSphere(const Vec3& c, float r);
 WorldShape MakeCapsule(const Vec3& a, const Vec3& b, float r);
 
