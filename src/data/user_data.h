@@ -7,15 +7,19 @@
 #include <optional>
 #include <vector>
 
+#include "platform/json/json_fields.h"
+
 namespace farm {
 
 struct UserCostumeInfo {
   int costumeIndex = 0;
 };
+ENG_FIELDS(UserCostumeInfo, costumeIndex)
 
 struct UserDecoInfo {
   int decoIndex = 0;
 };
+ENG_FIELDS(UserDecoInfo, decoIndex)
 
 struct UserAnimalInfo {
   int animalIndex = 0;
@@ -23,27 +27,32 @@ struct UserAnimalInfo {
   int amount = 0;         // animals of this kind owned (all pens)
   int buyGoldAmount = 0;  // gold paid towards the next one
 };
+ENG_FIELDS(UserAnimalInfo, animalIndex, lv, amount, buyGoldAmount)
 
 struct UserAnimalHouseInfo {
   int index = 0;  // stage-object index of the pen
   int lv = 0;
   std::vector<UserAnimalInfo> animalList;  // never filled; kept so old texts read back whole
 };
+ENG_FIELDS(UserAnimalHouseInfo, index, lv, animalList)
 
 struct UserFactoryMatInfo {
   int itemIndex = 0;
   int amount = 0;
 };
+ENG_FIELDS(UserFactoryMatInfo, itemIndex, amount)
 
 struct UserFactoryAssembleInfo {
-  int index = 0;           // recipe
-  float remainTime = 0;    // seconds
+  int index = 0;         // recipe
+  float remainTime = 0;  // seconds
 };
+ENG_FIELDS(UserFactoryAssembleInfo, index, remainTime)
 
 struct UserFactoryProductInfo {
   int itemIndex = 0;
   int amount = 0;
 };
+ENG_FIELDS(UserFactoryProductInfo, itemIndex, amount)
 
 struct UserFactoryInfo {
   int factoryIndex = 0;
@@ -55,18 +64,22 @@ struct UserFactoryInfo {
   std::vector<UserFactoryProductInfo> productList;
   std::vector<int> assembleManualList;
 };
+ENG_FIELDS(UserFactoryInfo, factoryIndex, capacityLv, capacityGoldAmount, managerCount, matList, assembleList, productList,
+           assembleManualList)
 
 struct UserTransporterInfo {
   int transporter = 0;
   int completeTime = 0;
   int gold = 0;
 };
+ENG_FIELDS(UserTransporterInfo, transporter, completeTime, gold)
 
 struct UserStageObjectInfo {
   int index = 0;
   int goldAmount = 0;  // paid into its lock so far
   int state = 0;       // 0 locked, 1 unlocked
 };
+ENG_FIELDS(UserStageObjectInfo, index, goldAmount, state)
 
 struct UserWorkerCenterInfo {
   int index = 0;
@@ -74,12 +87,14 @@ struct UserWorkerCenterInfo {
   int capacityLv = 0;
   int speedLv = 0;
 };
+ENG_FIELDS(UserWorkerCenterInfo, index, workerAmount, capacityLv, speedLv)
 
 struct UserBarnInfo {
   int index = 0;
   int capacityLv = 0;
   int capacityGoldAmount = 0;
 };
+ENG_FIELDS(UserBarnInfo, index, capacityLv, capacityGoldAmount)
 
 struct UserMissionRecord {
   int index = 0;
@@ -89,11 +104,13 @@ struct UserMissionRecord {
   int score = 0;
   int state = 0;  // 0 open, 1 completed (reward waiting), 2 reward taken
 };
+ENG_FIELDS(UserMissionRecord, index, missionType, param01, param02, score, state)
 
 struct UserDailyMissionInfo {
   int day = 0;
   std::vector<UserMissionRecord> missionList;
 };
+ENG_FIELDS(UserDailyMissionInfo, day, missionList)
 
 struct UserData {
   int stageNo = 1;
@@ -125,6 +142,10 @@ struct UserData {
   std::optional<UserDailyMissionInfo> dailyMissionInfo;  // none: not written at all
   int wildAnimalDay = 0;
 };
+ENG_FIELDS(UserData, stageNo, gold, gem, lv, exp, eventIndex, feedCapLv, productCapLv, speedLv, sellCount, costumeNo,
+           decoNo, versionReward, costumeList, decoList, animalHouseList, animalList, factoryList, transporterList,
+           workerCenterList, feedList, animalProductList, stageObjectList, stageObjectRemoveList, barnList,
+           tutorialList, dailyMissionInfo, wildAnimalDay)
 
 // Settings of this device. Only the first two mean anything to the game; the rest
 // ride along unchanged so a stored text reads back whole.
@@ -137,5 +158,6 @@ struct UserEtcInfo {
   int loginCount = 0;
   int loginDay = 0;
 };
+ENG_FIELDS(UserEtcInfo, soundState, vibState, notificationState, languageType, reviewState, loginCount, loginDay)
 
 }  // namespace farm

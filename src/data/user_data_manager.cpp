@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/time_manager.h"
+#include "data/table_data_manager.h"
+#include "platform/crypto/aes.h"
+#include "platform/json/json_record.h"
 #include "platform/log/log.h"
+#include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
 
 namespace farm {
@@ -19,6 +24,9 @@ int SaturatingAdd(int a, int64_t b) {
   if (r < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(r);
 }
+
+// The tables are there for the whole scene; only a call after quit finds none.
+const TableData* Tables() { return TableDataManager::instance(); }
 
 template <class List, class Pred>
 auto* FindFirst(List& list, Pred pred) {
@@ -69,7 +77,8 @@ float UserDataManager::AddExp(float exp) {
     // A non-finite total could not be written back; keep the last good one.
     eng::Log::Error("UserDataManager AddExp: refused non-finite experience");
   }
-  int lv = lookups.lvByExp ? lookups.lvByExp(data_.exp) : data_.lv;
+  const TableData* tables = Tables();
+  int lv = tables ? tables->GetLvByExp(data_.exp) : data_.lv;
   if (lv > data_.lv) {
     int prev = data_.lv;
     data_.lv = lv;
@@ -532,7 +541,7 @@ void UserDataManager::SetUseDeco(int no) {
 // ---------------------------------------------------------------- wild animals, transporters
 
 void UserDataManager::SetWildAnimalDay() {
-  data_.wildAnimalDay = lookups.currentDay ? lookups.currentDay() : 0;
+  if (TimeManager* clock = TimeManager::instance()) data_.wildAnimalDay = clock->GetCurrentDay();
   Save();
 }
 
@@ -596,8 +605,11 @@ void UserDataManager::RepairLoaded() {
 // Records from before the third stage was rebuilt: its progress is dropped and the
 // player is paid 2000 gold once for it.
 void UserDataManager::UpdateUserDataAddStageExp() {
-  std::vector<int> stage3 = lookups.stageObjectIndexes ? lookups.stageObjectIndexes(3) : std::vector<int>{};
-  for (int index : stage3) {
+  const TableData* tables = Tables();
+  std::vector<const TableStageObjectInfo*> stage3;
+  if (tables) stage3 = tables->GetStageObjectList(3);
+  for (const TableStageObjectInfo* row : stage3) {
+    const int index = row->Index;
     EraseFirst(data_.stageObjectList, [&](const UserStageObjectInfo& e) { return e.index == index; });
     EraseFirst(data_.animalHouseList, [&](const UserAnimalHouseInfo& e) { return e.index == index; });
     EraseFirst(data_.workerCenterList, [&](const UserWorkerCenterInfo& e) { return e.index == index; });
@@ -628,21 +640,78 @@ void UserDataManager::CheckFacilityChange() {
 }
 
 void UserDataManager::CheckDefaultCostume() {
-  int id = lookups.defaultCostume ? lookups.defaultCostume() : 0;
-  if (id == 0 || GetCostumeInfo(id)) return;
-  UnlockCostume(id);
-  data_.costumeNo = id;
+  const TableData* tables = Tables();
+  const CostumeInfo* costume = tables ? tables->GetDefaultCostume() : nullptr;
+  if (!costume || GetCostumeInfo(costume->CostumeID)) return;
+  UnlockCostume(costume->CostumeID);
+  data_.costumeNo = costume->CostumeID;
   Save();
 }
 
 }  // namespace farm
 
+
 // ---------------------------------------------------------------- storage
 
 namespace farm {
 
+eng::KeyValueStore& UserDataManager::store() const { return store_ ? *store_ : eng::KeyValueStore::Main(); }
+
+bool UserDataManager::EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why) {
+  std::string json = eng::ToJson(data);
+  return eng::EncryptTextToBase64(key, eng::ZeroIv(), json, out, why);
+}
+
+bool UserDataManager::DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
+                                         std::string* why) {
+  return eng::DecryptBase64ToText(key, eng::ZeroIv(), text, json, why);
+}
+
+bool UserDataManager::DecodeGameData(std::string_view text, std::string_view key, UserData& out, std::string* why) {
+  std::string json;
+  if (!DecodeGameDataJson(text, key, json, why)) return false;
+  // A wrong key now and then gets through the padding check with garbage; only a
+  // text that reads as a record is trusted.
+  UserData rec;
+  eng::JsonError err;
+  if (!eng::FromJson(json, rec, &err)) {
+    if (why) *why = "not a progress record: " + err.message;
+    return false;
+  }
+  out = std::move(rec);
+  return true;
+}
+
+std::string_view UserDataManager::SaveKey() {
+  if (saveKey_.empty()) saveKey_ = eng::Settings::Main().saveDataKey;
+  return saveKey_.bytes();
+}
+
+bool UserDataManager::SaveKeyUsable() {
+  if (SaveKey().size() == eng::kAes256KeySize) return true;
+  if (!keyErrorLogged_) {
+    keyErrorLogged_ = true;
+    eng::Log::Error("UserDataManager: the saveDataKey setting must be 32 characters; progress is not stored");
+  }
+  return false;
+}
+
 void UserDataManager::Save() {
+  // Before Load the record in memory is the empty default; writing it would replace
+  // the player's stored farm.
+  if (!loadStarted_) {
+    eng::Log::Error("UserDataManager: a save before Load was refused");
+    return;
+  }
   ++saveCount_;
+  if (!SaveKeyUsable()) return;
+  std::string why;
+  if (!EncodeGameData(data_, SaveKey(), saveText_, &why)) {
+    eng::Log::Error("UserDataManager Save failed: " + why);
+    return;
+  }
+  store().SetString(kGameDataKey, saveText_);
+  backupDirty_ = true;
   // A flush goes out at most once per interval; a save in between leaves one pending
   // for Update, so it reaches disk at most one interval late.
   if (saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
@@ -651,12 +720,50 @@ void UserDataManager::Save() {
     flushPending_ = true;
 }
 
-void UserDataManager::SaveEtcInfo() { flushPending_ = true; }
+void UserDataManager::SaveEtcInfo() {
+  if (!loadStarted_) {
+    eng::Log::Error("UserDataManager: a settings save before Load was refused");
+    return;
+  }
+  store().SetString(kEtcInfoKey, eng::ToJson(etc_));
+  // Settings ride along with the next flush (trailing, pause or quit).
+  flushPending_ = true;
+}
+
+int UserDataManager::GetABTest() const { return store().GetInt(kABTestKey, 0); }
+
+void UserDataManager::SetABTest(int value) {
+  store().SetInt(kABTestKey, value);
+  FlushNow();
+}
+
+void UserDataManager::ResetAllData() {
+  eng::KeyValueStore& s = IsInstance() ? m_Instance->store() : eng::KeyValueStore::Main();
+  s.DeleteAll();
+}
 
 void UserDataManager::FlushNow() {
   saveFlushTime_ = eng::Time::realtimeSinceStartup;
   flushPending_ = false;
   ++flushCount_;
+  eng::KeyValueStore& s = store();
+  if (backupDirty_ && SaveKeyUsable()) {
+    // The copy to fall back on is taken only from a text that reads back whole.
+    std::string text = s.GetString(kGameDataKey);
+    UserData check;
+    std::string why;
+    if (DecodeGameData(text, SaveKey(), check, &why)) {
+      s.SetString(kBackupKey, text);
+      backupDirty_ = false;
+    } else {
+      eng::Log::Error("UserDataManager: stored progress does not read back (" + why + "); backup kept as it was");
+    }
+  }
+  std::string error;
+  if (!s.Flush(&error)) {
+    eng::Log::Error("UserDataManager flush failed: " + error);
+    flushPending_ = true;  // retried by the trailing flush
+  }
 }
 
 void UserDataManager::Update() {
@@ -672,14 +779,112 @@ void UserDataManager::OnApplicationQuit() {
   SceneSingleton<UserDataManager>::OnApplicationQuit();
 }
 
-int UserDataManager::GetABTest() const { return 0; }
-void UserDataManager::SetABTest(int) {}
-void UserDataManager::ResetAllData() {}
+// Unreadable texts are never overwritten or deleted: each goes to a key of its own
+// (prefix + 1, 2, ...), so every bad copy stays there to be looked at by hand.
+std::string UserDataManager::KeepAside(const char* prefix, const std::string& text) {
+  eng::KeyValueStore& s = store();
+  for (int n = 1;; ++n) {
+    std::string key = prefix + std::to_string(n);
+    if (!s.HasKey(key)) {
+      s.SetString(key, text);
+      return key;
+    }
+  }
+}
+
+bool UserDataManager::RestoreBackup(const std::string& keptAlready, std::string* why) {
+  std::string backup = store().GetString(kBackupKey);
+  if (backup.empty()) {
+    if (why) *why = "no backup";
+    return false;
+  }
+  UserData rec;
+  if (!DecodeGameData(backup, SaveKey(), rec, why)) {
+    if (backup != keptAlready) {
+      std::string aside = KeepAside(kCorruptPrefix, backup);
+      eng::Log::Error("UserDataManager: the backup is unreadable too; kept as " + aside);
+    }
+    return false;
+  }
+  data_ = std::move(rec);
+  return true;
+}
 
 void UserDataManager::Load(Action finish) {
-  InitUserData();
-  if (onFirstRun) onFirstRun();
+  loadStarted_ = true;
+  notice_ = LoadNotice{};
+  eng::KeyValueStore& s = store();
+
+  if (!SaveKeyUsable()) {
+    // Nothing can be read or written without the key: play on in memory and leave
+    // what is stored untouched for a run with the right setting.
+    InitUserData();
+    notice_.kind = LoadNotice::Kind::StartedNew;
+    notice_.message = "The save key setting is missing or malformed; progress is not stored this run.";
+  } else {
+    std::string text = s.GetString(kGameDataKey);
+    std::string why;
+    UserData rec;
+    if (text.empty()) {
+      if (s.HasKey(kBackupKey) && RestoreBackup(text, &why)) {
+        // Progress vanished while its backup did not: something outside the game
+        // removed it. The backup is the player's farm.
+        eng::Log::Warning("UserDataManager: no stored progress, restored the backup");
+        notice_.kind = LoadNotice::Kind::RestoredBackup;
+        notice_.message = "Your farm was restored from its last backup.";
+        RepairLoaded();
+        Save();
+        FlushNow();
+      } else {
+        InitUserData();
+        if (onFirstRun) onFirstRun();
+      }
+    } else if (DecodeGameData(text, SaveKey(), rec, &why)) {
+      data_ = std::move(rec);
+      RepairLoaded();
+    } else {
+      std::string aside = KeepAside(kCorruptPrefix, text);
+      eng::Log::Error("UserDataManager: stored progress is unreadable (" + why + "); kept as " + aside);
+      std::string whyBackup;
+      if (RestoreBackup(text, &whyBackup)) {
+        eng::Log::Warning("UserDataManager: restored the backup");
+        notice_.kind = LoadNotice::Kind::RestoredBackup;
+        notice_.message = "Your saved farm could not be read. It was restored from its last backup.";
+        RepairLoaded();
+        Save();
+      } else {
+        eng::Log::Warning("UserDataManager: no usable backup (" + whyBackup + "); starting a new farm");
+        notice_.kind = LoadNotice::Kind::StartedNew;
+        notice_.message = "Your saved farm could not be read and there was no backup. A new farm was started; "
+                          "the old data is kept on the device.";
+        InitUserData();
+      }
+      // The kept copy goes to disk now, not at the next flush.
+      FlushNow();
+    }
+  }
   CheckDefaultCostume();
+
+  etc_ = UserEtcInfo{};
+  std::string etcText = s.GetString(kEtcInfoKey);
+  if (!etcText.empty()) {
+    UserEtcInfo rec;
+    eng::JsonError err;
+    if (eng::FromJson(etcText, rec, &err)) {
+      etc_ = rec;
+    } else {
+      std::string aside = KeepAside(kEtcCorruptPrefix, etcText);
+      eng::Log::Error("UserDataManager: settings are unreadable (" + err.message + "); kept as " + aside +
+                      ", defaults in force");
+      notice_.settingsReset = true;
+      if (notice_.kind == LoadNotice::Kind::None) {
+        notice_.kind = LoadNotice::Kind::SettingsReset;
+        notice_.message = "Your settings could not be read and were reset.";
+      }
+      SaveEtcInfo();
+    }
+  }
+
   if (finish) finish();
   loadComplete_ = true;
 }

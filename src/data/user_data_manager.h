@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scene_singleton.h"
 #include "data/user_data.h"
+#include "platform/config/settings.h"
+
+namespace eng {
+class KeyValueStore;
+}
 
 namespace farm {
 
@@ -38,21 +44,31 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   static constexpr const char* kEtcCorruptPrefix = "EtcUserInfoCorrupt.";  // + 1, 2, ...
   static constexpr double kFlushInterval = 10.0;  // seconds of real time
 
-  // Wired by the game manager: the launch found no saved progress, and the level rose.
+  // Wired by the game manager. onFirstRun: Load found no stored progress at all.
+  // onLevelUp: AddExp raised the level (once per call, after the new level is saved).
   std::function<void()> onFirstRun;
   std::function<void(int prevLv, int currentLv)> onLevelUp;
 
-  // Temporary seam to the design tables and the clock until their managers land.
-  struct Lookups {
-    std::function<int(float exp)> lvByExp;
-    std::function<std::vector<int>(int stageNo)> stageObjectIndexes;
-    std::function<int()> defaultCostume;  // 0 = none
-    std::function<int()> currentDay;
-  };
-  Lookups lookups;
-
   // ---- storage ----
+  // The store the records live in: the program's main store unless set (tests, tools).
+  void SetStore(eng::KeyValueStore* store) { store_ = store; }
+  eng::KeyValueStore& store() const;
+  // The save-data key; the `saveDataKey` setting unless set. Never logged.
+  void SetSaveKey(eng::SecretKey key) { saveKey_ = std::move(key); }
+
+  // The "GameData" text form: JSON -> AES-256-CBC (zero IV, PKCS#7) -> Base64.
+  // Decoding fails on bad Base64, padding, UTF-8 or JSON, and on a text that is
+  // not a progress record, with a one-line reason (never the key) in `why`.
+  static bool EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why = nullptr);
+  static bool DecodeGameData(std::string_view text, std::string_view key, UserData& out, std::string* why = nullptr);
+  static bool DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
+                                 std::string* why = nullptr);
+
+  // Reads both records, repairing or recovering as needed; never leaves the
+  // start-up stuck and never overwrites an unreadable text (see docs/SAVES.md).
   void Load(Action finish) override;
+  // Writes the whole record; flushes at most once per kFlushInterval. Refused before
+  // Load, when the record in memory is not the player's yet.
   void Save();
   void SaveEtcInfo();
   int GetABTest() const;
@@ -201,13 +217,24 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   void CheckFacilityChange();
   void CheckDefaultCostume();
   void FlushNow();
+  std::string_view SaveKey();
+  bool SaveKeyUsable();
+  std::string KeepAside(const char* prefix, const std::string& text);
+  bool RestoreBackup(const std::string& keptAlready, std::string* why);
 
   UserFactoryInfo& FactoryOrNew(int factoryIndex);
   UserAnimalInfo& AnimalOrNew(int index);
 
+  eng::KeyValueStore* store_ = nullptr;
+  eng::SecretKey saveKey_;
+  bool keyErrorLogged_ = false;
+  std::string saveText_;     // reused by every save
+  bool backupDirty_ = false;  // "GameData" changed since the backup was taken
+
   UserData data_;
   UserEtcInfo etc_;
   LoadNotice notice_;
+  bool loadStarted_ = false;
   bool loadComplete_ = false;
   double saveFlushTime_ = 0;
   bool flushPending_ = false;

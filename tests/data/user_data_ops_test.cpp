@@ -1,38 +1,21 @@
+// Operations on the progress record: what each one creates, changes and saves.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <vector>
 
-#include "data/user_data_manager.h"
-#include "platform/core/game_object.h"
-#include "platform/core/scene.h"
-#include "platform/time/time.h"
+#include "user_data_test_support.h"
 
 using namespace farm;
 
 namespace {
 
-struct OpsFixture : ::testing::Test {
-  eng::Scene scene;
-  UserDataManager* m = nullptr;
-  std::vector<std::pair<int, int>> levelUps;
-
+struct OpsFixture : userdatatest::UserDataFixture {
   void SetUp() override {
-    eng::Time::Reset();
-    eng::Scene::SetActive(&scene);
-    UserDataManager::ResetForNewRun();
-    m = scene.Create("UserDataManager")->AddComponent<UserDataManager>();
-    // Level steps at 0, 100, 250, 450 experience.
-    m->lookups.lvByExp = [](float exp) {
-      const float totals[] = {0, 100, 250, 450};
-      int i = 0;
-      while (i < 4 && totals[i] <= exp) ++i;
-      return i;
-    };
-    m->onLevelUp = [this](int a, int b) { levelUps.push_back({a, b}); };
-    m->Load(nullptr);
+    UserDataFixture::SetUp();
+    Launch();
   }
-  void TearDown() override { eng::Scene::SetActive(nullptr); }
 };
 
 TEST_F(OpsFixture, AddExpAcrossTwoLevelsRaisesOnceAndWithinALevelSavesOnce) {
