@@ -54,6 +54,7 @@ bool DevOverlay::InitWindow(SDL_Window* window, void* glContext) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the program
   ImGui::StyleColorsDark();
+  if (!glContext) glContext = SDL_GL_GetCurrentContext();
   if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext)) {
     Log::Error("Developer overlay: the SDL backend did not start");
     ImGui::DestroyContext();

@@ -28,7 +28,8 @@ class DevOverlay {
   void Toggle() { visible_ = !visible_; }
 
   // Window mode: set up ImGui for this window and context (call with the
-  // context current). False (logged) when the backends fail.
+  // context current; null means the current one). False (logged) when the
+  // backends fail or the context is GL ES (the packaged backend is desktop GL).
   bool InitWindow(SDL_Window* window, void* glContext);
   // Feed every SDL event. F1 toggles; returns true when the overlay took the
   // event (the pointer is over a developer window), so the game should not.
