@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "characters/player.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/prefab.h"
@@ -10,6 +11,11 @@
 #include "services/analytics.h"
 
 namespace farm {
+
+Player* GamePlayManager::GetMyPlayer() const {
+  eng::GameObject* go = myPlayerObject.get();
+  return go ? go->GetComponent<Player>() : nullptr;
+}
 
 void GamePlayManager::LoadInit() {
   // Each later subsystem's load joins here in this order: stages, the player,

@@ -8,6 +8,8 @@
 
 namespace farm {
 
+class Player;
+
 class GamePlayManager : public SceneSingleton<GamePlayManager> {
  public:
   eng::Ref<eng::GameObject> myPlayerObject;  // the player's character object (scene data)
@@ -20,6 +22,9 @@ class GamePlayManager : public SceneSingleton<GamePlayManager> {
   int fpsCheckCount = 0;
   std::vector<float> fpsList;
   bool lowFPS = false;
+
+  // The player's farmer: the Player on myPlayerObject, or null.
+  Player* GetMyPlayer() const;
 
   void LoadInit();
   void LoadDeco(int decoNo);

@@ -1,0 +1,71 @@
+#pragma once
+// What a character carries and whom it hands things to. The feed units, the
+// animals' products, the pens' buckets, the factory's storage and the display
+// stacks on the hand and the back derive from these, so a carrier only knows
+// the calls it makes.
+#include "core/scene_singleton.h"
+#include "platform/anim/animation_curve.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace eng {
+class GameObject;
+}
+
+namespace farm {
+
+class Stage;
+class PlayerBase;
+
+// One unit of feed: made by a barn's bay, carried in the hand, dropped into a
+// bucket or thrown at an animal.
+class FeedItem : public eng::Component {
+ public:
+  // Flies in the carrier's hand-stack space from where it is now to the local
+  // point `target`: straight line by clamp(t / duration), plus 2 x curve(t /
+  // duration) on the height, turning to no rotation; `finish` when it lands.
+  virtual void MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve* curve, Action finish);
+  // Thrown from the character at an animal: `rotate` is the heading in degrees.
+  // The base detaches the unit and lets it vanish; the animals' feed overrides it.
+  virtual void Throw(float rotate, Action ready, float throwSpdY, float throwSpdZ);
+  bool flying() const { return flying_; }
+
+ protected:
+  eng::Routine MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve, Action finish);
+  eng::RoutineHandle moveCo_;
+  bool flying_ = false;
+};
+
+// An animal product a character can carry on its back.
+class ProductItem : public eng::Component {
+ public:
+  virtual Stage* GetStage() const = 0;
+  virtual int GetItemIndex() const = 0;
+  // Flies back to where it was picked up and lies there free again.
+  virtual void ThrowToHouse() = 0;
+};
+
+// Takes feed from a carrier one unit at a time (a pen's bucket).
+class FeedReceiver : public eng::Component {
+ public:
+  // False when full; on true the receiver owns the unit.
+  virtual bool AddFeed(FeedItem* feed) = 0;
+};
+
+// Takes carried products as materials (the factory's storage).
+class MaterialReceiver : public eng::Component {
+ public:
+  virtual bool CheckStage(const Stage* stage) const = 0;
+  // False when full; on true the receiver owns the product.
+  virtual bool AddMaterial(ProductItem* item, Action finish) = 0;
+};
+
+// The visible arrangement of carried items on an attachment point.
+class DisplayStack : public eng::Component {
+ public:
+  virtual void Init(PlayerBase* owner) {}
+  virtual void AddStack(eng::GameObject* item, bool immediately) = 0;
+  virtual void RemoveStack(eng::GameObject* item) = 0;
+};
+
+}  // namespace farm

@@ -1,0 +1,68 @@
+#pragma once
+// The game camera: follows the player's farmer at a fixed offset and glides to
+// a building and back for the facility events. (The idle zoom and the scripted
+// shots join it later.)
+#include "core/scene_singleton.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace eng {
+class Camera;
+class GameObject;
+}
+
+namespace farm {
+
+class CameraController : public SceneSingleton<CameraController> {
+ public:
+  eng::Ref<eng::GameObject> target;          // followed object; the player's farmer when unset
+  eng::Vec3 distance{0, 13.0f, -11.0f};      // offset from the target, mode 0
+  eng::Vec3 distance2{0, 17.0f, -14.5f};     // mode 1
+  float fov2 = 48;                           // field of view in mode 1
+  float defaultFov = 42;                     // mode 0: the camera's own at creation
+  float lerpTime = 1;                        // follow blend per frame (1 = rigid)
+  float targetChangeReadyTime = 1.5f;        // before a glide starts
+  float targetChangeTimeIn = 1.0f;           // glide to the building
+  float targetChangeWaitTime = 1.0f;         // hold at the building
+  float targetChangeTimeOut = 0.5f;          // glide back
+  float zoomTime = 1.0f;
+  float zoomRateMin = 0.6f, zoomRateMax = 1.35f;
+  bool run = true;  // following
+  bool zoomIn = false, zoomOut = false;
+  float zoomCheckTime = 0, zoomRate = 1;
+  int selectMode = 0;
+  eng::RoutineHandle focusCo;
+  eng::Vec3 initPos{0};
+  eng::Vec3 initDistance{0};
+  eng::Vec3 lookAhead{0, 0.8f, 2.0f};  // the point looked at, relative to the target
+
+  void Awake() override;
+  void LateUpdate() override;
+
+  // Puts the camera at target + offset at once (stage load).
+  void SetInitPos();
+  // Idle zoom in or out; false (and nothing) while not following.
+  bool SetZoom(bool enable);
+  // Glides to `target2` and back: waits targetChangeReadyTime, glides in over
+  // targetChangeTimeIn and calls `arrive`, holds targetChangeWaitTime + timeAdd,
+  // glides back over targetChangeTimeOut, then follows again and calls `finish`.
+  // A running glide is dropped (its callbacks don't run).
+  void FocusTarget(eng::GameObject* target2, float timeAdd, Action arrive, Action finish);
+  bool IsTargetChange() const { return focusing_; }
+  // Mode 1 uses distance2 and fov2, mode 0 distance and the default field of view.
+  void SetCameraTest(int mode);
+
+  eng::Camera* GetCamera() const;
+  // The camera's heading about the vertical axis, degrees 0..360.
+  float GetYaw() const;
+  const eng::Vec3& Offset() const { return selectMode == 1 ? distance2 : distance; }
+  eng::GameObject* FollowTarget();
+
+ private:
+  eng::Routine FocusRoutine(eng::Ref<eng::GameObject> target2, float timeAdd, Action arrive, Action finish);
+  void Aim();
+  bool focusing_ = false;
+  int focusSerial_ = 0;
+};
+
+}  // namespace farm
