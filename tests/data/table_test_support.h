@@ -2,6 +2,7 @@
 // Shared bits of the table tests: fixture paths and a scratch copy of a table
 // set that a test may overwrite or thin out.
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 #include "data/table_data.h"
@@ -19,7 +20,8 @@ inline fs::path ShippedDir() { return fs::path(FARM_SOURCE_DIR) / "assets" / "ta
 class ScratchTables {
  public:
   explicit ScratchTables(const std::string& name, const std::string& overlay = "") {
-    dir_ = fs::path(FARM_BINARY_DIR) / "table_scratch" / name;
+    // Per process: ctest runs the cases side by side.
+    dir_ = fs::path(FARM_BINARY_DIR) / "table_scratch" / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     for (const auto& e : fs::directory_iterator(BaseDir())) fs::copy_file(e.path(), dir_ / e.path().filename());

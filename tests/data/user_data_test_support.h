@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,8 @@ inline constexpr const char* kKey = "test-only save key, 32 chars ok!";
 // Level totals 0, 100, 250, 450; stage 3 holds 3001 and 3002; costume 2 is the default.
 inline const std::string& TablesDir() {
   static const std::string dir = [] {
-    fs::path d = fs::path(FARM_BINARY_DIR) / "user_data_tables";
+    // One folder per process: ctest runs the cases of this program side by side.
+    fs::path d = fs::path(FARM_BINARY_DIR) / ("user_data_tables-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     for (const auto& e : fs::directory_iterator(fs::path(FARM_TEST_DATA_DIR) / "tables" / "base"))
