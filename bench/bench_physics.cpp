@@ -22,6 +22,10 @@ std::atomic<long> g_allocs{0};
 
 }  // namespace
 
+// Counting replacements of the global allocator (GCC can't tell they pair malloc with free).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
   g_allocs.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -48,11 +52,11 @@ struct Farm {
   std::vector<Vec3> vel;
   float side;
 
-  // Five square units per collider: with 4-unit cells that is about three per cell.
-  explicit Farm(int n, unsigned seed = 1) {
+  // areaPer square units per collider: 5 puts about three in each 4-unit cell.
+  explicit Farm(int n, float areaPer = 5, unsigned seed = 1) {
     Scene::SetActive(&scene);
     phys = scene.AddSystem(std::make_unique<PhysicsWorld>());
-    side = std::sqrt(5.0f * static_cast<float>(n));
+    side = std::sqrt(areaPer * static_cast<float>(n));
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(0, 1);
     for (int i = 0; i < n; ++i) {
@@ -105,7 +109,7 @@ struct Farm {
 
 void BM_ContactPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Farm farm(n);
+  Farm farm(n, static_cast<float>(state.range(1)));
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 30; ++i) {
     farm.Move(dt);
@@ -123,7 +127,8 @@ void BM_ContactPass(benchmark::State& state) {
   state.counters["enters/step"] = static_cast<double>(Counter::enters) / static_cast<double>(steps);
   state.counters["allocs/step"] = static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(steps);
 }
-BENCHMARK(BM_ContactPass)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+// Arguments: colliders, square units per collider.
+BENCHMARK(BM_ContactPass)->Args({2000, 5})->Args({4000, 5})->Args({2000, 10})->Unit(benchmark::kMicrosecond);
 
 // Bounding products: dynamic bodies falling, bouncing and resting on the floor,
 // on top of a 2000-collider farm.

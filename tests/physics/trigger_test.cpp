@@ -191,6 +191,14 @@ TEST_F(Triggers, ChildColliderReportsToItselfAndToItsBodysObject) {
   EXPECT_EQ(Count(l, "animal+bucket"), 1);
   EXPECT_EQ(Count(l, "bucket+feedZone"), 1);
   EXPECT_EQ(Count(l, "bucket+animal"), 0) << "the capsule itself does not reach the bucket";
+
+  // Switching the child zone off ends it for the body's object as well.
+  animal->transform()->Find("feedZone")->gameObject()->GetComponent<SphereCollider>()->set_enabled(false);
+  l = Take();
+  EXPECT_EQ(Count(l, "feedZone-bucket"), 1);
+  EXPECT_EQ(Count(l, "animal-bucket"), 1);
+  EXPECT_EQ(Count(l, "bucket-feedZone"), 1);
+  EXPECT_EQ(l.size(), 3u);
 }
 
 TEST_F(Triggers, ControllerAndItsChildZoneDoNotPair) {

@@ -25,8 +25,8 @@ class GridBroadPhase {
   void Build(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count);
   int count() const { return static_cast<int>(items_.size()); }
 
-  // f(i, j), i != j, once for every pair of overlapping boxes; with markedOnly,
-  // only pairs with at least one marked side.
+  // f(i, j), i != j, once for every pair of boxes whose interiors overlap (boxes
+  // that only touch are skipped); with markedOnly, only pairs with a marked side.
   template <class F>
   void ForEachPair(bool markedOnly, F&& f) const;
   // f(i) once for each item whose box overlaps q.
@@ -85,8 +85,8 @@ void GridBroadPhase::PairsIn(uint32_t s, uint32_t m, uint32_t e, bool markedOnly
       // cost more than the comparisons.
       const bool sameCell = dense_ | ((eq.cx == ep.cx) & (eq.cz == ep.cz));
       const bool lowest = ((ep.dx == 0) | (eq.dx == 0)) & ((ep.dz == 0) | (eq.dz == 0));
-      const bool overlap = (ep.minx <= eq.maxx) & (ep.maxx >= eq.minx) & (ep.minz <= eq.maxz) & (ep.maxz >= eq.minz) &
-                           (ep.miny <= eq.maxy) & (ep.maxy >= eq.miny);
+      const bool overlap = (ep.minx < eq.maxx) & (ep.maxx > eq.minx) & (ep.minz < eq.maxz) & (ep.maxz > eq.minz) &
+                           (ep.miny < eq.maxy) & (ep.maxy > eq.miny);
       if (sameCell & lowest & overlap) f(ep.item, eq.item);
     }
   }
@@ -109,7 +109,7 @@ void GridBroadPhase::ForEachPair(bool markedOnly, F&& f) const {
       const Item& ik = items_[static_cast<size_t>(k)];
       if (ik.big && k < b) return;  // big pairs once
       if (markedOnly && !ib.marked && !ik.marked) return;
-      if (ib.box.Overlaps(ik.box)) f(b, k);
+      if (ib.box.OverlapsStrict(ik.box)) f(b, k);
     };
     // An unmarked big item only needs the marked ones.
     if (markedOnly && !ib.marked) {

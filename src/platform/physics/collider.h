@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
 #include "platform/physics/shape.h"
 
 namespace eng {
@@ -77,6 +78,7 @@ class Collider : public Component {
   PhysicsWorld* world_ = nullptr;
   int32_t index_ = -1;    // slot in the world, which keeps the shape while registered
   int32_t episodes_ = 0;  // live trigger episodes
+  Ref<Rigidbody> leavingBody_;  // its body while its exits go out, after it left the world
   WorldShape shape_;      // outside a world only
   Aabb aabb_;
   ShapeKind kind_;

@@ -134,6 +134,7 @@ void PhysicsWorld::Register(Collider* c) {
 
 void PhysicsWorld::Unregister(Collider* c, bool notify) {
   if (c->world_ != this) return;
+  Rigidbody* body = slots_.body[static_cast<size_t>(c->index_)];
   // Out of the registry first: callbacks below already see it gone, and may re-enable it.
   slots_.SwapRemove(static_cast<size_t>(c->index_));
   c->index_ = -1;
@@ -145,7 +146,10 @@ void PhysicsWorld::Unregister(Collider* c, bool notify) {
   }
   ForgetTouches(c);
   if (notify) {
+    // Its body's object heard the enters, so it hears the exits too.
+    c->leavingBody_.reset(body);
     EndEpisodes(c);
+    c->leavingBody_.reset();
   } else {
     for (int k = static_cast<int>(episodes_.size()) - 1; k >= 0; --k) {
       const Episode& e = episodes_[static_cast<size_t>(k)];
@@ -406,10 +410,8 @@ void PhysicsWorld::ResolveBodies() {
   for (const Touch& t : touchNow_) touchPrev_.push_back(t.key);
 }
 
-void PhysicsWorld::TriggerPass() {
-  ++stamp_;
-  exits_.clear();
-  enters_.clear();
+// The hot loop of a step: every candidate pair from the grid, tested and looked up.
+void PhysicsWorld::FindOverlaps() {
   const WorldShape* shape = slots_.shape.data();
   const GameObject* const* owner = slots_.owner.data();
   const uint32_t* id = slots_.id.data();
@@ -435,6 +437,13 @@ void PhysicsWorld::TriggerPass() {
     if (id[i] > id[j]) std::swap(a, b);
     enters_.push_back(Pending{Episode{key, {a, b}, 0}, false});
   });
+}
+
+void PhysicsWorld::TriggerPass() {
+  ++stamp_;
+  exits_.clear();
+  enters_.clear();
+  FindOverlaps();
   // Non-short-circuit: "occupied and stale" is nearly always false, so it predicts well.
   for (const IndexSlot& slot : index_)
     if ((slot.key != 0) & (slot.seen != stamp_)) exits_.push_back(Pending{episodes_[static_cast<size_t>(slot.idx)], false});
@@ -612,7 +621,8 @@ void PhysicsWorld::ForEachReceiver(Collider* self, F&& f) {
   GameObject* go = self->gameObject();
   if (!go || (go->scene() && go->scene()->quitting())) return;
   GameObject* objs[2] = {go, nullptr};
-  if (Rigidbody* b = self->attachedRigidbody(); b && b->gameObject() != go) objs[1] = b->gameObject();
+  Rigidbody* b = self->world_ == this ? self->attachedRigidbody() : self->leavingBody_.get();
+  if (b && b->gameObject() != go) objs[1] = b->gameObject();
   // Snapshot as handles: a callback may add, remove or destroy components.
   const size_t base = recv_.size();
   for (GameObject* o : objs) {

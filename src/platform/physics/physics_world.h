@@ -138,6 +138,7 @@ class PhysicsWorld : public SceneSystem {
   void ResolveBodies();
   void BuildGrid(float dt);
   void TriggerPass();
+  void FindOverlaps();
   void DispatchTriggers();
   void DispatchCollisions();
 

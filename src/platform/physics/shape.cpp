@@ -81,7 +81,8 @@ Vec3 SegmentPointAgainstBox(const WorldShape& box, const Vec3& a, const Vec3& b)
       if (t > 0 && t < 1) cuts[n++] = t;
     }
   }
-  std::sort(cuts, cuts + n);
+  for (int i = 1; i < n; ++i)  // a handful of values: insertion sort
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   float bestT = 0, bestD = std::numeric_limits<float>::max();
   for (int k = 0; k + 1 < n; ++k) {
     const float t0 = cuts[k], t1 = cuts[k + 1];

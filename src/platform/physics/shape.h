@@ -16,6 +16,11 @@ struct Aabb {
     return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
            max.z >= o.min.z;
   }
+  // Interiors overlap: boxes that only touch don't (nor can the shapes inside them).
+  bool OverlapsStrict(const Aabb& o) const {
+    return (min.x < o.max.x) & (max.x > o.min.x) & (min.y < o.max.y) & (max.y > o.min.y) & (min.z < o.max.z) &
+           (max.z > o.min.z);
+  }
   Aabb Expanded(float m) const { return {min - Vec3(m), max + Vec3(m)}; }
   Vec3 center() const { return (min + max) * 0.5f; }
   Vec3 extents() const { return (max - min) * 0.5f; }
