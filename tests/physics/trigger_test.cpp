@@ -169,7 +169,9 @@ TEST_F(Triggers, WhichPairsReport) {
     Frame();
     Lines l = Take();
     EXPECT_EQ(l.size(), c.reports ? 2u : 0u);
-    if (c.reports) EXPECT_EQ(l, (Lines{"zone+other", "other+zone"}));
+    if (c.reports) {
+      EXPECT_EQ(l, (Lines{"zone+other", "other+zone"}));
+    }
   }
 }
 
@@ -284,6 +286,24 @@ TEST_F(Triggers, CallbacksMayDestroyDeactivateAndCreate) {
   EXPECT_EQ(Count(l, "zone-second"), 1);
   EXPECT_EQ(l.size(), 2u) << "the other pending enters of the zone were dropped";
   EXPECT_EQ(phys->triggerContactCount(), 0u);
+}
+
+TEST(TriggersAdoption, CollidersMadeBeforeTheWorldJoinAtTheFirstStep) {
+  Time::Reset();
+  Log().clear();
+  Scene scene;
+  Scene::SetActive(&scene);
+  for (const char* name : {"zone", "mover"}) {
+    GameObject* go = scene.Create(name);
+    go->AddComponent<ContactLog>();
+    go->AddComponent<SphereCollider>()->set_isTrigger(name[0] == 'z');
+  }
+  auto* phys = scene.AddSystem(std::make_unique<PhysicsWorld>());
+  FrameLoop loop(scene);
+  loop.Frame(1 / 60.0f, 1 / 60.0);
+  EXPECT_EQ(phys->colliderCount(), 2u);
+  EXPECT_EQ(PhysicsFixture::Take(), (Lines{"zone+mover", "mover+zone"}));
+  Scene::SetActive(nullptr);
 }
 
 }  // namespace
