@@ -658,7 +658,10 @@ namespace farm {
 eng::KeyValueStore& UserDataManager::store() const { return store_ ? *store_ : eng::KeyValueStore::Main(); }
 
 bool UserDataManager::EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why) {
-  std::string json = eng::ToJson(data);
+  // Reused: a save runs on every payment step, so it should not allocate.
+  static thread_local std::string json;
+  json.clear();
+  eng::AppendJson(data, json);
   return eng::EncryptTextToBase64(key, eng::ZeroIv(), json, out, why);
 }
 

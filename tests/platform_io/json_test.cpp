@@ -200,3 +200,48 @@ TEST(JsonRecord, WrongKindsNameTheFieldAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The direct writer must read back to the same record as the document writer,
+// for every kind of field, awkward strings and float values included.
+TEST(JsonRecord, DirectWriterReadsBackLikeTheDocumentWriter) {
+  rec::Save s;
+  s.stageNo = 3;
+  s.gold = -2147483647 - 1;
+  s.exp = 0.1f;
+  s.name = std::string("q\"uo\\te\n\ttab\x01 \xEA\xB3\xA8\xEB\x93\x9C bad\xFF end");
+  s.tutorial = false;
+  s.feedList = {1, 2, 3};
+  s.items = {{7, 8}, {9, 10}};
+  s.mission = rec::Mission{12, {{1, 2}}};
+  s.playSeconds = 9007199254740993LL;
+  s.ratio = 1e-7;
+  s.feedCapLv = 4;
+  for (float f : {0.1f, 1e9f, 123456.5f, 3.4028235e38f, 1.17549435e-38f, -0.0f}) {
+    s.exp = f;
+    std::string direct;
+    AppendJson(s, direct);
+    rec::Save a, b;
+    ASSERT_TRUE(FromJson(direct, a)) << direct;
+    ASSERT_TRUE(FromJson(ToJson(s), b));
+    EXPECT_EQ(std::memcmp(&a.exp, &b.exp, sizeof(float)), 0) << direct;
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.gold, s.gold);
+    EXPECT_EQ(a.playSeconds, s.playSeconds);
+    EXPECT_EQ(a.ratio, s.ratio);
+    ASSERT_TRUE(a.mission.has_value());
+    EXPECT_EQ(a.mission->list[0].amount, 2);
+    EXPECT_EQ(a.items.size(), 2u);
+  }
+  s.exp = std::nanf("");
+  s.mission.reset();
+  std::string direct;
+  AppendJson(s, direct);
+  EXPECT_EQ(direct.find("mission"), std::string::npos);
+  rec::Save c;
+  ASSERT_TRUE(FromJson(direct, c));
+  EXPECT_EQ(c.exp, 0.0f);
+}
+
+}  // namespace

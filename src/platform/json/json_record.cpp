@@ -1,5 +1,7 @@
 #include "platform/json/json_record.h"
 
+#include <charconv>
+
 namespace eng {
 
 namespace {
@@ -113,3 +115,122 @@ void PrefixIndex(JsonError* err, size_t index) { Prefix(err, "[" + std::to_strin
 }  // namespace json_detail
 
 }  // namespace eng
+
+// ---- direct text writer ----
+
+namespace eng::json_detail {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
+size_t Utf8SeqLen(std::string_view s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  if (n == 2 && c < 0xC2) return 0;  // overlong
+  if (n == 3) {
+    unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return 0;  // overlong, surrogate
+  }
+  if (n == 4) {
+    unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+    if ((c == 0xF0 && c1 < 0x90) || c > 0xF4 || (c == 0xF4 && c1 >= 0x90)) return 0;
+  }
+  return n;
+}
+
+template <class F>
+void AppendShortestDigits(F v, int maxDigits, std::string& out) {
+  char buf[64];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+  (void)maxDigits;
+#else
+  for (int p = 1; p <= maxDigits; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*g", p, static_cast<double>(v));
+    if (static_cast<F>(std::strtod(buf, nullptr)) == v) break;
+  }
+  out += buf;
+#endif
+}
+
+template <class F>
+void AppendShortest(F v, int maxDigits, std::string& out) {
+  const size_t start = out.size();
+  AppendShortestDigits(v, maxDigits, out);
+  // "1.0", not "1": keeps the number a float for readers (and -0.0 negative).
+  if (out.find_first_of(".eE", start) == std::string::npos) out += ".0";
+}
+
+}  // namespace
+
+void AppendJsonString(std::string_view s, std::string& out) {
+  static const char* kHex = "0123456789abcdef";
+  out.push_back('"');
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      size_t n = Utf8SeqLen(s, i);
+      if (n == 0) {
+        out += "\xEF\xBF\xBD";  // U+FFFD for a broken byte
+        ++i;
+      } else {
+        out.append(s.data() + i, n);
+        i += n;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+    ++i;
+  }
+  out.push_back('"');
+}
+
+void AppendJsonFloat(float f, std::string& out) {
+  if (!std::isfinite(f)) {
+    out.push_back('0');
+    return;
+  }
+  AppendShortest(f, 9, out);
+}
+
+void AppendJsonDouble(double d, std::string& out) {
+  if (!std::isfinite(d)) {
+    out.push_back('0');
+    return;
+  }
+  AppendShortest(d, 17, out);
+}
+
+void AppendJsonInt(int64_t v, std::string& out) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void AppendJsonUInt(uint64_t v, std::string& out) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace eng::json_detail

@@ -265,7 +265,96 @@ bool FromValue(const OrderedJson& j, T& out, JsonError* err) {
   }
 }
 
+// ---- direct text writer: no document, for records written often ----
+void AppendJsonString(std::string_view s, std::string& out);
+void AppendJsonFloat(float f, std::string& out);
+void AppendJsonDouble(double d, std::string& out);
+void AppendJsonInt(int64_t v, std::string& out);
+void AppendJsonUInt(uint64_t v, std::string& out);
+
+template <class T>
+void AppendValue(const T& v, std::string& out);
+
+struct TextWriter {
+  std::string* out;
+  bool first = true;
+  template <class F>
+  void operator()(const char* name, F& field) {
+    if constexpr (IsOptional<std::remove_const_t<F>>::value) {
+      if (!field) return;
+    }
+    if (!first) out->push_back(',');
+    first = false;
+    AppendJsonString(name, *out);
+    out->push_back(':');
+    if constexpr (IsOptional<std::remove_const_t<F>>::value) {
+      AppendValue(*field, *out);
+    } else {
+      AppendValue(field, *out);
+    }
+  }
+};
+
+template <class T>
+void AppendValue(const T& v, std::string& out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_enum_v<T>) {
+    AppendJsonInt(static_cast<int64_t>(static_cast<std::underlying_type_t<T>>(v)), out);
+  } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+    AppendJsonInt(static_cast<int64_t>(v), out);
+  } else if constexpr (std::is_integral_v<T>) {
+    AppendJsonUInt(static_cast<uint64_t>(v), out);
+  } else if constexpr (std::is_same_v<T, float>) {
+    AppendJsonFloat(v, out);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    AppendJsonDouble(static_cast<double>(v), out);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    AppendJsonString(v, out);
+  } else if constexpr (IsOptional<T>::value) {
+    if (v) {
+      AppendValue(*v, out);
+    } else {
+      out += "null";
+    }
+  } else if constexpr (IsVector<T>::value) {
+    out.push_back('[');
+    bool first = true;
+    for (const auto& e : v) {
+      if (!first) out.push_back(',');
+      first = false;
+      AppendValue(e, out);
+    }
+    out.push_back(']');
+  } else if constexpr (IsStringMap<T>::value) {
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [k, e] : v) {
+      if (!first) out.push_back(',');
+      first = false;
+      AppendJsonString(k, out);
+      out.push_back(':');
+      AppendValue(e, out);
+    }
+    out.push_back('}');
+  } else {
+    static_assert(Record<T>, "give the record a Fields member or an ENG_FIELDS list");
+    out.push_back('{');
+    TextWriter w{&out};
+    Visit(w, const_cast<T&>(v));
+    out.push_back('}');
+  }
+}
+
 }  // namespace json_detail
+
+// Compact text of the record appended to `out`, written straight from the field
+// list (same rules as ToJson; numbers may be spelled differently, e.g. 1e+09).
+// Reusing `out` keeps a frequent save free of allocations.
+template <class T>
+void AppendJson(const T& rec, std::string& out) {
+  json_detail::AppendValue(rec, out);
+}
 
 // The record as a JSON document / as compact text.
 template <class T>
