@@ -47,10 +47,19 @@ struct UIMesh {
   }
   // Corners bottom-left, top-left, top-right, bottom-right.
   void AddQuad(const Vec2 p[4], const Vec2 uv[4], uint32_t color, uint32_t params) {
-    uint32_t i = static_cast<uint32_t>(vertices.size());
-    for (int k = 0; k < 4; ++k) vertices.push_back(UIVertex{p[k], uv[k], color, params});
-    AddTriangle(i, i + 1, i + 2);
-    AddTriangle(i, i + 2, i + 3);
+    const size_t i = vertices.size(), j = indices.size();
+    vertices.resize(i + 4);
+    indices.resize(j + 6);
+    UIVertex* v = &vertices[i];
+    for (int k = 0; k < 4; ++k) v[k] = UIVertex{p[k], uv[k], color, params};
+    const uint32_t b = static_cast<uint32_t>(i);
+    uint32_t* x = &indices[j];
+    x[0] = b;
+    x[1] = b + 1;
+    x[2] = b + 2;
+    x[3] = b;
+    x[4] = b + 2;
+    x[5] = b + 3;
   }
   // Axis-aligned quad; uv given as the atlas rectangle (top-left origin) drawn
   // over the local rectangle (bottom-left origin).

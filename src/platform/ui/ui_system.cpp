@@ -25,6 +25,13 @@ namespace {
 
 UISystem* g_claimOwner = nullptr;
 
+// Stable and allocation-free for the handful of canvases a screen has.
+template <class T, class Less>
+void InsertionSort(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i)
+    for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
 RectTransform* RectOf(GameObject* go) {
   for (const auto& c : go->components()) {
     const Component& ref = *c;
@@ -175,7 +182,7 @@ void UISystem::RunPass(float dt, float udt, bool advance) {
   list_.batches.push_back(UIDrawBatch{});
   rays_.clear();
   stats_.graphics = 0;
-  std::stable_sort(drawRoots_.begin(), drawRoots_.end(), [](const DrawRoot& a, const DrawRoot& b) {
+  InsertionSort(drawRoots_, [](const DrawRoot& a, const DrawRoot& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
   for (const DrawRoot& d : drawRoots_) DrawNode(d.rt, true);
@@ -193,7 +200,7 @@ void UISystem::LayoutAll() {
   roots_.clear();
   for (Canvas* c : Canvas::all())
     if (c->scene() == &scene_ && c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
-  std::stable_sort(roots_.begin(), roots_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  InsertionSort(roots_, [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   drawRoots_.clear();
   drawSeq_ = 0;
   stats_.nodes = 0;
@@ -291,22 +298,27 @@ uint8_t UISystem::ClipSlot(const RectTransform& rt) {
   return static_cast<uint8_t>(b->clipCount++);
 }
 
-void UISystem::Emit(const UIMesh& m, const RectTransform& rt) {
+void UISystem::Emit(Graphic& g, const RectTransform& rt, const Color& modulate) {
+  // Built straight into the frame's mesh (its indices count from there), then
+  // moved from local space to screen pixels in place.
   const uint8_t slot = ClipSlot(rt);
-  const Canvas& cv = *rt.canvas_;
-  const float k = cv.scaleFactor();
+  UIMesh& mesh = list_.mesh;
+  const size_t v0 = mesh.vertices.size(), i0 = mesh.indices.size();
+  g.Populate(mesh, modulate);
+  if (mesh.indices.size() == i0) return;
+  g.drawnFrame_ = passId_;
+  const float k = rt.canvas_->scaleFactor();
   const float H = static_cast<float>(Screen::height);
   const Affine2& M = rt.toCanvas_;
-  const uint32_t base = static_cast<uint32_t>(list_.mesh.vertices.size());
+  const uint32_t clipBits = static_cast<uint32_t>(slot) << 8;
   int glyphVerts = 0;
-  for (UIVertex v : m.vertices) {
+  for (size_t i = v0; i < mesh.vertices.size(); ++i) {
+    UIVertex& v = mesh.vertices[i];
     const Vec2 c = M.Apply(v.pos);
     v.pos = Vec2(c.x * k, H - c.y * k);
-    v.params = (v.params & ~0xff00u) | (static_cast<uint32_t>(slot) << 8);
+    v.params = (v.params & ~0xff00u) | clipBits;
     glyphVerts += (v.params & 0xff) == kUIModeGlyph;
-    list_.mesh.vertices.push_back(v);
   }
-  for (uint32_t i : m.indices) list_.mesh.indices.push_back(base + i);
   list_.glyphs += glyphVerts / 4;
 }
 
@@ -319,14 +331,9 @@ void UISystem::DrawNode(RectTransform* rt, bool isRoot) {
   if (Graphic* g = rt->graphic_; g && g->isActiveAndEnabled()) {
     ++stats_.graphics;
     if (rt->alpha_ > 0.001f && (!rt->hasClip_ || rt->canvasBounds().Overlaps(rt->clip_))) {
-      scratch_.Clear();
       Color mod = g->stateTint;
       mod.a *= rt->alpha_;
-      g->Populate(scratch_, mod);
-      if (!scratch_.indices.empty()) {
-        Emit(scratch_, *rt);
-        g->drawnFrame_ = passId_;
-      }
+      Emit(*g, *rt, mod);
     }
     if (g->raycastTarget && rt->blocks_)
       rays_.push_back(RayEntry{Ref<Graphic>(g), Ref<Canvas>(rt->canvas_), rt->toCanvas_.Inverse(), rt->rect_, rt->hasClip_,

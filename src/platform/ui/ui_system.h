@@ -108,7 +108,7 @@ class UISystem : public SceneSystem {
   void LayoutAll();
   void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root, int order);
   void DrawNode(RectTransform* rt, bool isRoot);
-  void Emit(const UIMesh& m, const RectTransform& rt);
+  void Emit(Graphic& g, const RectTransform& rt, const Color& modulate);
   uint8_t ClipSlot(const RectTransform& rt);
   void DrawOverlay(const OverlayContext& ctx);
 
@@ -120,7 +120,6 @@ class UISystem : public SceneSystem {
 
   Scene& scene_;
   UIDrawList list_;
-  UIMesh scratch_;
   std::vector<Canvas*> roots_;
   std::vector<DrawRoot> drawRoots_;
   std::vector<RayEntry> rays_;
