@@ -9,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/time/time.h"
 #include "services/analytics.h"
+#include "stage/stage_manager.h"
 
 namespace farm {
 
@@ -20,6 +21,8 @@ Player* GamePlayManager::GetMyPlayer() const {
 void GamePlayManager::LoadInit() {
   // Each later subsystem's load joins here in this order: stages, the player,
   // the intro/free-gold/decoration (outside the tutorial), raids, daily missions.
+  if (StageManager::IsInstance()) StageManager::instance()->LoadInfo();
+  if (Player* p = GetMyPlayer()) p->InitLoad();
   LoadDeco(UserDataManager::instance()->DecoNo());
 }
 
@@ -83,8 +86,8 @@ void GamePlayManager::CheckFrameRate(float frameTime) {
 }
 
 void GamePlayManager::ApplyLowFps() {
-  // Stage renderers stop receiving shadows and the player shows its simple
-  // shadow; both join when the stages and the player exist.
+  if (StageManager::IsInstance()) StageManager::instance()->SetRendererShadow(false);
+  // The player's simple shadow joins when the character offers the switch.
 }
 
 }  // namespace farm

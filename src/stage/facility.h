@@ -12,11 +12,11 @@
 
 namespace eng {
 class GameObject;
-class WorldLabel;
 }
 
 namespace farm {
 
+class SignText;
 class StageObjectLock;
 
 // What the HUD's name panel over a lock shows. The facility keeps it current;
@@ -43,7 +43,6 @@ class Facility : public StageObjectBase {
 
   void Awake() override;
   void OnDestroy() override;
-  void LateUpdate() override;
 
   void Load() override;
   void UnlockCheat() override;
@@ -74,7 +73,8 @@ class Facility : public StageObjectBase {
  protected:
   // The shared locked-state set-up of Load (steps 4 and 5), used by doors too.
   // `addBuildEnable`: put the price lock on the build-enable list.
-  void LoadLockState(int paid, bool addBuildEnable);
+  // `hideOnLevelLock`: a level-locked facility hides (doors stay in view).
+  void LoadLockState(int paid, bool addBuildEnable, bool hideOnLevelLock);
   void SetUpPriceLock(int paid, bool addBuildEnable);
   // Unlocks now: record, lock hidden, unlocked look shown, UnlockComplete().
   void UnlockNow();
@@ -88,7 +88,7 @@ class Facility : public StageObjectBase {
   void ReturnFacilityInfo();
   void UpdateLabel();
   FacilityInfoPanel info_;
-  eng::Ref<eng::WorldLabel> label_;
+  eng::Ref<SignText> label_;
   int listenerToken_ = 0;
 };
 

@@ -116,7 +116,8 @@ class StageManager : public SceneSingleton<StageManager> {
   void HudSetGold(int gold) const {
     if (hooks.hudSetGold) hooks.hudSetGold(gold);
   }
-  void HudGoldNotEnough() const {
+  void HudGoldNotEnough() {
+    ++goldNotEnough_;
     if (hooks.hudGoldNotEnough) hooks.hudGoldNotEnough();
   }
   void HudSetExp(float prevExp, int prevLv) const;
@@ -133,7 +134,6 @@ class StageManager : public SceneSingleton<StageManager> {
   int eventsShown_ = 0;
   int goldNotEnough_ = 0;
   int eventSerial_ = 0;
-  friend class GoldUseProcess;
 };
 
 }  // namespace farm

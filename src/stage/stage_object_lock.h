@@ -16,6 +16,7 @@ class LegacyAnimation;
 namespace farm {
 
 class Facility;
+class SignText;
 class StageObjectContact;
 class StageObjectInfoCollider;
 
@@ -32,7 +33,9 @@ class StageObjectLock : public eng::Component {
   eng::Ref<StageObjectContact> contact;  // the pad
   eng::Ref<eng::LegacyAnimation> animation;  // Lock_ScaleUp, Lock_SignAction (optional)
 
-  // What the panels show (the look mirrors these into its labels).
+  // Labels of the panels (optional; the strings below are what they show).
+  eng::Ref<SignText> textLvLabel, textPriceLabel, textAnimalLabel;
+  // What the panels show.
   std::string textLv;
   std::string textPrice;
   std::string textAnimalAmount;

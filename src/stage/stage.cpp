@@ -1,0 +1,85 @@
+#include "stage/stage.h"
+
+#include <chrono>
+#include <string>
+
+#include "data/table_data_manager.h"
+#include "data/user_data_manager.h"
+#include "platform/core/game_object.h"
+#include "platform/log/log.h"
+#include "platform/render/mesh_renderer.h"
+#include "stage/facility.h"
+#include "stage/stage_manager.h"
+#include "stage/stage_object_base.h"
+#include "stage/stage_object_contact.h"
+
+#include "presentation/camera_controller.h"
+#if __has_include("stage/facility_barn.h")
+#include "stage/facility_barn.h"
+#define FARM_HAVE_BARN 1
+#endif
+#include "characters/player.h"
+#include "core/game_play_manager.h"
+
+namespace farm {
+
+void Stage::Awake() { CollectObjects(); }
+
+void Stage::CollectObjects() {
+  const auto t0 = std::chrono::steady_clock::now();
+  stageObjectList.clear();
+  for (StageObjectBase* o : gameObject()->GetComponentsInChildren<StageObjectBase>(true)) stageObjectList.emplace_back(o);
+  meshRenderers.clear();
+  for (eng::MeshRenderer* r : gameObject()->GetComponentsInChildren<eng::MeshRenderer>(true))
+    if (r->receiveShadows()) meshRenderers.emplace_back(r);
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  eng::Log::Info("GetRenderer " + std::to_string(secs));
+}
+
+void Stage::LoadInfo(int no) {
+  stageNo = no;
+  if (TableDataManager::IsInstance())
+    if (const TableStageInfo* row = TableDataManager::instance()->GetStageInfo(no)) expRate = row->ExpRate;
+
+  // By index: a load may reveal or create objects, never remove them from the list.
+  for (size_t i = 0; i < stageObjectList.size(); ++i) {
+    StageObjectBase* o = stageObjectList[i].get();
+    if (!o) continue;
+    o->SetStage(this);
+    o->SetExpRate();
+    o->Load();
+  }
+#ifdef FARM_HAVE_BARN
+  for (const auto& r : stageObjectList)
+    if (auto* barn = dynamic_cast<FacilityBarn*>(r.get())) facilityBarn = barn;
+#endif
+
+  if (eng::GameObject* start = PlayerStartPos.get()) {
+    if (UserDataManager::IsInstance() && no == UserDataManager::instance()->StageNo()) {
+      if (Player* p = stage_player::Get()) {
+        p->transform()->SetPositionAndRotation(start->transform()->position(), start->transform()->rotation());
+        p->SetStage(no);
+      }
+      if (CameraController::IsInstance()) CameraController::instance()->SetInitPos();
+    }
+  }
+}
+
+void Stage::SetRendererShadow(bool enable) {
+  for (const auto& r : meshRenderers)
+    if (eng::MeshRenderer* m = r.get()) m->set_receiveShadows(enable);
+}
+
+StageObjectBase* Stage::FindObject(int objectIndex) const {
+  for (const auto& r : stageObjectList)
+    if (StageObjectBase* o = r.get(); o && o->GetObjectIndex() == objectIndex) return o;
+  return nullptr;
+}
+
+Facility* Stage::FindFacility(int objectIndex) const {
+  for (const auto& r : stageObjectList)
+    if (auto* f = dynamic_cast<Facility*>(r.get()); f && f->GetObjectIndex() == objectIndex) return f;
+  return nullptr;
+}
+
+}  // namespace farm
