@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/core/game_object.h"
+#include "platform/log/log.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/rigidbody.h"
@@ -255,6 +256,10 @@ bool PhysicsWorld::Dynamic(size_t i) const {
 // ---- the step ----
 
 void PhysicsWorld::FixedStep(float dt) {
+  if (dispatching_) {
+    Log::Error("PhysicsWorld: FixedStep called from inside a contact callback; ignored");
+    return;
+  }
   if (!adopted_) {
     adopted_ = true;
     if (Scene* s = Scene::active(); s && s->GetSystem<PhysicsWorld>() == this) AdoptExisting(*s);
