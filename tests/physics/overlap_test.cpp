@@ -77,6 +77,14 @@ TEST_F(Overlap, GridFindsExactlyTheBruteForcePairs) {
   for (unsigned seed = 1; seed <= 4; ++seed) {
     std::mt19937 rng(seed);
     Layout l = Scatter(scene, rng, 400);
+    if (seed > 2) {
+      // Far outliers (a pool parked out of sight) make the occupied area huge: the
+      // grid then hashes its cells instead of laying them out densely.
+      for (int k = 0; k < 6; ++k) {
+        SphereCollider* s = Ball("far", {5000.0f + (k % 2) * 0.5f, 0, -5000.0f + k * 0.3f}, 0.4f, k % 2 == 0, false);
+        l.all.push_back(s);
+      }
+    }
     std::set<std::pair<int, int>> brute;
     for (size_t i = 0; i < l.all.size(); ++i) {
       for (size_t j = i + 1; j < l.all.size(); ++j) {
