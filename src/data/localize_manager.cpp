@@ -6,8 +6,9 @@
 namespace farm {
 
 std::vector<FontInfo> LocalizeManager::DefaultFonts() {
-  return {FontInfo{LanguageType::KOR, "Noto Sans CJK KR", "Noto Sans CJK KR"},
-          FontInfo{LanguageType::ENG, "DejaVu Sans", "DejaVu Sans"}};
+  // Names of the UI's font library: "sans-ko" tries Noto Sans CJK KR first,
+  // "sans" DejaVu Sans (Hangul still falls back to Noto).
+  return {FontInfo{LanguageType::KOR, "sans-ko", "sans-ko"}, FontInfo{LanguageType::ENG, "sans", "sans"}};
 }
 
 void LocalizeManager::Awake() {

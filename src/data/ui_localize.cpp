@@ -2,6 +2,8 @@
 
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
+#include "platform/log/log.h"
+#include "platform/ui/text.h"
 
 namespace farm {
 
@@ -19,15 +21,33 @@ void UILocalize::SetText(int id) {
 }
 
 void UILocalize::SetLanguage(LanguageType language, bool changeFont) {
-  // The text element itself is wired when the UI toolkit lands.
-  (void)language;
-  (void)changeFont;
+  const LocalizeInfo* info =
+      TableDataManager::IsInstance() ? TableDataManager::instance()->GetLanguageText(WordCode, language) : nullptr;
+  if (info && !info->text.empty()) {
+    if (auto* text = GetComponent<eng::Text>()) {
+      text->text = info->text;
+      if (changeFont || !apply) {
+        auto* lm = LocalizeManager::instance();
+        // Plain labels take the plain font and the row's line spacing; rich
+        // labels take the rich font and keep their spacing.
+        const std::string& font = text->richText ? lm->GetTMFont() : lm->GetTextFont();
+        if (!font.empty()) text->font = font;
+        if (!text->richText && info->lineSpace > 0) text->lineSpacing = info->lineSpace;
+      }
+    }
+  }
   apply = true;
 }
 
 void LocalizeManager::RefreshItems(LanguageType language) {
-  for (auto& ref : itemList_) {
-    if (UILocalize* item = ref.get()) item->SetLanguage(language, true);
+  for (size_t i = 0; i < itemList_.size(); ++i) {
+    UILocalize* item = itemList_[i].get();
+    if (!item) continue;
+    try {
+      item->SetLanguage(language, true);
+    } catch (const std::exception&) {
+      eng::Log::Error("ChangeLanguage Error");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/common_func.h"
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
@@ -32,6 +33,8 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
     return false;
   }
   eng::Settings::Main().ApplyToAppInfo();
+  // Config holders read their files when they wake, before anything else asks.
+  CommonFunc::SetConfigDir(assets + "/config");
   if (options.openStore) {
     std::string dir = options.dataDir.empty() ? eng::KeyValueStore::DefaultDataDir() : options.dataDir;
     if (dir.empty()) {
