@@ -47,6 +47,8 @@ TEST_F(LocalizeFixture, SystemLanguagePicksTheColumn) {
     const char* want;
   };
   for (Case c : {Case{"ko", "최대"}, Case{"ja", "MAX"}, Case{"en", "MAX"}}) {
+    // The language is chosen when the manager wakes: a fresh one per case.
+    if (auto* lm = LocalizeManager::instance()) eng::DestroyImmediate(lm->gameObject());
     ResetAllSingletonsForNewRun();
     eng::Device::SetLanguageOverride(c.lang);
     std::string err;
