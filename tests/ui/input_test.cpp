@@ -213,6 +213,25 @@ TEST_F(ScrollFixture, ElasticEndsSpringBackAndMaskHidesRowsFromPresses) {
   EXPECT_EQ(list.clicks[8], 0);
 }
 
+TEST_F(ScrollFixture, ClampedListsStopAtTheirEnds) {
+  list.scroll->movementType = ScrollRect::MovementType::Clamped;
+  const Vec2 start = RowCenterPx(1);
+  Down(start);
+  Frame();
+  for (int i = 1; i <= 5; ++i) {
+    Move(start + Vec2(0, 60.0f * i));  // pulling down past the top
+    Frame();
+    EXPECT_GE(list.content->anchoredPosition.y, -0.01f);
+  }
+  Up(start + Vec2(0, 300));
+  Frame();
+  // A hard fling up stops at the bottom end.
+  Drag(RowCenterPx(4), RowCenterPx(4) + Vec2(0, -400), 3);
+  Frame(120);
+  EXPECT_NEAR(list.content->anchoredPosition.y, 12 * 150 - 800, 0.5f);
+  EXPECT_NEAR(list.scroll->verticalNormalizedPosition(), 0, 1e-3f);
+}
+
 TEST_F(ScrollFixture, ScrollToTopAfterRefillLandsOnTheNewTop) {
   list.scroll->SetVerticalNormalizedPosition(0);  // bottom
   Frame();

@@ -189,3 +189,26 @@ TEST_F(TextFixture, AMissingFontFileMeasuresWithAFixedAdvanceAndSaysSoOnce) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(TextFixture, GlyphsEnterTheAtlasOnlyWhenFirstDrawn) {
+  const int before = FontLibrary::rasterizedGlyphs();
+  // Measuring alone draws nothing (headless runs never touch the atlas).
+  TextSettings s;
+  s.font = &FontLibrary::Get("sans");
+  TextLayoutResult r;
+  LayoutText(Parse("괄괆"), s, Vec2(0), r);  // syllables no other test draws
+  EXPECT_GT(r.width, 0);
+  EXPECT_EQ(FontLibrary::rasterizedGlyphs(), before);
+  Text* t = Label("괄괆", Vec2(400, 100));  // laid out and drawn
+  EXPECT_EQ(FontLibrary::rasterizedGlyphs(), before + 2);
+  t->text = "괆괄괄";
+  ui->ForceLayout();
+  EXPECT_EQ(FontLibrary::rasterizedGlyphs(), before + 2);
+  EXPECT_EQ(ui->stats().glyphs, 3);
+}
+
+}  // namespace
+}  // namespace uitest

@@ -242,6 +242,8 @@ const GlyphBox* FontLibrary::Box(FontGlyph& g) {
 
 const UIAtlas& FontLibrary::atlas() { return L().atlas; }
 
+int FontLibrary::rasterizedGlyphs() { return static_cast<int>(L().boxes.size()); }
+
 uint64_t FontLibrary::generation() { return L().generation; }
 
 void FontLibrary::Reset() {

@@ -76,6 +76,8 @@ class FontLibrary {
   // no ink (space) or no face.
   static const GlyphBox* Box(FontGlyph& g);
   static const UIAtlas& atlas();
+  // Glyph bitmaps drawn so far (characters appear in the atlas as they are first drawn).
+  static int rasterizedGlyphs();
   // Bumps when the atlas is emptied (texts lay out again).
   static uint64_t generation();
 
