@@ -339,3 +339,27 @@ TEST_F(UIFixture, OverrideSortingDrawsANestedCanvasAboveLaterSiblings) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST(UIEventList, ListenersMayChangeTheListWhileItRuns) {
+  UIEvent<> e;
+  std::vector<std::string> log;
+  int self = 0;
+  self = e.AddListener([&] {
+    log.push_back("once");
+    e.RemoveListener(self);
+    e.AddListener([&] { log.push_back("added"); });
+  });
+  e.AddListener([&] { log.push_back("second"); });
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"once", "second"}));  // the new one waits for the next call
+  log.clear();
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"second", "added"}));
+  EXPECT_EQ(e.listenerCount(), 2u);
+}
+
+}  // namespace
+}  // namespace uitest
