@@ -100,7 +100,12 @@ void GameManager::LoadComplete() {
   eng::Log::Info("GameManager LoadComplete");
   LocalizeManager::instance()->ChangeLanguage();
   UserDataManager::instance()->Load(nullptr);
-  if (auto* ui = UIManager::instance()) ui->LoadComplete();
+  if (auto* ui = UIManager::instance()) {
+    ui->LoadComplete();
+    // A save that could not be read was set aside: the player is told what happened.
+    const LoadNotice& notice = UserDataManager::instance()->lastLoadNotice();
+    if (!notice.message.empty()) ui->ShowNotice(notice.message);
+  }
   GamePlayManager::instance()->LoadInit();
   if (isFirstRun) {
     isFirstRun = false;

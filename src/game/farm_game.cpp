@@ -17,6 +17,7 @@
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
+#include "platform/ui/ui_system.h"
 #include "ui/ui_manager.h"
 
 namespace farm {
@@ -49,6 +50,10 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
 
   if (!scene.GetSystem<eng::PhysicsWorld>()) scene.AddSystem(std::make_unique<eng::PhysicsWorld>());
   eng::NavMeshSystem::Of(scene);
+  if (!scene.GetSystem<eng::UISystem>()) {
+    auto* ui = scene.AddSystem(std::make_unique<eng::UISystem>(scene));
+    if (options.render) ui->AttachTo(*options.render);
+  }
 
   // Creation order is bus-listener order and the order managers wake up in.
   eng::Scene::BuildScope build(scene);

@@ -6,7 +6,8 @@
 
 namespace eng {
 class Scene;
-}
+class RenderSystem;
+}  // namespace eng
 
 namespace farm {
 
@@ -14,6 +15,7 @@ struct GameOptions {
   std::string dataDir;    // "" = the user's data directory
   std::string assetsDir;  // "" = found next to the program or in the source tree
   bool openStore = true;  // false: the store stays in memory (tests)
+  eng::RenderSystem* render = nullptr;  // the UI draws in its overlay when given
 };
 
 // False with a one-line reason the program prints (bad settings, a data

@@ -1,10 +1,68 @@
 #include "ui/ui_manager.h"
 
+#include "data/ui_localize.h"
+#include "platform/core/game_object.h"
 #include "platform/time/time.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace farm {
 
-void UIManager::Ready() { loadingCover_ = true; }
+namespace {
+constexpr int kLoadingTextId = 10000;  // "Loading..."
+
+eng::Text* AddLabel(eng::Scene& scene, const char* name, eng::RectTransform* parent, float y, float h, float size) {
+  eng::RectTransform* rt = eng::NewUINode(scene, name, parent);
+  rt->SetAnchors(eng::Vec2(0, 0.5f), eng::Vec2(1, 0.5f));
+  rt->anchoredPosition = eng::Vec2(0, y);
+  rt->sizeDelta = eng::Vec2(-80, h);
+  auto* t = rt->gameObject()->AddComponent<eng::Text>();
+  t->fontSize = size;
+  t->alignment = eng::TextAnchor::MiddleCenter;
+  t->color = eng::Color(1, 1, 1, 1);
+  return t;
+}
+}  // namespace
+
+void UIManager::Build() {
+  if (built_) return;
+  eng::Scene* s = scene();
+  auto* ui = s ? s->GetSystem<eng::UISystem>() : nullptr;
+  if (!ui) return;  // headless without UI: the state above still reads back
+  built_ = true;
+  eng::RectTransform* root = ui->CreateCanvas("UIRoot", 100)->GetComponent<eng::RectTransform>();
+
+  eng::RectTransform* cover = eng::NewUINode(*s, "LoadingCover", root);
+  cover->Stretch();
+  cover->gameObject()->AddComponent<eng::Image>()->color = eng::Color(0.36f, 0.62f, 0.33f, 1);
+  eng::Text* title = AddLabel(*s, "Title", cover, 120, 160, 96);
+  title->text = "Loading...";
+  title->gameObject()->AddComponent<UILocalize>()->WordCode = kLoadingTextId;
+  coverMessage_ = AddLabel(*s, "Message", cover, -120, 400, 40);
+  cover_ = cover->gameObject();
+
+  eng::RectTransform* ads = eng::NewUINode(*s, "AdsCover", root);
+  ads->Stretch();
+  ads->gameObject()->AddComponent<eng::Image>()->color = eng::Color(0, 0, 0, 0.55f);
+  AddLabel(*s, "Wait", ads, 0, 120, 56)->text = "...";
+  adsCoverNode_ = ads->gameObject();
+
+  eng::RectTransform* notice = eng::NewUINode(*s, "Notice", root);
+  notice->SetAnchors(eng::Vec2(0.05f, 0.8f), eng::Vec2(0.95f, 0.8f));
+  notice->sizeDelta = eng::Vec2(0, 220);
+  auto* bg = notice->gameObject()->AddComponent<eng::Image>();
+  bg->color = eng::Color(0.1f, 0.1f, 0.12f, 0.85f);
+  bg->raycastTarget = false;  // a notice never blocks the joystick
+  noticeText_ = AddLabel(*s, "Text", notice, 0, 200, 40);
+  noticeNode_ = notice->gameObject();
+}
+
+void UIManager::Ready() {
+  Build();
+  loadingCover_ = true;
+}
 
 void UIManager::LoadComplete() { loadingCover_ = false; }
 
@@ -15,9 +73,24 @@ void UIManager::ShowLoadingAdsReward(bool show) {
 
 void UIManager::ShowLoadingMessage(const std::string& text) { loadingMessage_ = text; }
 
+void UIManager::ShowNotice(const std::string& text, float seconds) {
+  notice_ = text;
+  noticeUntil_ = eng::Time::realtimeSinceStartup + seconds;
+}
+
+bool UIManager::noticeShown() const { return !notice_.empty() && eng::Time::realtimeSinceStartup < noticeUntil_; }
+
 void UIManager::Update() {
   // The ad cover never traps the player: it gives up after 10 s of real time.
   if (adsCover_ && eng::Time::realtimeSinceStartup - adsCoverSince_ >= 10.0) adsCover_ = false;
+  if (cover_) cover_->SetActive(loadingCover_);
+  if (adsCoverNode_) adsCoverNode_->SetActive(adsCover_);
+  if (coverMessage_ && coverMessage_->text != loadingMessage_) coverMessage_->text = loadingMessage_;
+  if (noticeNode_) {
+    bool shown = noticeShown();
+    noticeNode_->SetActive(shown);
+    if (shown && noticeText_ && noticeText_->text != notice_) noticeText_->text = notice_;
+  }
 }
 
 }  // namespace farm

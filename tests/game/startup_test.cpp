@@ -28,6 +28,7 @@ struct Launch {
   bool completed = false;
   int lv = -1;
   bool coverDuringLoad = false;
+  std::string notice;
 };
 
 Launch RunLaunch(const std::string& dataDir, double seconds = 3.0, const std::string& assets = "",
@@ -53,6 +54,7 @@ Launch RunLaunch(const std::string& dataDir, double seconds = 3.0, const std::st
   out.completed = farm::GameManager::instance()->loadCompleted();
   out.lv = farm::UserDataManager::instance()->Lv();
   if (loadingMessage) *loadingMessage = farm::UIManager::instance()->loadingMessage();
+  out.notice = farm::UIManager::instance()->noticeShown() ? farm::UIManager::instance()->notice() : "";
   scene.Quit();
   farm::ShutdownGame();
   eng::Scene::SetActive(nullptr);
@@ -78,6 +80,29 @@ TEST(Startup, FirstLaunchCreatesPlayerAndSecondLoadsIt) {
   Launch second = RunLaunch(dir);
   ASSERT_TRUE(second.completed);
   EXPECT_EQ(second.lv, 1);
+}
+
+TEST(Startup, UnreadableSaveBootsToPlayKeepsTheTextAndTellsThePlayer) {
+  std::string dir = TempDir("corrupt");
+  {
+    eng::KeyValueStore s;
+    std::string err;
+    ASSERT_TRUE(s.Open(dir, &err)) << err;
+    s.SetString("GameData", "this is not a save");
+    ASSERT_TRUE(s.Close(&err)) << err;
+  }
+  Launch l = RunLaunch(dir);
+  ASSERT_TRUE(l.completed);
+  EXPECT_EQ(l.lv, 1);
+  EXPECT_FALSE(l.notice.empty());
+  eng::KeyValueStore probe;
+  std::string err;
+  ASSERT_TRUE(probe.Open(dir, &err)) << err;
+  bool kept = false;
+  for (int n = 1; n < 5; ++n)
+    if (probe.GetString("GameDataCorrupt." + std::to_string(n)) == "this is not a save") kept = true;
+  EXPECT_TRUE(kept);
+  probe.Close();
 }
 
 TEST(Startup, DataErrorKeepsCoverUpAndSaysWhy) {
