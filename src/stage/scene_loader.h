@@ -45,6 +45,8 @@ struct SceneStageEntry {
   eng::Vec3 size{30, 0, 40};  // fenced field, x by z
   eng::Vec3 playerStart{0};
   float playerStartRotation = 0;
+  bool hasPlayerStart = false;
+  float gapFront = 0, gapBack = 0;  // openings in the fence at +z and -z (0: closed)
   unsigned groundColor = 0x86c25a;
   std::vector<SceneObjectEntry> objects;
   std::vector<SceneObstacle> obstacles;
@@ -67,7 +69,8 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
 
 // Creates the stages and their objects under a "StageManager" root. False with
 // the reasons in `error` (one per line) when the file can't be read or does not
-// match the tables; nothing is built then.
+// match the design tables (the loaded ones, else a private read of the same
+// folder); nothing is built then.
 bool LoadFarmScene(eng::Scene& scene, const std::string& path, std::string* error);
 bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error);
 
