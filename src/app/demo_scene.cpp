@@ -1,12 +1,17 @@
 #include "app/demo_scene.h"
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
 #include "platform/core/game_object.h"
+#include "platform/anim/animator.h"
 #include "platform/input/input.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_motion.h"
 #include "platform/time/time.h"
 
 namespace farm {
@@ -15,40 +20,22 @@ using namespace eng;
 
 namespace {
 
-struct Box2 {
-  Vec2 centre, half;  // footprint on the ground
-};
-
-// Walks by the joystick. Without the physics module's character mover it pushes
-// itself out of the boxes' footprints by hand.
+// Walks by the joystick and slides along the solid boxes.
 class DemoFarmer : public Component {
  public:
-  std::vector<Box2> solids;
-  MeshRenderer* body = nullptr;
+  CharacterController* mover = nullptr;
+  Animator* anim = nullptr;
   float speed = 5.0f;
-  float radius = 0.4f;
-  float phase = 0;
 
   void Update() override {
     Vec2 axes = Input::joystick();
     Vec3 move(axes.x, 0, axes.y);
     float amount = glm::length(move);
     Transform* t = transform();
-    Vec3 p = t->position() + move * speed * Time::deltaTime;
-    for (const Box2& b : solids) {
-      Vec2 q(p.x, p.z);
-      Vec2 nearest = glm::clamp(q, b.centre - b.half, b.centre + b.half);
-      Vec2 d = q - nearest;
-      float len = glm::length(d);
-      if (len < radius && len > 1e-5f) q = nearest + d / len * radius;
-      p.x = q.x;
-      p.z = q.y;
-    }
-    t->setPosition(p);
+    if (mover) mover->Move(move * speed * Time::deltaTime);
     if (amount > 0.01f) t->setRotation(math::RotateTowards(t->rotation(), math::YawRotation(move), 720.0f * Time::deltaTime));
-    // Walk bob.
-    phase += Time::deltaTime * (amount > 0.01f ? 14.0f : 0.0f);
-    if (body) body->transform()->setLocalPosition(Vec3(0, 0.6f + std::fabs(std::sin(phase)) * 0.12f * amount, 0));
+    const char* state = amount > 0.01f ? "Walk" : "Idle";
+    if (anim && !anim->IsInState(state)) anim->Play(state);
   }
 };
 
@@ -98,13 +85,11 @@ MeshRenderer* Part(Scene& s, GameObject* parent, const char* name, const MeshSha
 }  // namespace
 
 void BuildDemoScene(Scene& s, bool autoplay) {
+  if (!PhysicsWorld::Of(&s)) s.AddSystem(std::make_unique<PhysicsWorld>());
   Scene::BuildScope build(s);
-  std::vector<Box2> solids;
   auto solid = [&](const char* name, const Vec3& size, unsigned rgb, const Vec3& pos, float yaw = 0) {
-    Part(s, nullptr, name, MeshShape::Box(size), rgb, pos + Vec3(0, size.y * 0.5f, 0), Vec3(0, yaw, 0));
-    bool turned = std::fmod(std::fabs(yaw), 180.0f) > 45.0f;
-    Vec2 half = turned ? Vec2(size.z, size.x) * 0.5f : Vec2(size.x, size.z) * 0.5f;
-    solids.push_back({Vec2(pos.x, pos.z), half});
+    MeshRenderer* r = Part(s, nullptr, name, MeshShape::Box(size), rgb, pos + Vec3(0, size.y * 0.5f, 0), Vec3(0, yaw, 0));
+    r->gameObject()->AddComponent<BoxCollider>()->set_size(size);
   };
 
   MeshRenderer* ground = Part(s, nullptr, "Ground", MeshShape::Plane(80, 80), 0x86c25a, Vec3(0));
@@ -129,9 +114,9 @@ void BuildDemoScene(Scene& s, bool autoplay) {
   // Trees around the field.
   const Vec3 trees[] = {{-10, 0, 2}, {-9, 0, 15}, {9, 0, 16}, {11, 0, 3}, {-11, 0, -6}, {10, 0, -8}};
   for (const Vec3& p : trees) {
-    Part(s, nullptr, "Trunk", MeshShape::Cylinder(0.22f, 1.6f), 0x8b5a35, p + Vec3(0, 0.8f, 0));
+    MeshRenderer* trunk = Part(s, nullptr, "Trunk", MeshShape::Cylinder(0.22f, 1.6f), 0x8b5a35, p + Vec3(0, 0.8f, 0));
+    trunk->gameObject()->AddComponent<BoxCollider>()->set_size(Vec3(0.44f, 1.6f, 0.44f));
     Part(s, nullptr, "Leaves", MeshShape::Sphere(1.3f), 0x4f9b4a, p + Vec3(0, 2.4f, 0));
-    solids.push_back({Vec2(p.x, p.z), Vec2(0.25f)});
   }
 
   // A fence along the back.
@@ -152,9 +137,18 @@ void BuildDemoScene(Scene& s, bool autoplay) {
   Part(s, body->gameObject(), "Hat", MeshShape::Cylinder(0.36f, 0.05f), 0xf2d36b, Vec3(0, 1.08f, 0));
   Part(s, body->gameObject(), "HatTop", MeshShape::Cylinder(0.2f, 0.2f), 0xe9c65a, Vec3(0, 1.18f, 0));
   Part(s, body->gameObject(), "Nose", MeshShape::Sphere(0.07f), 0xe8a882, Vec3(0, 0.85f, 0.29f));
-  auto* mover = farmer->AddComponent<DemoFarmer>();
-  mover->solids = solids;
-  mover->body = body;
+  auto* controller = farmer->AddComponent<CharacterController>();
+  controller->set_radius(0.35f);
+  controller->set_height(1.2f);
+  controller->set_center(Vec3(0, 0.62f, 0));
+  AnimatorController states;
+  states.states = {{"Idle", "", 2.0f, true}, {"Walk", "", 0.45f, true}};
+  auto* anim = farmer->AddComponent<Animator>();
+  anim->SetController(states);
+  farmer->AddComponent<ModelMotion>();  // the walk bob
+  auto* walker = farmer->AddComponent<DemoFarmer>();
+  walker->mover = controller;
+  walker->anim = anim;
 
   GameObject* camGo = s.Create("Main Camera");
   camGo->set_tag("MainCamera");

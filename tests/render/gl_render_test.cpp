@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
 
 #include "platform/core/frame_loop.h"
@@ -22,7 +25,27 @@
 
 using namespace eng;
 
+// The GL driver (Mesa, LLVM) keeps allocations until exit, and unloads itself
+// before the leak checker looks, which leaves anonymous frames nothing can
+// suppress; SDL's D-Bus use under X11 holds memory the same way. Pinning the
+// driver's libraries keeps their names on the stacks, so the sanitizer build
+// skips what they hold and still catches our own leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libLLVM\nleak:_dri.so\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libglapi\nleak:libgallium\nleak:libdbus\n";
+}
+
 namespace {
+
+void PinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* n = info->dlpi_name;
+        if (n && (std::strstr(n, "_dri.so") || std::strstr(n, "mesa") || std::strstr(n, "LLVM") || std::strstr(n, "glapi")))
+          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 struct Rgb {
   int r, g, b;
@@ -50,6 +73,7 @@ class GlRender : public ::testing::TestWithParam<bool> {
     std::string err;
     window = GlWindow::Create(o, &err);
     if (!window) GTEST_SKIP() << "no GL context: " << err;
+    PinGlDriver();
     auto backend = GlBackend::Create(o.es, &err);
     // The context exists, so the shaders must build in this profile.
     ASSERT_TRUE(backend) << err;
@@ -125,7 +149,7 @@ TEST_P(GlRender, LitSceneIsNotBlank) {
   // The floating ball's blob shadow darkens the ground under it.
   const auto& blobs = rs->lastFrame().blobs;
   ASSERT_EQ(blobs.size(), 2u);
-  const Vec4& ball = blobs[0].data.x < -1 ? blobs[0].data : blobs[1].data;
+  const Vec4& ball = blobs[0].centre.x < -1 ? blobs[0].centre : blobs[1].centre;
   Rgb shadowed = AtWorld(cam, Vec3(ball.x, 0, ball.y));
   Rgb open = AtWorld(cam, Vec3(0.5f, 0, -3.0f));
   EXPECT_LE(Dist(open, grass), 12);

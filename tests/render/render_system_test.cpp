@@ -124,8 +124,8 @@ TEST_F(NullRender, ShadowFlagsAndHeightShapeTheBlobs) {
   ASSERT_EQ(f.blobs.size(), 3u);  // low, high, noReceive
   float lowDark = 0, highDark = 0;
   for (const ShadowBlob& b : f.blobs) {
-    if (std::fabs(b.data.x - 0) < 1.5f) lowDark = b.data.w;
-    if (std::fabs(b.data.x - 3) < 2.0f) highDark = b.data.w;
+    if (std::fabs(b.centre.x - 0) < 1.5f) lowDark = b.centre.z;
+    if (std::fabs(b.centre.x - 3) < 2.0f) highDark = b.centre.z;
   }
   EXPECT_GT(lowDark, highDark);
   EXPECT_GT(highDark, 0);
@@ -134,6 +134,39 @@ TEST_F(NullRender, ShadowFlagsAndHeightShapeTheBlobs) {
   (void)low;
   (void)high;
   (void)gone;
+}
+
+TEST_F(NullRender, BlobsFollowTheFootprint) {
+  struct Case {
+    MeshShape shape;
+    Vec3 euler;
+    Vec2 longAxis;  // expected direction of the long half-axis
+    float longHalf, shortHalf;  // footprint half-extents before the shadow scale
+  };
+  const Case cases[] = {
+      {MeshShape::Box(Vec3(4, 1, 1)), Vec3(0), Vec2(1, 0), 2.0f, 0.5f},
+      {MeshShape::Box(Vec3(4, 1, 1)), Vec3(0, 90, 0), Vec2(0, 1), 2.0f, 0.5f},
+      {MeshShape::Cylinder(0.5f, 3.0f), Vec3(0, 0, 90), Vec2(1, 0), 1.5f, 0.5f},  // lying on its side
+      {MeshShape::Sphere(0.8f), Vec3(0), Vec2(1, 0), 0.8f, 0.8f},
+  };
+  const float k = rs->settings().shadowScale;
+  for (const Case& c : cases) {
+    MeshRenderer* r = Add(c.shape, Vec3(0, 0.5f, 0));
+    r->transform()->setEulerAngles(c.euler);
+    Frame();
+    ASSERT_EQ(rs->lastFrame().blobs.size(), 1u);
+    const Vec4& ax = rs->lastFrame().blobs[0].axes;
+    Vec2 a(ax.x, ax.y), b(ax.z, ax.w);
+    EXPECT_NEAR(glm::length(a), c.longHalf * k, 0.02f);
+    EXPECT_NEAR(glm::length(b), c.shortHalf * k, 0.02f);
+    if (c.longHalf > c.shortHalf) EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(a), c.longAxis)), 1.0f, 1e-3f);
+    EXPECT_NEAR(glm::dot(a, b), 0.0f, 1e-4f);
+    scene.DestroyImmediate(r->gameObject());
+  }
+  // Tiny parts leave no speck.
+  Add(MeshShape::Sphere(0.05f), Vec3(0, 1.5f, 0));
+  Frame();
+  EXPECT_TRUE(rs->lastFrame().blobs.empty());
 }
 
 TEST_F(NullRender, OverlaysNeverRunWithoutGl) {

@@ -9,9 +9,10 @@ void MeshRenderer::OnEnable() { RenderSystem::Register(this); }
 void MeshRenderer::OnDisable() { RenderSystem::Unregister(this); }
 
 Mat4 MeshRenderer::worldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), offset_ + motionOffset_) * glm::mat4_cast(rotation_ * motionRotation_) *
-               glm::scale(Mat4(1.0f), scale_ * motionScale_ * UnitScaleOf(shape_));
-  return transform()->localToWorldMatrix() * local;
+  Mat4 local = glm::translate(Mat4(1.0f), offset_) * glm::mat4_cast(rotation_) *
+               glm::scale(Mat4(1.0f), scale_ * UnitScaleOf(shape_));
+  Mat4 world = transform()->localToWorldMatrix() * local;
+  return hasMotion_ ? motion_ * world : world;
 }
 
 const Mat4& MeshRenderer::CachedWorld() {

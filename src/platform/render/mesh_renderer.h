@@ -29,10 +29,19 @@ class MeshRenderer : public Component {
   void set_localRotation(const Quat& q) { rotation_ = q; poseDirty_ = true; }
   const Vec3& scale() const { return scale_; }
   void set_scale(const Vec3& s) { scale_ = s; poseDirty_ = true; }
-  // Extra motion on top of the pose (bob, nod, squash), reset by whoever drives it.
-  void set_motion(const Vec3& offset, const Quat& rotation, const Vec3& scale) {
-    motionOffset_ = offset; motionRotation_ = rotation; motionScale_ = scale; poseDirty_ = true;
+  // Procedural motion on top of the pose (bob, nod, squash): a world-space
+  // transform applied after the object's own. ModelMotion drives it from
+  // animation states; ClearMotion() puts the renderer back on its pose.
+  void set_motion(const Mat4& worldMotion) {
+    motion_ = worldMotion;
+    hasMotion_ = true;
+    poseDirty_ = true;
   }
+  void ClearMotion() {
+    hasMotion_ = false;
+    poseDirty_ = true;
+  }
+  bool hasMotion() const { return hasMotion_; }
 
   Material& material() { return material_; }
   const Material& material() const { return material_; }
@@ -60,9 +69,8 @@ class MeshRenderer : public Component {
   Vec3 offset_{0, 0, 0};
   Quat rotation_{1, 0, 0, 0};
   Vec3 scale_{1, 1, 1};
-  Vec3 motionOffset_{0, 0, 0};
-  Quat motionRotation_{1, 0, 0, 0};
-  Vec3 motionScale_{1, 1, 1};
+  Mat4 motion_{1.0f};
+  bool hasMotion_ = false;
   bool receiveShadows_ = true;
   bool castShadows_ = true;
 

@@ -28,8 +28,10 @@ struct RenderBatch {
   uint32_t count = 0;
 };
 
+// A soft ellipse on the ground: centre + u * a + v * b for u, v in the unit disc.
 struct ShadowBlob {
-  Vec4 data;  // x, z on the ground, radius, darkness 0..1
+  Vec4 centre;  // x, z on the ground, darkness 0..1 at the middle, roundness exponent (2 round, 4 boxy)
+  Vec4 axes;    // a.x, a.z, b.x, b.z: the ellipse's half-axes on the ground
 };
 
 // A burst of small cubes (particle effects): drawn with the box mesh.

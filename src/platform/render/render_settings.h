@@ -18,10 +18,11 @@ struct RenderSettings {
   float groundHeight = 0.0f;
   float shadowStrength = 0.5f;   // darkening at the centre of a blob, 0..1
   float shadowFadeHeight = 5.0f;  // a caster this high above the ground leaves none
-  float shadowScale = 1.3f;       // blob radius over the caster's footprint radius
+  float shadowScale = 1.35f;      // blob size over the caster's footprint
+  float shadowMinRadius = 0.12f;  // smaller casters (a nose, a button) leave none
   // How far a blob slides away from the light, as a share of where the caster's
   // centre would really cast (0: straight below).
-  float shadowLean = 0.6f;
+  float shadowLean = 0.35f;
 
   // Distance fog towards the camera's background colour.
   bool fog = true;

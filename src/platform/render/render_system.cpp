@@ -125,15 +125,33 @@ void RenderSystem::Collect() {
 
     if (!r->castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) continue;
     Vec3 centre(M[3]);
-    float sx = glm::length(Vec3(M[0])), sy = glm::length(Vec3(M[1])), sz = glm::length(Vec3(M[2]));
     if (centre.y < ground) continue;
-    float lift = std::max(0.0f, centre.y - 0.5f * sy - ground);
+    // Footprint: the ellipse whose second moments match the caster's projected
+    // half-extents (exact for upright boxes, round for spheres, long for a bale
+    // on its side).
+    float hy = 0.5f * std::sqrt(M[0].y * M[0].y + M[1].y * M[1].y + M[2].y * M[2].y);
+    float lift = std::max(0.0f, centre.y - hy - ground);
     float fade = 1.0f - lift / fadeH;
     if (fade <= 0) continue;
-    float radius = 0.5f * std::max(sx, sz) * settings_.shadowScale * (1.0f + 0.35f * lift / fadeH);
-    if (radius <= 0) continue;
+    float a = 0, b = 0, cc = 0;
+    for (int k = 0; k < 3; ++k) {
+      float px = 0.5f * M[k].x, pz = 0.5f * M[k].z;
+      a += px * px;
+      b += px * pz;
+      cc += pz * pz;
+    }
+    float half = 0.5f * (a + cc);
+    float disc = std::sqrt(std::max(0.0f, half * half - (a * cc - b * b)));
+    float l1 = half + disc, l2 = std::max(0.0f, half - disc);
+    Vec2 v1 = std::fabs(b) > 1e-9f ? glm::normalize(Vec2(l1 - cc, b)) : (a >= cc ? Vec2(1, 0) : Vec2(0, 1));
+    float grow = settings_.shadowScale * (1.0f + 0.35f * lift / fadeH);
+    float s1 = std::sqrt(l1) * grow, s2 = std::max(std::sqrt(l2) * grow, 0.05f);
+    if (s1 < settings_.shadowMinRadius) continue;
     Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - ground);
-    frame_.blobs.push_back(ShadowBlob{Vec4(at.x, at.y, radius, settings_.shadowStrength * fade * c.a)});
+    Vec2 axisA = v1 * s1, axisB = Vec2(-v1.y, v1.x) * s2;
+    float boxy = s.kind == MeshKind::Box ? 4.0f : 2.0f;
+    frame_.blobs.push_back(ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * c.a, boxy),
+                                      Vec4(axisA.x, axisA.y, axisB.x, axisB.y)});
   }
 
   for (int pass = 0; pass < 2; ++pass) {

@@ -73,15 +73,19 @@ void main() {
 
 const char* kBlobVS = R"(
 layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aBlob;
+layout(location = 1) in vec4 aCentre;
+layout(location = 2) in vec4 aAxes;
 uniform mat4 uViewProj;
 uniform float uGroundY;
 out vec2 vUv;
 out float vDark;
+out float vPow;
 void main() {
-  vec3 w = vec3(aBlob.x + aCorner.x * aBlob.z, uGroundY, aBlob.y + aCorner.y * aBlob.z);
+  vec2 g = aCentre.xy + aCorner.x * aAxes.xy + aCorner.y * aAxes.zw;
+  vec3 w = vec3(g.x, uGroundY, g.y);
   vUv = aCorner;
-  vDark = aBlob.w;
+  vDark = aCentre.z;
+  vPow = aCentre.w;
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
@@ -89,10 +93,13 @@ void main() {
 const char* kBlobFS = R"(
 in vec2 vUv;
 in float vDark;
+in float vPow;
 layout(location = 0) out vec4 oColor;
 void main() {
-  float r = length(vUv);
-  float a = vDark * (1.0 - smoothstep(0.25, 1.0, r));
+  // Superellipse distance: round blobs for round things, squarish for boxes.
+  vec2 q = abs(vUv);
+  float r = pow(pow(q.x, vPow) + pow(q.y, vPow), 1.0 / vPow);
+  float a = vDark * (1.0 - smoothstep(0.45, 1.0, r));
   oColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
@@ -329,8 +336,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(bool es, std::string* error) {
   EnableVertexAttribArray(0);
   VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   BindBuffer(GL_ARRAY_BUFFER, m.blobVbo);
-  EnableVertexAttribArray(1);
-  VertexAttribDivisor(1, 1);
+  for (GLuint a = 1; a <= 2; ++a) {
+    EnableVertexAttribArray(a);
+    VertexAttribDivisor(a, 1);
+  }
   BindVertexArray(0);
   GenVertexArrays(1, &m.emptyVao);
   GLenum err = GetError();
@@ -442,6 +451,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     BindVertexArray(m.blobVao);
     BindBuffer(GL_ARRAY_BUFFER, m.blobVbo);
     VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), nullptr);
+    VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), reinterpret_cast<const void*>(sizeof(Vec4)));
     Disable(GL_CULL_FACE);
     DepthMask(GL_FALSE);
     StencilFunc(GL_EQUAL, 1, 0xff);

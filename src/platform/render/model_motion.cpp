@@ -1,0 +1,112 @@
+#include "platform/render/model_motion.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kTau = 6.28318530717958647692f;
+
+bool Has(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
+
+}  // namespace
+
+ModelMotion::Kind ModelMotion::KindOf(const char* stateName) {
+  std::string s = stateName ? stateName : "";
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (s.empty()) return Kind::None;
+  // Order matters: "Run_Pickup" is still a run, "Stand_Pickup" an idle.
+  if (Has(s, "walk") || Has(s, "run") || Has(s, "move")) return Kind::Bob;
+  if (Has(s, "attack")) return Kind::Lunge;
+  if (Has(s, "eat") || Has(s, "cook") || Has(s, "fertilizer")) return Kind::Nod;
+  if (Has(s, "lay") && !Has(s, "play")) return Kind::Squash;
+  if (Has(s, "produce")) return Kind::Squash;
+  if (Has(s, "fear") || Has(s, "stun") || Has(s, "hit")) return Kind::Shake;
+  if (Has(s, "die")) return Kind::Tip;
+  if (Has(s, "dance") || Has(s, "play") || Has(s, "intro") || Has(s, "sell")) return Kind::Hop;
+  if (Has(s, "idle") || Has(s, "stand") || Has(s, "wait")) return Kind::Breathe;
+  return Kind::None;
+}
+
+Mat4 ModelMotion::Pose(Kind k, float phase, float a) {
+  const Mat4 I(1.0f);
+  float w = phase * kTau;
+  switch (k) {
+    case Kind::Bob: {
+      float up = std::fabs(std::sin(w * 2.0f)) * 0.08f * a;
+      return glm::translate(I, Vec3(0, up, 0)) * glm::mat4_cast(math::AngleAxis(5.0f, Vec3(1, 0, 0)));
+    }
+    case Kind::Nod: return glm::mat4_cast(math::AngleAxis(14.0f * (0.5f - 0.5f * std::cos(w * 2.0f)), Vec3(1, 0, 0)));
+    case Kind::Squash: {
+      float q = std::sin(w * 0.5f);  // one squeeze per loop
+      return glm::scale(I, Vec3(1 + 0.1f * q * a, 1 - 0.18f * q * a, 1 + 0.1f * q * a));
+    }
+    case Kind::Shake:
+      return glm::translate(I, Vec3(std::sin(w * 8.0f) * 0.04f * a, 0, 0)) *
+             glm::mat4_cast(math::AngleAxis(std::sin(w * 6.0f) * 7.0f, Vec3(0, 1, 0)));
+    case Kind::Lunge: return glm::translate(I, Vec3(0, 0, std::sin(w * 0.5f) * 0.25f * a));
+    case Kind::Tip: return glm::mat4_cast(math::AngleAxis(90.0f * math::Clamp01(phase), Vec3(0, 0, 1)));
+    case Kind::Hop: {
+      float up = std::fabs(std::sin(w)) * 0.25f * a;
+      return glm::translate(I, Vec3(0, up, 0)) * glm::mat4_cast(math::AngleAxis(std::sin(w) * 10.0f, Vec3(0, 1, 0)));
+    }
+    case Kind::Breathe: return glm::scale(I, Vec3(1, 1 + 0.025f * std::sin(w) * a, 1));
+    default: return I;
+  }
+}
+
+Animator* ModelMotion::FindAnimator() const {
+  if (Animator* a = GetComponent<Animator>()) return a;
+  return gameObject()->GetComponentInChildren<Animator>(true);
+}
+
+void ModelMotion::Refresh() {
+  for (auto& r : parts_)
+    if (r) r->ClearMotion();
+  parts_.clear();
+  for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) parts_.emplace_back(r);
+  haveSerial_ = false;
+}
+
+void ModelMotion::Start() { Refresh(); }
+
+void ModelMotion::LateUpdate() {
+  Animator* anim = FindAnimator();
+  if (!anim || !anim->isActiveAndEnabled()) {
+    if (kind_ != Kind::None) OnDisable();
+    return;
+  }
+  if (!haveSerial_ || anim->stateSerial() != serial_) {
+    serial_ = anim->stateSerial();
+    haveSerial_ = true;
+    kind_ = KindOf(anim->CurrentState().c_str());
+  }
+  if (kind_ == Kind::None) {
+    for (auto& r : parts_)
+      if (r && r->hasMotion()) r->ClearMotion();
+    return;
+  }
+  float n = anim->NormalizedTime();
+  float phase = anim->CurrentStateLoops() ? n - std::floor(n) : math::Clamp01(n);
+  // The motion lives in the root's frame: C = root * pose * root^-1 in world space.
+  const Mat4& root = transform()->localToWorldMatrix();
+  Mat4 c = root * Pose(kind_, phase, amplitude) * glm::inverse(root);
+  for (auto& r : parts_)
+    if (r) r->set_motion(c);
+}
+
+void ModelMotion::OnDisable() {
+  for (auto& r : parts_)
+    if (r) r->ClearMotion();
+  kind_ = Kind::None;
+  haveSerial_ = false;
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+#pragma once
+// Turns a model's animation state into procedural motion of its primitive
+// parts: there is no skeleton, so a walk is a bob, eating a nod, laying a
+// squash, fear a shake. Put it on the model's root, next to (or above) its
+// Animator. State names pick the motion by keyword (case-insensitive):
+//   walk, run, move          bob and lean forward
+//   eat, cook, fertilizer    nod (pitch about the feet)
+//   lay, produce             squash and stretch
+//   fear, stun, hit          shake
+//   attack                   lunge forward
+//   die                      tip over
+//   dance, play, intro, sell hop
+//   idle, stand, wait        breathe
+// Anything else, or no animator, leaves the parts on their pose.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace eng {
+
+class Animator;
+class MeshRenderer;
+
+class ModelMotion : public Component {
+ public:
+  enum class Kind { None, Bob, Nod, Squash, Shake, Lunge, Tip, Hop, Breathe };
+
+  float amplitude = 1.0f;  // scales every motion (model units)
+
+  static Kind KindOf(const char* stateName);
+  Kind kind() const { return kind_; }
+  // The motion in the root's local space at a phase (fraction of the loop).
+  static Mat4 Pose(Kind k, float phase, float amplitude);
+
+  // Re-reads the renderers below the root (parts added or removed later).
+  void Refresh();
+
+  void Start() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+
+ private:
+  Animator* FindAnimator() const;
+  std::vector<Ref<MeshRenderer>> parts_;
+  uint32_t serial_ = 0;
+  bool haveSerial_ = false;
+  Kind kind_ = Kind::None;
+};
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/animator.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/model_motion.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/render/render_system.h"
+#include "platform/time/time.h"
+
+using namespace eng;
+
+namespace {
+
+TEST(ModelMotion, StateNamesPickTheMotion) {
+  using K = ModelMotion::Kind;
+  const std::pair<const char*, K> cases[] = {
+      {"Walk", K::Bob},        {"Run_Pickup", K::Bob},   {"Move", K::Bob},      {"Eat", K::Nod},
+      {"Cooking", K::Nod},     {"Fertilizer", K::Nod},   {"Lay", K::Squash},    {"Fear", K::Shake},
+      {"Stun", K::Shake},      {"Hit", K::Shake},        {"Attack", K::Lunge},  {"Die", K::Tip},
+      {"Dance", K::Hop},       {"Play", K::Hop},         {"Idle_A", K::Breathe}, {"Stand_Pickup", K::Breathe},
+      {"Idle0", K::Breathe},   {"Disappoint", K::None},  {"", K::None},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(ModelMotion::KindOf(name), kind) << name;
+}
+
+struct MotionFixture : ::testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};
+  RenderSystem* rs = nullptr;
+  Animator* anim = nullptr;
+  MeshRenderer* part = nullptr;
+  void SetUp() override {
+    Time::Reset();
+    Scene::SetActive(&scene);
+    rs = scene.AddSystem(std::make_unique<RenderSystem>(scene, std::make_unique<NullBackend>()));
+    GameObject* cam = scene.Create("cam");
+    cam->AddComponent<Camera>();
+    cam->transform()->setPosition(Vec3(0, 5, -5));
+    cam->transform()->LookAt(Vec3(0));
+    GameObject* model = scene.Create("hen");
+    model->transform()->setPosition(Vec3(3, 0, 2));
+    model->transform()->setEulerAngles(Vec3(0, 90, 0));
+    AnimatorController c;
+    c.states = {{"Idle_A", "", 2.0f, true}, {"Walk", "", 0.5f, true}, {"Sleep", "", 1.0f, true}};
+    anim = model->AddComponent<Animator>();
+    anim->SetController(c);
+    model->AddComponent<ModelMotion>();
+    GameObject* body = scene.Create("body", model);
+    body->transform()->setLocalPosition(Vec3(0, 0.5f, 0));
+    part = body->AddComponent<MeshRenderer>(MeshShape::Box(Vec3(1)));
+  }
+  // World position of the part as drawn, over a second of frames.
+  void Sample(float& minY, float& maxY, float& maxSide) {
+    minY = 1e9f;
+    maxY = -1e9f;
+    maxSide = 0;
+    for (int i = 0; i < 60; ++i) {
+      loop.Frame(1.0f / 60, (i + 1) / 60.0);
+      Vec3 p(rs->lastFrame().batches.at(0).instances[0].model[3]);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+      maxSide = std::max(maxSide, glm::length(Vec2(p.x - 3, p.z - 2)));
+    }
+  }
+};
+
+TEST_F(MotionFixture, WalkBobsUnknownStaysPut) {
+  float lo, hi, side;
+  anim->Play("Walk");
+  Sample(lo, hi, side);
+  EXPECT_GT(hi - lo, 0.05f);
+  EXPECT_GE(lo, 0.5f - 0.005f);  // bobs up from the pose (a slight lean aside), never into the ground
+
+  anim->Play("Sleep");
+  Sample(lo, hi, side);
+  EXPECT_FLOAT_EQ(lo, 0.5f);
+  EXPECT_FLOAT_EQ(hi, 0.5f);
+  EXPECT_NEAR(side, 0, 1e-5f);
+
+  anim->Play("Attack");  // unknown to this controller: harmless, state stays
+  EXPECT_EQ(anim->CurrentState(), "Sleep");
+}
+
+TEST_F(MotionFixture, DisablingPutsPartsBackOnTheirPose) {
+  anim->Play("Walk");
+  for (int i = 0; i < 7; ++i) loop.Frame(1.0f / 60, (i + 1) / 60.0);
+  EXPECT_TRUE(part->hasMotion());
+  part->gameObject()->transform()->parent()->gameObject()->GetComponent<ModelMotion>()->set_enabled(false);
+  EXPECT_FALSE(part->hasMotion());
+  loop.Frame(1.0f / 60, 1);
+  EXPECT_FLOAT_EQ(Vec3(rs->lastFrame().batches.at(0).instances[0].model[3]).y, 0.5f);
+}
+
+}  // namespace
