@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/anim/animator.h"
+#include "platform/fx/particle_effect.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
@@ -55,12 +56,18 @@ class FollowCamera : public Component {
   }
 };
 
-// Fills a ring gauge over and over, as a pad does while gold is paid.
+// Fills a ring gauge over and over, as a pad does while gold is paid, with a
+// burst each time it is full.
 class GaugeFill : public Component {
  public:
   MeshRenderer* ring = nullptr;
+  ParticleEffect* burst = nullptr;
+  float last = 0;
   void Update() override {
-    if (ring) ring->material().SetFloat(Material::kArc, static_cast<float>(std::fmod(Time::time / 3.0, 1.0)));
+    float arc = static_cast<float>(std::fmod(Time::time / 3.0, 1.0));
+    if (arc < last && burst) burst->Play();
+    last = arc;
+    if (ring) ring->material().SetFloat(Material::kArc, arc);
   }
 };
 
@@ -127,7 +134,19 @@ void BuildDemoScene(Scene& s, bool autoplay) {
   Part(s, nullptr, "Pad", MeshShape::Box(Vec3(1.8f, 0.06f, 1.8f)), 0xf7f1e3, Vec3(0, 0.03f, 7))->set_castShadows(false);
   MeshRenderer* ring = Part(s, nullptr, "Gauge", MeshShape::Ring(0.62f, 0.82f), 0xffb82e, Vec3(0, 0.07f, 7));
   GameObject* pad = s.Create("PadGauge");
-  pad->AddComponent<GaugeFill>()->ring = ring;
+  pad->transform()->setPosition(Vec3(0, 0.3f, 7));
+  auto* burst = pad->AddComponent<ParticleEffect>();
+  burst->playOnAwake = false;
+  burst->color = Vec4(1.0f, 0.8f, 0.2f, 1.0f);
+  burst->count = 16;
+  burst->duration = 0.9f;
+  burst->speed = 3.5f;
+  burst->gravity = 7.0f;
+  burst->size = 0.2f;
+  burst->seed = 7;
+  auto* gauge = pad->AddComponent<GaugeFill>();
+  gauge->ring = ring;
+  gauge->burst = burst;
 
   // The farmer: body, head, straw hat.
   GameObject* farmer = s.Create("Farmer");

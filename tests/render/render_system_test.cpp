@@ -2,6 +2,7 @@
 
 #include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
+#include "platform/fx/particle_effect.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null/null_backend.h"
@@ -167,6 +168,31 @@ TEST_F(NullRender, BlobsFollowTheFootprint) {
   Add(MeshShape::Sphere(0.05f), Vec3(0, 1.5f, 0));
   Frame();
   EXPECT_TRUE(rs->lastFrame().blobs.empty());
+}
+
+TEST_F(NullRender, LiveParticleEffectsDrawAsOneBurst) {
+  GameObject* fx = scene.Create("fx");
+  fx->transform()->setPosition(Vec3(1, 2, 3));
+  auto* e = fx->AddComponent<ParticleEffect>();
+  e->count = 10;
+  e->duration = 0.5f;
+  // A pooled effect: built hidden, shown later.
+  GameObject* pooled = scene.Create("pooled");
+  pooled->SetActive(false);
+  pooled->AddComponent<ParticleEffect>()->count = 5;
+  Frame();
+  EXPECT_EQ(rs->stats().particles, 10);
+  EXPECT_EQ(rs->stats().drawCalls, 1);  // only the burst
+  const RenderFrame& f = rs->lastFrame();
+  ASSERT_EQ(f.particles.count, 10u);
+  EXPECT_LT(glm::length(Vec3(f.particles.instances[0].model[3]) - Vec3(1, 2, 3)), 1.0f);
+
+  pooled->SetActive(true);
+  Frame();
+  EXPECT_EQ(rs->stats().particles, 15);
+  for (int i = 0; i < 70; ++i) Frame();  // both bursts are over
+  EXPECT_EQ(rs->stats().particles, 0);
+  EXPECT_EQ(rs->stats().drawCalls, 0);
 }
 
 TEST_F(NullRender, OverlaysNeverRunWithoutGl) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/game_object.h"
+#include "platform/fx/particle_effect.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -172,9 +173,45 @@ void RenderSystem::Collect() {
   stats_.particles = static_cast<int>(frame_.particles.count);
 }
 
+namespace {
+
+void FindEffects(GameObject* go, std::vector<Ref<ParticleEffect>>& out) {
+  if (go->isDestroyed()) return;
+  for (const auto& c : go->components())
+    if (auto* e = dynamic_cast<ParticleEffect*>(c.get())) out.emplace_back(e);
+  for (Transform* ch : go->transform()->children()) FindEffects(ch->gameObject(), out);
+}
+
+constexpr size_t kMaxParticles = 8192;  // per frame, so a runaway effect can't stall the frame
+
+}  // namespace
+
+void RenderSystem::ScanParticleEffects() {
+  effects_.clear();
+  for (GameObject* r : scene_.roots()) FindEffects(r, effects_);  // inactive ones too: pools show them later
+  scannedObjects_ = scene_.objectCount();
+  scanAge_ = 0;
+}
+
 void RenderSystem::CollectParticles() {
-  // Particle effects plug in here once the effects module exists.
   particles_.clear();
+  if (scene_.objectCount() != scannedObjects_ || ++scanAge_ >= 30) ScanParticleEffects();
+  for (const Ref<ParticleEffect>& ref : effects_) {
+    ParticleEffect* e = ref.get();
+    if (!e || !e->isActiveAndEnabled() || !e->IsPlaying()) continue;
+    float size = e->ParticleSize();
+    if (!(size > 0)) continue;
+    const Mat4& m = e->transform()->localToWorldMatrix();
+    const int n = std::max(0, e->count);
+    for (int i = 0; i < n && particles_.size() < kMaxParticles; ++i) {
+      Vec3 p = Vec3(m * Vec4(e->ParticleOffset(i), 1.0f));
+      // A fixed tumble per particle keeps the cubes from looking like a grid.
+      Quat q = math::AngleAxis(static_cast<float>(i) * 47.0f, Vec3(1, 1, 0.3f));
+      Mat4 model = glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(Mat4(1.0f), Vec3(size));
+      particles_.push_back(InstanceData{model, e->color, Vec4(1, 0, 0, 0)});
+    }
+  }
+  frame_.particles = ParticleBatch{particles_.data(), static_cast<uint32_t>(particles_.size())};
 }
 
 void RenderSystem::Render() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/core/scene.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_frame.h"
@@ -15,6 +16,7 @@
 namespace eng {
 
 class MeshRenderer;
+class ParticleEffect;
 
 struct OverlayContext {
   int width = 0;   // pixels
@@ -70,6 +72,7 @@ class RenderSystem : public SceneSystem {
   int BucketFor(uint32_t packed);
   void Collect();
   void CollectParticles();
+  void ScanParticleEffects();
 
   Scene& scene_;
   std::unique_ptr<RenderBackend> backend_;
@@ -78,6 +81,11 @@ class RenderSystem : public SceneSystem {
   RenderStats stats_;
   std::vector<Bucket> buckets_;
   std::vector<InstanceData> particles_;
+  // Effects don't register themselves: the scene is searched when its object
+  // count changes, and every half second for effects added to old objects.
+  std::vector<Ref<ParticleEffect>> effects_;
+  size_t scannedObjects_ = static_cast<size_t>(-1);
+  int scanAge_ = 0;
   struct OverlayEntry {
     int token;
     Overlay fn;
