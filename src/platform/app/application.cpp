@@ -67,10 +67,10 @@ bool Application::OpenGl(bool hidden, std::string& error) {
   wo.width = options_.width > 0 ? options_.width : 540;
   wo.height = options_.height > 0 ? options_.height : 960;
   if (!hidden && options_.width <= 0 && SDL_WasInit(SDL_INIT_VIDEO)) {
-    // Keep the portrait window inside the screen, at the same shape.
+    // Keep the portrait window inside the screen (room for a title bar), same shape.
     SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.h > 0 && wo.height > r.h * 9 / 10) {
-      wo.height = r.h * 9 / 10;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.h > 100 && wo.height > r.h - 48) {
+      wo.height = r.h - 48;
       wo.width = wo.height * 540 / 960;
     }
   }

@@ -527,10 +527,15 @@ bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
   width = m.target.w;
   height = m.target.h;
   rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  // Errors left by earlier passes (an overlay's) are not this read's.
+  for (int i = 0; i < 16 && GetError() != GL_NO_ERROR; ++i) {
+  }
   BindFramebuffer(GL_READ_FRAMEBUFFER, m.target.resolveFbo);
   PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const bool ok = GetError() == GL_NO_ERROR;
   BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (!ok) return false;
   // GL rows start at the bottom.
   const size_t row = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> tmp(row);
@@ -542,7 +547,7 @@ bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
     std::memcpy(b, tmp.data(), row);
   }
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  return GetError() == GL_NO_ERROR;
+  return true;
 }
 
 }  // namespace eng
