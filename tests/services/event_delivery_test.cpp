@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/json/json_record.h"
+#include "platform/ui/dev_overlay.h"
+#include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
+#include "services/quillmoor_util.h"
+#include "services/quillmoor_util_ui.h"
+#include "services_fixture.h"
+
+using farm::EventList;
+using farm::QuillmoorEvent;
+using farm::QuillmoorTimer;
+using services_test::Server;
+using services_test::World;
+
+namespace {
+
+QuillmoorEvent* Start(World& w, const std::string& url) {
+  w.Launch();
+  eng::Settings::Main().eventServerUrl = url;
+  farm::QuillmoorUtil::OnGameStart();
+  return QuillmoorEvent::instance();
+}
+
+EventList StoredQueue() {
+  EventList l;
+  std::string text = eng::KeyValueStore::Main().GetString(QuillmoorEvent::kListKey);
+  if (!text.empty()) EXPECT_TRUE(eng::FromJson(text, l)) << text;
+  return l;
+}
+
+// Runs to the next resend check and waits (real time) for its answer.
+void NextResend(World& w, QuillmoorEvent* ev) {
+  w.Frames(601);
+  ev->DrainRequests(5);
+}
+
+TEST(EventDelivery, UserKeyIsStoredOnceAndReadBack) {
+  World w("key");
+  QuillmoorEvent* ev = Start(w, "");
+  std::string key = ev->userKey();
+  EXPECT_FALSE(key.empty());
+  EXPECT_EQ(eng::KeyValueStore::Main().GetString(QuillmoorEvent::kUserKeyKey), key);
+  w.Quit();
+  ev = Start(w, "");
+  EXPECT_EQ(ev->userKey(), key);
+}
+
+TEST(EventDelivery, AnswersDecideDeliveredOrQueued) {
+  World w("answers");
+  Server server;
+  QuillmoorEvent* ev = Start(w, server.Url());
+  struct Case {
+    const char* answer;
+    bool delivered;
+  } cases[] = {{"1&x", true}, {"1", true}, {"0", false}, {"", false}, {"garbage", false}, {"7", false}};
+  size_t queued = 0;
+  for (const Case& c : cases) {
+    server.c->SetAnswer(c.answer);
+    ev->SendEvent("Sell", std::string(c.answer));
+    ASSERT_TRUE(ev->DrainRequests(5));
+    EXPECT_EQ(ev->GetEventList().list.back().send, c.delivered) << c.answer;
+    if (!c.delivered) ++queued;
+    ASSERT_EQ(ev->undelivered().list.size(), queued) << c.answer;
+    EXPECT_EQ(StoredQueue().list.size(), queued);
+  }
+  EXPECT_EQ(ev->undelivered().list.back().param01, "7");
+}
+
+TEST(EventDelivery, FirstLineHasTwelveCleanFieldsAndDecrypts) {
+  World w("line");
+  Server server;
+  QuillmoorEvent* ev = Start(w, server.Url());
+  QuillmoorTimer::instance()->gameTime = 42.7;
+  std::string logged;
+  int tok = eng::Log::Subscribe([&](const std::string& m, const std::string& st, eng::LogKind) { logged += m + st; });
+  ev->SendEvent("Build", std::string("7"), std::string("a\tb\nc"));
+  ASSERT_TRUE(ev->DrainRequests(5));
+  eng::Log::Unsubscribe(tok);
+  ASSERT_EQ(server.c->count(), 1u);
+  farm::tools::CollectedEvent got = server.c->received()[0];
+  ASSERT_EQ(got.fields.size(), 12u);
+  EXPECT_EQ(got.gameName, "farm");
+  EXPECT_EQ(got.userKey, ev->userKey());
+  EXPECT_EQ(got.key, "Build");
+  EXPECT_EQ(got.params, (std::vector<std::string>{"7", "a b c", "", "", ""}));
+  EXPECT_EQ(got.gameTime, "42");
+  EXPECT_TRUE(std::regex_match(got.systemTime, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << got.systemTime;
+  EXPECT_EQ(got.installer, "");
+  EXPECT_EQ(got.status, ev->statusText());
+  EXPECT_EQ(got.version, eng::AppInfo::Version());
+  EXPECT_TRUE(ev->GetEventList().list.back().send);
+  EXPECT_EQ(logged.find(services_test::kEventKey), std::string::npos);
+}
+
+TEST(EventDelivery, OfflineEventsSurviveRestartAndGoOutOldestFirstOnePerCheck) {
+  World w("offline");
+  Server server;
+  server.Down();
+  QuillmoorEvent* ev = Start(w, server.Url());
+  for (const char* k : {"A", "B", "C"}) ev->SendEvent(k);
+  ASSERT_TRUE(ev->DrainRequests(5));
+  EXPECT_EQ(ev->undelivered().list.size(), 3u);
+  w.Quit();
+
+  server.Up();
+  ev = Start(w, server.Url());
+  ASSERT_EQ(ev->undelivered().list.size(), 3u);
+  w.Frames(590);
+  ev->DrainRequests(1);
+  EXPECT_EQ(server.c->count(), 0u) << "nothing before the first 10 s check";
+  for (size_t n = 1; n <= 3; ++n) {
+    NextResend(w, ev);
+    ASSERT_EQ(server.c->count(), n);
+    EXPECT_EQ(ev->undelivered().list.size(), 3 - n);
+    EXPECT_EQ(StoredQueue().list.size(), 3 - n);
+  }
+  auto got = server.c->received();
+  EXPECT_EQ(got[0].key, "A");
+  EXPECT_EQ(got[1].key, "B");
+  EXPECT_EQ(got[2].key, "C");
+  EXPECT_EQ(got[0].kind, "resend");
+  EXPECT_EQ(got[0].fields.size(), 9u);
+  EXPECT_EQ(got[0].userKey, ev->userKey());
+}
+
+TEST(EventDelivery, UnreadableAnswerToResendDoesNotStopResending) {
+  World w("garbage");
+  Server server;
+  server.Down();
+  QuillmoorEvent* ev = Start(w, server.Url());
+  ev->SendEvent("A");
+  ev->DrainRequests(5);
+  server.Up();
+  server.c->SetAnswer("<html>oops</html>");
+  NextResend(w, ev);
+  EXPECT_EQ(server.c->count(), 1u);
+  EXPECT_FALSE(ev->resendInFlight());
+  EXPECT_EQ(ev->undelivered().list.size(), 1u);
+  server.c->SetAnswer("1");
+  NextResend(w, ev);
+  EXPECT_EQ(server.c->count(), 2u);
+  EXPECT_TRUE(ev->undelivered().list.empty());
+}
+
+TEST(EventDelivery, RefusedHeadIsDroppedAfterItsRetriesAndTheRestFlows) {
+  World w("refused");
+  Server server;
+  server.Down();
+  QuillmoorEvent* ev = Start(w, server.Url());
+  ev->SendEvent("Bad");
+  ev->SendEvent("Good");
+  ev->DrainRequests(5);
+  server.Up();
+  server.c->SetAnswer("0");
+  for (int i = 0; i < QuillmoorEvent::kMaxRejections; ++i) NextResend(w, ev);
+  ASSERT_EQ(ev->undelivered().list.size(), 1u);
+  EXPECT_EQ(ev->undelivered().list.front().key, "Good");
+  EXPECT_EQ(ev->droppedFromQueue(), 1u);
+  EXPECT_EQ(StoredQueue().list.size(), 1u);
+  server.c->SetAnswer("1");
+  NextResend(w, ev);
+  EXPECT_TRUE(ev->undelivered().list.empty());
+}
+
+TEST(EventDelivery, QueueIsCappedOldestFirstAndNothingIsSentWithoutUrl) {
+  World w("cap");
+  QuillmoorEvent* ev = Start(w, "");
+  const int total = static_cast<int>(QuillmoorEvent::kMaxQueued) + 10;
+  for (int i = 0; i < total; ++i) ev->SendEvent("Sell", std::to_string(i));
+  EXPECT_EQ(ev->requestsInFlight(), 0u);
+  EventList stored = StoredQueue();
+  ASSERT_EQ(stored.list.size(), QuillmoorEvent::kMaxQueued);
+  EXPECT_EQ(stored.list.front().param01, "10");
+  EXPECT_EQ(stored.list.back().param01, std::to_string(total - 1));
+  w.Frames(700);
+  EXPECT_EQ(ev->requestsInFlight(), 0u);
+}
+
+TEST(EventDelivery, UnreadableStoredQueueIsKeptAsideAndPlayGoesOn) {
+  World w("corrupt");
+  w.Launch();
+  eng::KeyValueStore::Main().SetString(QuillmoorEvent::kListKey, "{\"list\":[{\"key\":3");
+  farm::QuillmoorUtil::OnGameStart();
+  QuillmoorEvent* ev = QuillmoorEvent::instance();
+  EXPECT_TRUE(ev->undelivered().list.empty());
+  EXPECT_EQ(eng::KeyValueStore::Main().GetString(std::string(QuillmoorEvent::kCorruptListKey) + ".1"),
+            "{\"list\":[{\"key\":3");
+  ev->SendEvent("A");
+  EXPECT_EQ(StoredQueue().list.size(), 1u);
+}
+
+TEST(EventDelivery, ExitGivesPostsInFlightTimeAndKeepsWhatIsStillUnanswered) {
+  World w("exit");
+  Server server;
+  server.c->SetDelay(0.3);
+  QuillmoorEvent* ev = Start(w, server.Url());
+  ev->SendEvent("GameStart");
+  w.Quit();  // at once: the answer is 0.3 s of real time away
+  EXPECT_EQ(server.c->count(), 1u);
+
+  server.c->SetDelay(2.6);
+  ev = Start(w, server.Url());
+  ev->SendEvent("Slow");
+  w.Quit();  // waits 2 s, then keeps the event for the next run
+  ev = Start(w, "");
+  ASSERT_EQ(ev->undelivered().list.size(), 1u);
+  EXPECT_EQ(ev->undelivered().list.front().key, "Slow");
+}
+
+TEST(EventDelivery, PlayTimeIsCountedStoredInWholeSecondsAndCarried) {
+  World w("time");
+  QuillmoorEvent* ev = Start(w, "");
+  w.Frames(5424);  // 90.4 s
+  EXPECT_NEAR(QuillmoorTimer::instance()->GetGameTime(), 90.4, 1e-3);
+  EXPECT_EQ(eng::KeyValueStore::Main().GetInt(QuillmoorTimer::kGameTimeKey), 90);
+  ev->SendEvent("Sell", std::string("1"));
+  EXPECT_EQ(ev->GetEventList().list.back().gameTime, 90);
+  w.Quit();
+  Start(w, "");
+  EXPECT_EQ(QuillmoorTimer::instance()->GetGameTime(), 90.0);
+}
+
+TEST(EventDelivery, DeveloperWindowTexts) {
+  World w("devui");
+  QuillmoorEvent* ev = Start(w, "");
+  ev->SendEvent("GameStart");
+  ev->SendEvent("Build", std::string("3"));
+  farm::QuillmoorUtilUI* ui = farm::QuillmoorUtilUI::instance();
+  EXPECT_FALSE(ui->windowShown());
+  ui->Show();
+  ui->ShowFPS(true);
+  QuillmoorTimer::instance()->gameTime = 12.34;
+  for (int i = 0; i < 200; ++i) ui->Step(1.0f / 60);
+  EXPECT_EQ(ui->fpsText(), "(60fps 16.7ms )");
+  EXPECT_EQ(ui->gameTimeText(), "12.3");
+  ui->OnSelectEvent();
+  EXPECT_EQ(ui->eventText(), "Build 3     0 False\r\nGameStart      0 False\r\n");
+  EXPECT_TRUE(eng::DevOverlay::Get().HasWindow(farm::QuillmoorUtilUI::kWindowName));
+  ui->Hide();
+  EXPECT_FALSE(eng::DevOverlay::Get().HasWindow(farm::QuillmoorUtilUI::kWindowName));
+}
+
+}  // namespace
