@@ -29,6 +29,8 @@ class FeedItem : public eng::Component {
   // The base detaches the unit and lets it vanish; the animals' feed overrides it.
   virtual void Throw(float rotate, Action ready, float throwSpdY, float throwSpdZ);
   bool flying() const { return flying_; }
+  // Stops a MoveTarget flight where it is.
+  void StopMove();
 
  protected:
   eng::Routine MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve, Action finish);
@@ -41,8 +43,19 @@ class ProductItem : public eng::Component {
  public:
   virtual Stage* GetStage() const = 0;
   virtual int GetItemIndex() const = 0;
+  // A character touches a loose product and has room: true when it may take it.
+  virtual bool Pickup() { return false; }
   // Flies back to where it was picked up and lies there free again.
   virtual void ThrowToHouse() = 0;
+};
+
+// A pile products are taken from (a pen's product stack).
+class ProductSource : public eng::Component {
+ public:
+  // The top product, or null when empty.
+  virtual ProductItem* GetItem() = 0;
+  // Puts a product back (a carrier that could not take it).
+  virtual void Stack(ProductItem* item, bool immediately) = 0;
 };
 
 // Takes feed from a carrier one unit at a time (a pen's bucket).

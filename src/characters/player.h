@@ -90,6 +90,7 @@ class Player : public PlayerBase {
   void OnHitExit(eng::Collider& other);
 
  private:
+  eng::Routine GetProductFromStack(eng::Ref<ProductSource> stack);
   void SetAnimBool(const char* name, bool v);
 };
 

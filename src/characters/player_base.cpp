@@ -1,24 +1,416 @@
 #include "characters/player_base.h"
 
+#include <algorithm>
+
+#include "core/game_config_manager.h"
+#include "core/game_manager.h"
+#include "core/game_message_process.h"
+#include "core/game_play_manager.h"
+#include "core/time_manager.h"
+#include "data/table_enums.h"
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
+#include "platform/time/time.h"
+#include "stage/storage_feed_level.h"
+
 namespace farm {
 
 CharacterHooks PlayerBase::hooks;
 
-void PlayerBase::Awake() {}
-void PlayerBase::GetFeed(StorageFeedLevel*) {}
-void PlayerBase::StopFeed() {}
-void PlayerBase::AddFeed(FeedItem*) {}
-void PlayerBase::DoFeeding(FeedReceiver*) {}
-void PlayerBase::StopFeeding() {}
-void PlayerBase::DoFeeding(eng::Transform*, Action) {}
-bool PlayerBase::AddAnimalProduct(ProductItem*) { return false; }
-void PlayerBase::StartThrowProduct(MaterialReceiver*, bool) {}
-void PlayerBase::OnStopThrowProduct() {}
-void PlayerBase::ThrowProductToFoor() {}
+namespace {
 
-void FeedItem::MoveTarget(float, const eng::Vec3&, const eng::AnimationCurve*, Action finish) {
+const GameConfigManager* Config() {
+  return GameConfigManager::IsInstance() ? GameConfigManager::instance() : nullptr;
+}
+float FeedPickupDuration() { return Config() ? Config()->feedPickupDuration : 0.3f; }
+float FeedPickupInterval() { return Config() ? Config()->feedPickupInverval : 0.1f; }
+float FeedPutInterval() { return Config() ? Config()->feedPutInverval : 1.0f; }
+float ProductPickupDuration() { return Config() ? Config()->productPickupDuration : 0.3f; }
+float ProductPutInterval() { return Config() ? Config()->productPutInterval : 0.1f; }
+
+// Turns about the vertical axis only, towards a point.
+void FaceTowards(eng::Transform* self, const eng::Vec3& point) {
+  eng::Vec3 d = point - self->position();
+  d.y = 0;
+  if (glm::dot(d, d) < 1e-8f) return;
+  self->setRotation(eng::math::YawRotation(d));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- feed item
+
+void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve* curve, Action finish) {
+  if (moveCo_) StopRoutine(moveCo_);
+  moveCo_ = {};
+  flying_ = true;
+  moveCo_ = StartRoutine(MoveRoutine(duration, target, curve, std::move(finish)));
+  if (!moveCo_ && flying_) flying_ = false;  // refused (inactive) or done at once
+}
+
+eng::Routine FeedItem::MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve, Action finish) {
+  eng::Transform* t = transform();
+  const eng::Vec3 start = t->localPosition();
+  double elapsed = 0;
+  double last = TimeManager::instance()->GetScaledGameTime();
+  const double d = duration > 1e-4f ? duration : 1e-4;
+  while (true) {
+    const double now = TimeManager::instance()->GetScaledGameTime();
+    elapsed += now - last;
+    last = now;
+    const float u = static_cast<float>(elapsed / d);
+    eng::Vec3 p = eng::math::Lerp(start, target, u);
+    if (curve) p.y += 2.0f * curve->Evaluate(u);
+    t->setLocalPosition(p);
+    t->setLocalRotation(eng::math::Slerp(t->localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
+    if (elapsed >= d) break;
+    co_await eng::NextFrame{};
+  }
+  t->setLocalPosition(target);
+  flying_ = false;
+  moveCo_ = {};
   if (finish) finish();
 }
-void FeedItem::Throw(float, Action, float, float) {}
+
+void FeedItem::StopMove() {
+  if (moveCo_) StopRoutine(moveCo_);
+  moveCo_ = {};
+  flying_ = false;
+}
+
+void FeedItem::Throw(float rotate, Action ready, float, float) {
+  // Without the animals' own feed the unit simply leaves the hand.
+  transform()->SetParent(nullptr, true);
+  transform()->setRotation(eng::math::AngleAxis(rotate, eng::Vec3(0, 1, 0)));
+  if (ready) ready();
+  eng::Destroy(gameObject());
+}
+
+// ---------------------------------------------------------------- set-up
+
+void PlayerBase::Awake() {
+  if (!animator) animator = gameObject()->GetComponentInChildren<eng::Animator>(true);
+  if (feedMaxAlert) isMyPlayer = true;
+  if (DisplayStack* s = HandStack()) s->Init(this);
+  if (DisplayStack* s = BackStack()) s->Init(this);
+}
+
+double PlayerBase::Now() { return TimeManager::instance()->GetScaledGameTime(); }
+
+DisplayStack* PlayerBase::HandStack() const {
+  eng::GameObject* h = Rhand.get();
+  return h ? h->GetComponent<DisplayStack>() : nullptr;
+}
+
+DisplayStack* PlayerBase::BackStack() const {
+  eng::GameObject* b = Back.get();
+  return b ? b->GetComponent<DisplayStack>() : nullptr;
+}
+
+void PlayerBase::HapticTick() const {
+  if (isMyPlayer && GamePlayManager::IsInstance()) GamePlayManager::instance()->HapticTick();
+}
+
+void PlayerBase::TutorialNext(int step) const {
+  if (isMyPlayer && hooks.tutorialNext) hooks.tutorialNext(step);
+}
+
+void PlayerBase::UpdateMissionRecord(int type) const {
+  if (isMyPlayer && hooks.updateMissionRecord) hooks.updateMissionRecord(type, 1, 0, 0);
+}
+
+void PlayerBase::BroadcastProductMax(int on) const { GameMessageProcess::Send(MessageDefine::PlayerProductMax, on); }
+
+void PlayerBase::ShowAlertAbove(const eng::Ref<eng::GameObject>& alert, eng::GameObject* item) const {
+  eng::GameObject* a = alert.get();
+  if (!a || !item) return;
+  eng::Vec3 p = a->transform()->position();
+  p.y = item->transform()->position().y + 1.0f;
+  a->transform()->setPosition(p);
+  a->SetActive(true);
+}
+
+void PlayerBase::HideAlert(const eng::Ref<eng::GameObject>& alert) const {
+  if (eng::GameObject* a = alert.get()) a->SetActive(false);
+}
+
+void PlayerBase::DropDeadFeed() {
+  feedList.erase(std::remove_if(feedList.begin(), feedList.end(), [](const eng::Ref<FeedItem>& r) { return !r; }),
+                 feedList.end());
+}
+
+void PlayerBase::DropDeadProducts() {
+  animalProductList.erase(std::remove_if(animalProductList.begin(), animalProductList.end(),
+                                         [](const eng::Ref<ProductItem>& r) { return !r; }),
+                          animalProductList.end());
+}
+
+// ---------------------------------------------------------------- feed
+
+void PlayerBase::GetFeed(StorageFeedLevel* storage) {
+  StopFeed();
+  if (!storage) return;
+  getFeedCo = StartRoutine(GetFeedRun(storage));
+}
+
+void PlayerBase::StopFeed() {
+  if (getFeedCo) StopRoutine(getFeedCo);
+  getFeedCo = {};
+}
+
+eng::Routine PlayerBase::GetFeedRun(eng::Ref<StorageFeedLevel> storage) {
+  double acc = 0;
+  double last = Now();
+  while (true) {
+    const double now = Now();
+    acc += now - last;
+    last = now;
+    if (acc >= FeedPickupInterval()) {
+      acc = 0;
+      StorageFeedLevel* s = storage.get();
+      if (!s) break;
+      DropDeadFeed();
+      if (CheckFeedAmount())
+        if (FeedItem* feed = s->GetFeed(isMyPlayer)) AddFeed(feed);
+    }
+    co_await eng::NextFrame{};
+  }
+  getFeedCo = {};
+}
+
+void PlayerBase::AddFeed(FeedItem* item) {
+  if (!item) return;
+  DropDeadFeed();
+  if (!CheckFeedAmount()) return;
+  feedList.push_back(item);
+  const int count = GetFeedAmount();
+  if (count == 1) OnFeedFill();
+  const bool full = count == maxFeedAmount;
+  TutorialNext(kTutorialGetFeed);
+
+  eng::Transform* hand = Rhand ? Rhand->transform() : transform();
+  item->transform()->SetParent(hand, true);
+  eng::Ref<PlayerBase> self(this);
+  eng::Ref<FeedItem> unit(item);
+  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), &curve, [self, unit, full] {
+    PlayerBase* me = self.get();
+    FeedItem* f = unit.get();
+    if (!me || !f) return;
+    // It may have been handed on while still flying.
+    if (std::find(me->feedList.begin(), me->feedList.end(), unit) == me->feedList.end()) return;
+    if (DisplayStack* s = me->HandStack()) s->AddStack(f->gameObject(), false);
+    if (full) me->ShowAlertAbove(me->feedMaxAlert, f->gameObject());
+  });
+  HapticTick();
+}
+
+void PlayerBase::DoFeeding(FeedReceiver* bucket) {
+  DropDeadFeed();
+  if (!bucket || feedList.empty()) return;
+  FaceTowards(transform(), bucket->transform()->position());
+  StopFeeding();
+  feedCo = StartRoutine(StartFeeding(bucket));
+}
+
+void PlayerBase::StopFeeding() {
+  if (feedCo) StopRoutine(feedCo);
+  feedCo = {};
+}
+
+eng::Routine PlayerBase::StartFeeding(eng::Ref<FeedReceiver> bucket) {
+  double acc = 0;
+  double last = Now();
+  while (true) {
+    const double now = Now();
+    acc += now - last;
+    last = now;
+    if (acc >= FeedPutInterval()) {
+      acc = 0;
+      FeedReceiver* b = bucket.get();
+      if (!b) break;
+      DropDeadFeed();
+      if (feedList.empty()) {
+        TutorialNext(kTutorialGiveFeed);
+        break;
+      }
+      FeedItem* top = feedList.back().get();
+      // The hand's own flight must not fight the bucket's.
+      const bool wasFlying = top->flying();
+      top->StopMove();
+      if (!b->AddFeed(top)) {
+        if (wasFlying) {
+          top->transform()->setLocalPosition(FeedSlot(GetFeedAmount() - 1));
+          if (DisplayStack* s = HandStack()) s->AddStack(top->gameObject(), true);
+        }
+      } else {
+        feedList.pop_back();
+        if (feedList.empty()) OnFeedEmpty();
+        if (DisplayStack* s = HandStack()) s->RemoveStack(top->gameObject());
+        HapticTick();
+        UpdateMissionRecord(static_cast<int>(MissionType::FILL_FEEDBOX));
+        HideAlert(feedMaxAlert);
+      }
+    }
+    co_await eng::NextFrame{};
+  }
+  feedCo = {};
+}
+
+void PlayerBase::DoFeeding(eng::Transform* animal, Action finish) {
+  DropDeadFeed();
+  if (feedList.empty()) return;
+  isFeeding = true;
+  FeedItem* top = feedList.back().get();
+  feedList.pop_back();
+  if (DisplayStack* s = HandStack()) s->RemoveStack(top->gameObject());
+  HideAlert(feedMaxAlert);
+  if (animal) FaceTowards(transform(), animal->position());
+  top->StopMove();
+  top->Throw(eng::math::Yaw(transform()->rotation()), [] {}, 3.0f, 1.5f);
+  eng::Ref<PlayerBase> self(this);
+  GameManager::instance()->Delay(FeedPutInterval(), [self, finish = std::move(finish)] {
+    PlayerBase* me = self.get();
+    if (!me) return;
+    me->isFeeding = false;
+    if (finish) finish();
+  });
+}
+
+// ---------------------------------------------------------------- products
+
+bool PlayerBase::AddAnimalProduct(ProductItem* item) {
+  if (!item) return false;
+  DropDeadProducts();
+  if (!CheckAnimalProductAmount()) return false;
+  animalProductList.push_back(item);
+  if (isMyPlayer) {
+    if (hooks.tutorialRemoveAnimalProduct) hooks.tutorialRemoveAnimalProduct(item);
+    if (GetAnimalProductAmount() == 1) BroadcastProductMax(1);
+  }
+  eng::Ref<PlayerBase> self(this);
+  eng::Ref<ProductItem> product(item);
+  StartRoutine(GetItem(product, [self, product] {
+    PlayerBase* me = self.get();
+    ProductItem* p = product.get();
+    if (!me || !p) return;
+    me->HapticTick();
+    if (std::find(me->animalProductList.begin(), me->animalProductList.end(), product) == me->animalProductList.end())
+      return;
+    if (DisplayStack* s = me->BackStack()) s->AddStack(p->gameObject(), false);
+    if (me->GetAnimalProductAmount() == me->maxProductAmount && me->productMaxAlert) {
+      me->ShowAlertAbove(me->productMaxAlert, p->gameObject());
+      me->TutorialNext(kTutorialGetProduct);
+    }
+  }));
+  return true;
+}
+
+eng::Routine PlayerBase::GetItem(eng::Ref<ProductItem> item, Action finish) {
+  if (!item) co_return;
+  eng::Transform* back = Back ? Back->transform() : transform();
+  eng::Transform* t = item->transform();
+  t->SetParent(back, true);
+  const double duration = std::max(1e-4, static_cast<double>(ProductPickupDuration()));
+  const eng::Vec3 start = t->localPosition();
+  const eng::Vec3 target(0, productHeight * static_cast<float>(GetAnimalProductAmount()), 0);
+  double elapsed = 0;
+  double last = Now();
+  while (true) {
+    ProductItem* p = item.get();
+    // Handed on (or gone) before it landed: the new holder moves it now.
+    if (!p || std::find(animalProductList.begin(), animalProductList.end(), item) == animalProductList.end())
+      co_return;
+    const double now = Now();
+    elapsed += now - last;
+    last = now;
+    const float u = static_cast<float>(elapsed / duration);
+    eng::Vec3 pos = eng::math::Lerp(start, target, u);
+    pos.y += 2.0f * curve.Evaluate(u);
+    t = p->transform();
+    t->setLocalPosition(pos);
+    t->setLocalRotation(eng::math::Slerp(t->localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
+    if (elapsed >= duration) break;
+    co_await eng::NextFrame{};
+  }
+  if (finish) finish();
+}
+
+void PlayerBase::StartThrowProduct(MaterialReceiver* storage, bool force) {
+  DropDeadProducts();
+  if (!storage || animalProductList.empty()) return;
+  OnStopThrowProduct();
+  throwProductCo = StartRoutine(ThrowProduct(storage, force));
+  HideAlert(productMaxAlert);
+}
+
+void PlayerBase::OnStopThrowProduct() {
+  if (throwProductCo) StopRoutine(throwProductCo);
+  throwProductCo = {};
+}
+
+eng::Routine PlayerBase::ThrowProduct(eng::Ref<MaterialReceiver> storage, bool force) {
+  int index = GetAnimalProductAmount() - 1;
+  double acc = 0;
+  double last = Now();
+  while (true) {
+    const double now = Now();
+    acc += now - last;
+    last = now;
+    if (acc >= ProductPutInterval()) {
+      acc = 0;
+      MaterialReceiver* s = storage.get();
+      if (!s) break;
+      // Other routines share the list: re-read it every step.
+      index = std::min(index, GetAnimalProductAmount() - 1);
+      if (index >= 0) {
+        ProductItem* item = animalProductList[static_cast<size_t>(index)].get();
+        if (!item) {
+          animalProductList.erase(animalProductList.begin() + index);
+          --index;
+        } else if (!s->CheckStage(item->GetStage())) {
+          --index;
+        } else {
+          const bool accepted = s->AddMaterial(item, [] {});
+          if (accepted || force) {
+            if (!accepted) item->ThrowToHouse();
+            animalProductList.erase(animalProductList.begin() + index);
+            --index;
+            if (DisplayStack* b = BackStack()) b->RemoveStack(item->gameObject());
+          }
+        }
+        HapticTick();
+        UpdateMissionRecord(static_cast<int>(MissionType::TRANSFER_RESOURCE));
+      }
+      if (index < 0) {
+        DropDeadProducts();
+        for (size_t i = 0; i < animalProductList.size(); ++i)
+          animalProductList[i]->transform()->setLocalPosition(ProductSlot(static_cast<int>(i)));
+        throwProductCo = {};
+        if (isMyPlayer && hooks.tutorialSetMoveProduct) hooks.tutorialSetMoveProduct();
+        if (isMyPlayer && animalProductList.empty()) BroadcastProductMax(0);
+        co_return;
+      }
+    }
+    co_await eng::NextFrame{};
+  }
+  throwProductCo = {};
+}
+
+void PlayerBase::ThrowProductToFoor() {
+  DropDeadProducts();
+  DisplayStack* back = BackStack();
+  // Copy first: a product flying home may tell the carrier about it.
+  std::vector<eng::Ref<ProductItem>> items;
+  items.swap(animalProductList);
+  for (const eng::Ref<ProductItem>& r : items) {
+    ProductItem* p = r.get();
+    if (!p) continue;
+    if (back) back->RemoveStack(p->gameObject());
+    p->ThrowToHouse();
+  }
+  HideAlert(productMaxAlert);
+  // Only the player's farmer drives the storages' drop markers.
+  if (isMyPlayer) BroadcastProductMax(0);
+}
 
 }  // namespace farm

@@ -33,6 +33,9 @@ struct CharacterHooks {
   std::function<void()> tutorialSetMoveProduct;
   std::function<bool()> tutorialRunning;
   std::function<void(int missionType, int score, int param01, int param02)> updateMissionRecord;
+  // The factory storage of `stage` takes the farmer's products (forced); false
+  // when the stage has no working factory, so they go home instead.
+  std::function<bool(Stage* stage, PlayerBase* carrier)> collectPlayerProduct;
 };
 
 class PlayerBase : public eng::Component {

@@ -1,0 +1,307 @@
+#include "autoplay/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "characters/player.h"
+#include "core/game_manager.h"
+#include "core/game_play_manager.h"
+#include "core/time_manager.h"
+#include "data/user_data_manager.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/nav/nav_mesh_system.h"
+#include "stage/facility.h"
+#include "stage/stage.h"
+#include "stage/stage_init_gold.h"
+#include "stage/stage_object_contact.h"
+#include "stage/stage_object_lock.h"
+#include "stage/storage_level_unlock.h"
+
+namespace farm {
+
+namespace {
+
+constexpr size_t kMaxLog = 400;
+
+float GroundDistance(const eng::Vec3& a, const eng::Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+bool Shown(const eng::Component* c) { return c && c->gameObject() && c->gameObject()->activeInHierarchy(); }
+
+int CurrentStageNo() { return UserDataManager::IsInstance() ? UserDataManager::instance()->StageNo() : 1; }
+
+// Objects of other stages are behind a gate: out of reach.
+bool OnCurrentStage(const StageObjectBase* o) {
+  const Stage* s = o ? o->GetStage() : nullptr;
+  return !s || s->GetStageNo() == 0 || s->GetStageNo() == CurrentStageNo();
+}
+
+bool PadUsable(const StageObjectContact* pad) { return Shown(pad) && pad->enabled(); }
+
+bool Avoided(const BotGoal& g, const std::vector<BotGoal>& avoid) {
+  for (const BotGoal& a : avoid)
+    if (a.SameAs(g)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string BotGoal::Describe() const {
+  switch (kind) {
+    case Kind::CollectGold: return "collect " + std::to_string(index);
+    case Kind::PayLock: return "pay " + std::to_string(index);
+    case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
+    case Kind::None: break;
+  }
+  return "none";
+}
+
+// ---------------------------------------------------------------- planner
+
+BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
+  BotGoal best;
+  float bestDist = 0;
+
+  // Free gold first, nearest first.
+  for (StageInitGold* pile : scene.FindObjectsOfType<StageInitGold>()) {
+    if (pile->complete || !OnCurrentStage(pile)) continue;
+    BotGoal g;
+    g.kind = BotGoal::Kind::CollectGold;
+    g.index = pile->GetObjectIndex();
+    g.point = pile->transform()->position();
+    g.target = pile;
+    if (Avoided(g, avoid)) continue;
+    const float d = GroundDistance(from, g.point);
+    if (!best.valid() || d < bestDist) {
+      best = g;
+      bestDist = d;
+    }
+  }
+  if (best.valid()) return best;
+
+  // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
+  auto consider = [&](BotGoal g) {
+    if (g.price > gold || Avoided(g, avoid)) return;
+    const float d = GroundDistance(from, g.point);
+    if (!best.valid() || g.price < best.price || (g.price == best.price && d < bestDist)) {
+      best = g;
+      bestDist = d;
+    }
+  };
+  for (Facility* f : scene.FindObjectsOfType<Facility>()) {
+    if (f->IsUnlock() || !OnCurrentStage(f)) continue;
+    StageObjectLock* lock = f->GetLock();
+    if (!lock || !lock->IsLockPriceState() || !PadUsable(lock->contact.get())) continue;
+    BotGoal g;
+    g.kind = BotGoal::Kind::PayLock;
+    g.index = f->GetObjectIndex();
+    g.price = std::max(0, lock->unlockPrice);
+    g.point = lock->contact->transform()->position();
+    g.target = f;
+    consider(g);
+  }
+  for (StorageLevel* bay : scene.FindObjectsOfType<StorageLevel>()) {
+    if (bay->state() != StorageLevel::State::Wait || !bay->priceUnlock || !PadUsable(bay->contact.get())) continue;
+    BotGoal g;
+    g.kind = BotGoal::Kind::PayBay;
+    g.index = bay->objectIndex;
+    g.level = bay->lv;
+    g.price = std::max(0, bay->unlockPrice);
+    g.point = bay->contact->transform()->position();
+    g.target = bay;
+    consider(g);
+  }
+  return best;
+}
+
+bool BotPlanner::Done(const BotGoal& goal) {
+  eng::Component* t = goal.target.get();
+  switch (goal.kind) {
+    case BotGoal::Kind::CollectGold: {
+      auto* pile = dynamic_cast<StageInitGold*>(t);
+      return !pile || pile->complete;
+    }
+    case BotGoal::Kind::PayLock: {
+      auto* f = dynamic_cast<Facility*>(t);
+      return f && f->IsUnlock();
+    }
+    case BotGoal::Kind::PayBay: {
+      auto* bay = dynamic_cast<StorageLevel*>(t);
+      return bay && bay->state() == StorageLevel::State::Working;
+    }
+    case BotGoal::Kind::None: break;
+  }
+  return true;
+}
+
+bool BotPlanner::Open(const BotGoal& goal) {
+  eng::Component* t = goal.target.get();
+  if (!Shown(t)) return false;
+  switch (goal.kind) {
+    case BotGoal::Kind::CollectGold: return true;
+    case BotGoal::Kind::PayLock: {
+      auto* f = dynamic_cast<Facility*>(t);
+      StageObjectLock* lock = f ? f->GetLock() : nullptr;
+      return lock && lock->IsLockPriceState() && PadUsable(lock->contact.get());
+    }
+    case BotGoal::Kind::PayBay: {
+      auto* bay = dynamic_cast<StorageLevel*>(t);
+      return bay && bay->priceUnlock && bay->state() == StorageLevel::State::Wait;
+    }
+    case BotGoal::Kind::None: break;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- the bot
+
+Autoplay* Autoplay::Create(eng::Scene& scene) {
+  if (Autoplay* a = Find(scene)) return a;
+  return scene.Create("Autoplay")->AddComponent<Autoplay>();
+}
+
+Autoplay* Autoplay::Find(eng::Scene& scene) { return scene.FindObjectOfType<Autoplay>(); }
+
+double Autoplay::Now() const { return TimeManager::instance()->GetScaledGameTime(); }
+
+void Autoplay::Note(const std::string& what) {
+  if (log_.size() < kMaxLog) log_.push_back({Now(), what});
+}
+
+void Autoplay::Still() { eng::Input::SetJoystickOverride(true, eng::Vec2(0)); }
+
+void Autoplay::OnDisable() { eng::Input::SetJoystickOverride(false); }
+
+void Autoplay::Steer(const eng::Vec3& from, const eng::Vec3& to) {
+  eng::Vec3 d = to - from;
+  d.y = 0;
+  const float len = glm::length(d);
+  if (len < 1e-4f) {
+    Still();
+    return;
+  }
+  d /= len;
+  if (Now() < sidestepUntil_) d = eng::Vec3(d.z, 0, -d.x) * static_cast<float>(sidestepSign_);
+  // The stick is read relative to the camera's heading: undo it.
+  const float yaw = Player::CameraYaw() * eng::kDeg2Rad;
+  const float c = std::cos(yaw), s = std::sin(yaw);
+  eng::Input::SetJoystickOverride(true, eng::Vec2(d.x * c - d.z * s, d.x * s + d.z * c));
+}
+
+void Autoplay::Plan(const eng::Vec3& from) {
+  path_.clear();
+  corner_ = 0;
+  lastPlan_ = Now();
+  if (scene())
+    if (eng::NavMeshSystem* nav = scene()->GetSystem<eng::NavMeshSystem>())
+      if (const eng::NavMesh* mesh = nav->mesh())
+        if (mesh->FindPath(from, goal_.point, path_) == eng::NavPathStatus::Invalid) path_.clear();
+  // The pad itself is the last point, wherever the mesh ends.
+  if (path_.empty() || GroundDistance(path_.back(), goal_.point) > arriveRadius) path_.push_back(goal_.point);
+}
+
+void Autoplay::Update() {
+  if (GameManager::IsInstance() && !GameManager::instance()->loadCompleted()) return;
+  Player* p = GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr;
+  if (!p) return;
+  // A camera flight has the farmer; a person would wait for it too.
+  if (p->IsInputStop()) {
+    Still();
+    return;
+  }
+  for (size_t i = 0; i < avoid_.size();)
+    if (avoid_[i].until <= Now()) avoid_.erase(avoid_.begin() + static_cast<long>(i));
+    else ++i;
+  switch (phase_) {
+    case Phase::Think: Think(p); break;
+    case Phase::Walk: Walk(p); break;
+    case Phase::Wait: Wait(p); break;
+  }
+}
+
+void Autoplay::Think(Player* p) {
+  Still();
+  if (Now() < nextThink_ || !scene()) return;
+  avoidGoals_.clear();
+  for (const Avoid& a : avoid_) avoidGoals_.push_back(a.goal);
+  const int gold = UserDataManager::IsInstance() ? UserDataManager::instance()->Gold() : 0;
+  goal_ = BotPlanner::Next(*scene(), p->GetPosition(), gold, avoidGoals_);
+  if (!goal_.valid()) {
+    nextThink_ = Now() + thinkInterval;
+    return;
+  }
+  Note("go " + goal_.Describe());
+  phase_ = Phase::Walk;
+  phaseStart_ = Now();
+  progressFrom_ = p->GetPosition();
+  progressAt_ = Now();
+  sidestepUntil_ = 0;
+  Plan(p->GetPosition());
+  Walk(p);
+}
+
+void Autoplay::Walk(Player* p) {
+  if (BotPlanner::Done(goal_)) return Finish();
+  if (!BotPlanner::Open(goal_)) return GiveUp("gone");
+  if (Now() - phaseStart_ > walkTimeout) return GiveUp("no way there");
+  const eng::Vec3 at = p->GetPosition();
+  if (GroundDistance(at, goal_.point) <= arriveRadius) {
+    Still();
+    phase_ = Phase::Wait;
+    phaseStart_ = Now();
+    return;
+  }
+  if (Now() - lastPlan_ > replanInterval) Plan(at);
+  while (corner_ + 1 < path_.size() && GroundDistance(at, path_[corner_]) <= arriveRadius) ++corner_;
+  // Stuck against something: step aside for a moment, then look again.
+  if (Now() - progressAt_ >= 1.0) {
+    if (GroundDistance(at, progressFrom_) < 0.3f && Now() >= sidestepUntil_) {
+      sidestepSign_ = -sidestepSign_;
+      sidestepUntil_ = Now() + 0.7;
+      lastPlan_ = -1e9;
+    }
+    progressFrom_ = at;
+    progressAt_ = Now();
+  }
+  Steer(at, path_[std::min(corner_, path_.size() - 1)]);
+}
+
+void Autoplay::Wait(Player* p) {
+  Still();
+  if (BotPlanner::Done(goal_)) return Finish();
+  if (!BotPlanner::Open(goal_)) return GiveUp("gone");
+  if (GroundDistance(p->GetPosition(), goal_.point) > arriveRadius * 3) {
+    phase_ = Phase::Walk;
+    phaseStart_ = Now();
+    Plan(p->GetPosition());
+    return;
+  }
+  const int gold = UserDataManager::IsInstance() ? UserDataManager::instance()->Gold() : 0;
+  if (goal_.kind != BotGoal::Kind::CollectGold && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
+    return GiveUp("out of gold");
+  if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
+}
+
+void Autoplay::Finish() {
+  Note("done " + goal_.Describe());
+  ++done_;
+  goal_ = BotGoal{};
+  phase_ = Phase::Think;
+  nextThink_ = 0;
+  Still();
+}
+
+void Autoplay::GiveUp(const char* why) {
+  Note("give up " + goal_.Describe() + ": " + why);
+  ++givenUp_;
+  avoid_.push_back({goal_, Now() + avoidTime});
+  goal_ = BotGoal{};
+  phase_ = Phase::Think;
+  nextThink_ = Now() + thinkInterval;
+  Still();
+}
+
+}  // namespace farm

@@ -1,0 +1,111 @@
+#include "autoplay/autoplay_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "autoplay/autoplay.h"
+#include "data/user_data_manager.h"
+#include "platform/app/frame_stats.h"
+#include "platform/core/scene.h"
+
+namespace farm {
+
+namespace {
+
+// Shortest text that reads back as the same number; never NaN or Inf in JSON.
+std::string Num(double v, int digits = 6) {
+  if (!std::isfinite(v)) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof(buf), "%.*g", digits, v);
+  return buf;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof(buf), "\\u%04x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+template <class List, class Fn>
+std::string Array(const List& list, Fn fn) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& e : list) {
+    std::string item;
+    if (!fn(e, item)) continue;
+    if (!first) out += ", ";
+    out += item;
+    first = false;
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string AutoplayReportJson(const RunSummary& run) {
+  const UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
+  const UserData empty;
+  const UserData& d = udm ? udm->userData() : empty;
+  std::string j = "{\n";
+  j += "  \"gameSeconds\": " + Num(run.gameSeconds, 10) + ",\n";
+  j += "  \"frames\": " + std::to_string(run.frames) + ",\n";
+  j += "  \"level\": " + std::to_string(d.lv) + ",\n";
+  j += "  \"exp\": " + Num(d.exp, 9) + ",\n";
+  j += "  \"gold\": " + std::to_string(d.gold) + ",\n";
+  j += "  \"gem\": " + std::to_string(d.gem) + ",\n";
+  j += "  \"stageNo\": " + std::to_string(d.stageNo) + ",\n";
+  j += "  \"unlocked\": " + Array(d.stageObjectList, [](const UserStageObjectInfo& o, std::string& out) {
+         if (o.state != 1) return false;
+         out = std::to_string(o.index);
+         return true;
+       }) + ",\n";
+  j += "  \"tutorial\": " + Array(d.tutorialList, [](int step, std::string& out) {
+         out = std::to_string(step);
+         return true;
+       }) + ",\n";
+  const eng::FrameStats* st = run.frameStats;
+  j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
+       ", \"max\": " + Num(st ? st->max() : 0) + "}";
+  if (Autoplay* bot = run.scene ? Autoplay::Find(*run.scene) : nullptr) {
+    j += ",\n  \"bot\": {\"goalsDone\": " + std::to_string(bot->goalsDone()) +
+         ", \"goalsGivenUp\": " + std::to_string(bot->goalsGivenUp()) + ", \"log\": " +
+         Array(bot->log(), [](const Autoplay::LogEntry& e, std::string& out) {
+           out = "{\"t\": " + Num(e.t, 7) + ", \"what\": " + Quote(e.what) + "}";
+           return true;
+         }) +
+         "}";
+  }
+  j += "\n}\n";
+  return j;
+}
+
+bool WriteAutoplayReport(const std::string& path, const RunSummary& run, std::string* error) {
+  const std::string text = AutoplayReportJson(run);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = "cannot open " + path + " for writing";
+    return false;
+  }
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote || !closed) {
+    if (error) *error = "could not write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace farm

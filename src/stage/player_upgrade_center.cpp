@@ -1,0 +1,128 @@
+#include "stage/player_upgrade_center.h"
+
+#include <algorithm>
+
+#include "characters/player.h"
+#include "characters/player_facility_contact.h"
+#include "core/game_config_manager.h"
+#include "core/game_manager.h"
+#include "core/game_play_manager.h"
+#include "core/gold_exp_rate_info.h"
+#include "data/table_data_manager.h"
+#include "data/user_data_manager.h"
+#include "platform/anim/legacy_animation.h"
+#include "platform/core/game_object.h"
+#include "stage/stage_manager.h"
+
+namespace farm {
+
+UpgradeCenterHooks PlayerUpgradeCenter::hooks;
+
+void PlayerUpgradeCenter::Start() {
+  if (!contactZone) contactZone = gameObject()->GetComponentInChildren<PlayerFacilityContact>(true);
+  if (PlayerFacilityContact* z = contactZone.get()) {
+    z->SetFacility(this);
+    eng::Ref<PlayerUpgradeCenter> self(this);
+    z->SetCallback(
+        [self] {
+          if (PlayerUpgradeCenter* c = self.get()) c->OpenPopup();
+        },
+        [self] {
+          if (PlayerUpgradeCenter* c = self.get()) c->ClosePopup();
+        });
+  }
+}
+
+void PlayerUpgradeCenter::Load() { Facility::Load(); }
+
+void PlayerUpgradeCenter::UnlockComplete() {
+  Facility::UnlockComplete();
+  if (eng::GameObject* u = unlockState.get())
+    if (eng::LegacyAnimation* a = u->GetComponent<eng::LegacyAnimation>()) a->Play();
+  unlockFlag = true;
+  eng::Ref<PlayerUpgradeCenter> self(this);
+  GameManager::instance()->Delay(kUnlockQuietTime, [self] {
+    if (PlayerUpgradeCenter* c = self.get()) c->unlockFlag = false;
+  });
+}
+
+void PlayerUpgradeCenter::OpenPopup() {
+  if (unlockFlag) return;
+  popupOpen_ = true;
+  if (hooks.openPopup) hooks.openPopup(this, ObjectIndex);
+}
+
+void PlayerUpgradeCenter::ClosePopup() {
+  const bool was = popupOpen_;
+  popupOpen_ = false;
+  if (was && hooks.closePopup) hooks.closePopup();
+}
+
+int PlayerUpgradeCenter::GetMaxLv() const {
+  if (!TableDataManager::IsInstance()) return kNoMaxLv;
+  const int m = TableDataManager::instance()->GetPlayerUpgradeMaxLv(ObjectIndex);
+  return m > 0 ? m : kNoMaxLv;
+}
+
+namespace {
+
+PlayerUpgradeOffer MakeOffer(int level, int maxLv, bool capacity) {
+  PlayerUpgradeOffer o;
+  o.level = level;
+  if (!TableDataManager::IsInstance()) return o;
+  const TableDataManager* t = TableDataManager::instance();
+  const int base = capacity && GameConfigManager::IsInstance() ? GameConfigManager::instance()->defaultPlayerFeedAmount : 0;
+  const TablePlayerUpgradeData* next = level < maxLv ? t->GetPlayerUpgradeInfo(level + 1) : nullptr;
+  if (next) {
+    o.available = true;
+    o.price = capacity ? next->FeedCapPrice : next->SpeedPrice;
+    o.value = capacity ? static_cast<float>(base + next->FeedCap) : next->Speed;
+  } else if (const TablePlayerUpgradeData* cur = t->GetPlayerUpgradeInfo(level)) {
+    o.value = capacity ? static_cast<float>(base + cur->FeedCap) : cur->Speed;
+  }
+  return o;
+}
+
+}  // namespace
+
+PlayerUpgradeOffer PlayerUpgradeCenter::GetFeedCapacityOffer() const {
+  const int lv = UserDataManager::IsInstance() ? UserDataManager::instance()->FeedCapLv() : 0;
+  return MakeOffer(lv, GetMaxLv(), true);
+}
+
+PlayerUpgradeOffer PlayerUpgradeCenter::GetSpeedOffer() const {
+  const int lv = UserDataManager::IsInstance() ? UserDataManager::instance()->SpeedLv() : 0;
+  return MakeOffer(lv, GetMaxLv(), false);
+}
+
+bool PlayerUpgradeCenter::BuyFeedCapacity() { return Buy(true); }
+bool PlayerUpgradeCenter::BuySpeed() { return Buy(false); }
+
+bool PlayerUpgradeCenter::Buy(bool capacity) {
+  const PlayerUpgradeOffer offer = capacity ? GetFeedCapacityOffer() : GetSpeedOffer();
+  if (!offer.available || !UserDataManager::IsInstance()) return false;
+  UserDataManager* udm = UserDataManager::instance();
+  StageManager* sm = StageManager::IsInstance() ? StageManager::instance() : nullptr;
+  const int price = std::max(0, offer.price);
+  if (udm->Gold() < price) {
+    if (hooks.goldNotEnough) hooks.goldNotEnough();
+    else if (sm) sm->HudGoldNotEnough();
+    return false;
+  }
+  udm->UseGold(price);
+  if (sm) sm->HudSetGold(udm->Gold());
+  const float prevExp = udm->Exp();
+  const int prevLv = udm->Lv();
+  const float rate = GoldExpRateInfo::IsInstance() ? GoldExpRateInfo::instance()->UpgradePlayer : 0.0f;
+  udm->AddExp(GetExpRate() * static_cast<float>(price) * rate);
+  if (capacity) udm->UpgradeFeedCapLv();
+  else udm->UpgradeSpeedLv();
+  if (Player* p = GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr) {
+    if (capacity) p->UpgradeFeedCapacity();
+    else p->UpgradeSpeed();
+  }
+  if (sm) sm->HudSetExp(prevExp, prevLv);
+  return true;
+}
+
+}  // namespace farm
