@@ -208,6 +208,16 @@ TEST_P(GlRender, OverlaysRunLiveAndScreenshotsAreReadable) {
   std::remove(path.c_str());
 }
 
+TEST_P(GlRender, BatchesOutOfViewCostNoDrawCall) {
+  Add(MeshShape::Box(Vec3(1)), 0x3d78c9, Vec3(0, 0.5f, 0));
+  Add(MeshShape::Sphere(0.5f), 0xf2d36b, Vec3(0, 0.5f, -20));  // behind the camera
+  AddCamera(Vec3(0, 4, -6), Vec3(0, 0.5f, 0));
+  Draw();
+  EXPECT_EQ(rs->lastFrame().batches.size(), 2u);
+  EXPECT_EQ(DrawCallsOf(rs->lastFrame()), 4);
+  EXPECT_EQ(rs->stats().drawCalls, 3);  // the box, the shadow mask, the darkening
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, GlRender, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
 

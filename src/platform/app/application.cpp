@@ -89,6 +89,8 @@ bool Application::OpenGl(bool hidden, std::string& error) {
   Screen::height = dh;
   if (!hidden) backend->SetPresentSize(dw, dh);
   render_ = scene_.AddSystem(std::make_unique<RenderSystem>(scene_, std::move(backend)));
+  // A still is worth smooth edges even on a software rasteriser.
+  if (!options_.screenshotPath.empty()) render_->settings().msaaSamples = 4;
   return true;
 }
 

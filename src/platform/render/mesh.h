@@ -28,11 +28,11 @@ namespace mesh {
 
 // Unit primitives, centred on the origin unless said otherwise.
 MeshData Box();                                   // [-0.5, 0.5]^3
-MeshData Sphere(int segments = 16, int stacks = 10);  // diameter 1
-MeshData Cylinder(int segments = 16);             // diameter 1, height 1
-MeshData Cone(int segments = 16);                 // base diameter 1 at y = -0.5, apex at +0.5
+MeshData Sphere(int segments = 12, int stacks = 8);   // diameter 1
+MeshData Cylinder(int segments = 12);             // diameter 1, height 1
+MeshData Cone(int segments = 12);                 // base diameter 1 at y = -0.5, apex at +0.5
 // Diameter 1; `height` is the total height including both caps (at least 1).
-MeshData Capsule(float height, int segments = 16, int capStacks = 4);
+MeshData Capsule(float height, int segments = 12, int capStacks = 3);
 MeshData Plane();                                 // 1 x 1 in the xz plane at y = 0, facing up
 // Flat annulus at y = 0 facing up, outer diameter 1, inner radius = innerRatio *
 // outer radius. Only the part from fraction 0 to `arc` (see RingFraction) is built;

@@ -29,7 +29,9 @@ struct RenderSettings {
   float fogStart = 45.0f;
   float fogEnd = 160.0f;
 
-  int msaaSamples = 4;  // window and off-screen targets; clamped to what GL offers
+  // Multisampling of the GL target, clamped to what GL offers. -1: 4 on a GPU,
+  // none on a software rasteriser (there it costs more than the whole scene).
+  int msaaSamples = -1;
 };
 
 }  // namespace eng

@@ -63,6 +63,7 @@
   X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                        \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                          \
   X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                        \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                    \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                          \

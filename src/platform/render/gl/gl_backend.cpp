@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/log/log.h"
 #include "platform/render/gl/gl_api.h"
@@ -163,8 +164,33 @@ struct GpuMesh {
   MeshKey key;
   GLuint vao = 0;
   GLuint vbo = 0;
-  GLsizei vertices = 0;
+  GLuint ibo = 0;
+  GLsizei indices = 0;
 };
+
+// Normals come from screen derivatives, so faces can share corners: an indexed
+// mesh runs the vertex shader once per corner instead of once per triangle.
+void Weld(const MeshData& in, std::vector<Vec3>& verts, std::vector<uint16_t>& idx) {
+  struct H {
+    size_t operator()(const Vec3& v) const {
+      uint32_t a, b, c;
+      std::memcpy(&a, &v.x, 4);
+      std::memcpy(&b, &v.y, 4);
+      std::memcpy(&c, &v.z, 4);
+      return (static_cast<size_t>(a) * 73856093u) ^ (static_cast<size_t>(b) * 19349663u) ^ (static_cast<size_t>(c) * 83492791u);
+    }
+  };
+  std::unordered_map<Vec3, uint16_t, H> seen;
+  for (const Vec3& p : in.positions) {
+    Vec3 q = p + Vec3(0.0f);  // -0 and +0 weld together
+    auto it = seen.find(q);
+    if (it == seen.end()) {
+      it = seen.emplace(q, static_cast<uint16_t>(verts.size())).first;
+      verts.push_back(q);
+    }
+    idx.push_back(it->second);
+  }
+}
 
 struct Target {
   int w = 0, h = 0, samples = 0;
@@ -188,22 +214,34 @@ struct GlBackend::Impl {
   size_t blobCapacity = 0;
   GLuint emptyVao = 0;
   Target target;
+  struct Span {
+    size_t offset;  // bytes into the instance buffer
+    uint32_t count;
+  };
+  std::vector<InstanceData> staging;  // this frame's visible instances
+  std::vector<Span> spans;            // per batch
   bool frameDrawn = false;
+  bool software = false;  // llvmpipe and friends: every sample costs CPU time
   int maxSamples = 0;
 
   GpuMesh& MeshFor(const MeshKey& key) {
     for (auto& m : meshes)
       if (m.key == key) return m;
     MeshData data = BuildMesh(key);
+    std::vector<Vec3> verts;
+    std::vector<uint16_t> idx;
+    Weld(data, verts, idx);
     GpuMesh g;
     g.key = key;
-    g.vertices = static_cast<GLsizei>(data.positions.size());
+    g.indices = static_cast<GLsizei>(idx.size());
     GenVertexArrays(1, &g.vao);
     GenBuffers(1, &g.vbo);
+    GenBuffers(1, &g.ibo);
     BindVertexArray(g.vao);
     BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.positions.size() * sizeof(Vec3)), data.positions.data(),
-               GL_STATIC_DRAW);
+    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vec3)), verts.data(), GL_STATIC_DRAW);
+    BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
     EnableVertexAttribArray(0);
     VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -263,10 +301,10 @@ struct GlBackend::Impl {
 
   void Upload(GLuint& vbo, size_t& capacity, const void* data, size_t bytes) {
     BindBuffer(GL_ARRAY_BUFFER, vbo);
-    if (bytes > capacity) {
-      capacity = std::max(bytes, capacity + capacity / 2);
-      BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > capacity) capacity = std::max(bytes, capacity + capacity / 2);
+    if (!capacity) return;
+    // Fresh storage each frame, so the driver never waits for last frame's draws.
+    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
   }
 };
@@ -284,6 +322,7 @@ GlBackend::~GlBackend() {
   for (auto& g : m.meshes) {
     DeleteVertexArrays(1, &g.vao);
     DeleteBuffers(1, &g.vbo);
+    DeleteBuffers(1, &g.ibo);
   }
   DeleteBuffers(1, &m.instanceVbo);
   DeleteBuffers(1, &m.quadVbo);
@@ -324,6 +363,11 @@ std::unique_ptr<GlBackend> GlBackend::Create(bool es, std::string* error) {
   m.blobViewProj = GetUniformLocation(m.blob, "uViewProj");
   m.blobGround = GetUniformLocation(m.blob, "uGroundY");
   GetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
+  if (const GLubyte* r = GetString(GL_RENDERER)) {
+    std::string name = reinterpret_cast<const char*>(r);
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+      if (name.find(soft) != std::string::npos) m.software = true;
+  }
 
   GenBuffers(1, &m.instanceVbo);
   const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -353,7 +397,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(bool es, std::string* error) {
 void GlBackend::Draw(const RenderFrame& f) {
   Impl& m = *impl_;
   drawCalls_ = 0;
-  m.EnsureTarget(f.width, f.height, f.settings ? f.settings->msaaSamples : 0);
+  int want = f.settings ? f.settings->msaaSamples : 0;
+  if (want < 0) want = m.software ? 0 : 4;
+  m.EnsureTarget(f.width, f.height, want);
   samples_ = m.target.samples;
   const RenderSettings& s = *f.settings;
 
@@ -372,26 +418,35 @@ void GlBackend::Draw(const RenderFrame& f) {
 
   const Mat4 viewProj = f.proj * f.view;
 
-  // Upload every batch into one instance buffer, back to back.
-  size_t total = 0;
-  for (const RenderBatch& b : f.batches) total += b.count;
-  total += f.particles.count;
-  BindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-  size_t bytes = total * sizeof(InstanceData);
-  if (bytes > m.instanceCapacity) {
-    m.instanceCapacity = std::max(bytes, m.instanceCapacity + m.instanceCapacity / 2);
+  // Keep the instances inside the view (bounding spheres against the frustum)
+  // and upload them into one buffer, batch after batch.
+  Vec4 planes[6];
+  for (int i = 0; i < 3; ++i) {
+    Vec4 row(viewProj[0][i], viewProj[1][i], viewProj[2][i], viewProj[3][i]);
+    Vec4 w(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    planes[i * 2] = w + row;
+    planes[i * 2 + 1] = w - row;
   }
-  if (m.instanceCapacity) BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr, GL_STREAM_DRAW);
-  size_t offset = 0;
+  for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  auto visible = [&](const InstanceData& in) {
+    Vec3 c(in.model[3]);
+    float r = 0.5f * std::sqrt(glm::dot(Vec3(in.model[0]), Vec3(in.model[0])) + glm::dot(Vec3(in.model[1]), Vec3(in.model[1])) +
+                               glm::dot(Vec3(in.model[2]), Vec3(in.model[2])));
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  };
+  m.staging.clear();
+  m.spans.clear();
   for (const RenderBatch& b : f.batches) {
-    BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)),
-                  b.instances);
-    offset += b.count * sizeof(InstanceData);
+    size_t first = m.staging.size();
+    for (uint32_t i = 0; i < b.count; ++i)
+      if (visible(b.instances[i])) m.staging.push_back(b.instances[i]);
+    m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(m.staging.size() - first)});
   }
-  const size_t particleOffset = offset;
-  if (f.particles.count)
-    BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
-                  static_cast<GLsizeiptr>(f.particles.count * sizeof(InstanceData)), f.particles.instances);
+  const size_t particleOffset = m.staging.size() * sizeof(InstanceData);
+  m.staging.insert(m.staging.end(), f.particles.instances, f.particles.instances + f.particles.count);
+  m.Upload(m.instanceVbo, m.instanceCapacity, m.staging.data(), m.staging.size() * sizeof(InstanceData));
 
   UseProgram(m.lit);
   UniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
@@ -418,11 +473,12 @@ void GlBackend::Draw(const RenderFrame& f) {
   FrontFace(GL_CW);  // our meshes are clockwise seen from outside (left-handed world)
 
   auto drawBatch = [&](const MeshKey& key, size_t byteOffset, uint32_t count) {
+    if (!count) return;
     GpuMesh& g = m.MeshFor(key);
     BindVertexArray(g.vao);
     m.PointInstances(byteOffset);
     Uniform1f(m.u.ring, key.kind == MeshKind::Ring ? 1.0f : 0.0f);
-    DrawArraysInstanced(GL_TRIANGLES, 0, g.vertices, static_cast<GLsizei>(count));
+    DrawElementsInstanced(GL_TRIANGLES, g.indices, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls_;
   };
 
@@ -431,13 +487,12 @@ void GlBackend::Draw(const RenderFrame& f) {
   ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   Enable(GL_STENCIL_TEST);
   StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  offset = 0;
-  for (const RenderBatch& b : f.batches) {
+  for (size_t i = 0; i < f.batches.size(); ++i) {
+    const RenderBatch& b = f.batches[i];
     if (!b.transparent) {
       StencilFunc(GL_ALWAYS, b.receiveShadows ? 1 : 0, 0xff);
-      drawBatch(b.key, offset, b.count);
+      drawBatch(b.key, m.spans[i].offset, m.spans[i].count);
     }
-    offset += b.count * sizeof(InstanceData);
   }
 
   // Blob shadows: the darkest blob wins per pixel (MAX into alpha), then one pass
@@ -487,11 +542,8 @@ void GlBackend::Draw(const RenderFrame& f) {
     BlendEquation(GL_FUNC_ADD);
     BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DepthMask(GL_FALSE);
-    offset = 0;
-    for (const RenderBatch& b : f.batches) {
-      if (b.transparent) drawBatch(b.key, offset, b.count);
-      offset += b.count * sizeof(InstanceData);
-    }
+    for (size_t i = 0; i < f.batches.size(); ++i)
+      if (f.batches[i].transparent) drawBatch(f.batches[i].key, m.spans[i].offset, m.spans[i].count);
     DepthMask(GL_TRUE);
     Disable(GL_BLEND);
   }
