@@ -90,17 +90,28 @@ void Transform::MarkDirty() {
   for (Transform* c : children_) c->MarkDirty();
 }
 
-const Mat4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    dirty_ = false;
-    version_ = ++g_poseVersion;
+void Transform::Rebuild() const {
+  // Translate * rotate * scale and the parent product written out for affine
+  // matrices: glm's general 4x4 products aren't inlined, and this runs for every
+  // moved object every frame. Same sums in the same order, so the same values.
+  const glm::mat3 r = glm::mat3_cast(localRot_);
+  const Vec3 c0 = r[0] * localScale_.x, c1 = r[1] * localScale_.y, c2 = r[2] * localScale_.z;
+  if (parent_) {
+    const Mat4& p = parent_->localToWorldMatrix();
+    const Vec3 p0(p[0]), p1(p[1]), p2(p[2]), p3(p[3]);
+    world_[0] = Vec4(p0 * c0.x + p1 * c0.y + p2 * c0.z, 0);
+    world_[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0);
+    world_[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0);
+    world_[3] = Vec4(p0 * localPos_.x + p1 * localPos_.y + p2 * localPos_.z + p3, 1);
+  } else {
+    world_[0] = Vec4(c0, 0);
+    world_[1] = Vec4(c1, 0);
+    world_[2] = Vec4(c2, 0);
+    world_[3] = Vec4(localPos_, 1);
   }
-  return world_;
+  dirty_ = false;
+  version_ = ++g_poseVersion;
 }
-
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
 
 Quat Transform::rotation() const {
   Quat r = localRot_;

@@ -38,7 +38,7 @@ class Transform {
   Vec3 localEulerAngles() const { return math::EulerAngles(localRot_); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::Euler(e)); }
 
-  Vec3 position() const;
+  Vec3 position() const { return Vec3(localToWorldMatrix()[3]); }
   Quat rotation() const;
   Vec3 lossyScale() const;
   void setPosition(const Vec3& p);
@@ -55,7 +55,10 @@ class Transform {
   void Rotate(const Vec3& eulerDeg);  // about local axes
   void Translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
 
-  const Mat4& localToWorldMatrix() const;
+  const Mat4& localToWorldMatrix() const {
+    if (dirty_) Rebuild();
+    return world_;
+  }
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
   Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
   Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
@@ -64,13 +67,17 @@ class Transform {
 
   // Bumps whenever this pose or any ancestor's changes: lets caches (colliders,
   // renderers) skip unchanged objects cheaply.
-  uint64_t version() const { localToWorldMatrix(); return version_; }
+  uint64_t version() const {
+    if (dirty_) Rebuild();
+    return version_;
+  }
 
  private:
   friend class GameObject;
   friend class Scene;
   void MarkDirty();
   void DetachFromParent();
+  void Rebuild() const;  // world matrix from the local pose and the parent's
 
   GameObject* owner_;
   Transform* parent_ = nullptr;

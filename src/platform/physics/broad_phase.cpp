@@ -16,31 +16,32 @@ int32_t GridBroadPhase::CellOf(float v) const {
 
 void GridBroadPhase::Build(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count) {
   invCell_ = 1.0f / cellSize_;
-  items_.resize(static_cast<size_t>(count));
+  const auto n = static_cast<size_t>(count);
+  box_.assign(boxes, boxes + n);
+  range_.resize(n);
+  kind_.resize(n);
   big_.clear();
   marked_.clear();
   size_t total = 0;
   int32_t lx = INT32_MAX, lz = INT32_MAX, hx = INT32_MIN, hz = INT32_MIN;
-  for (int i = 0; i < count; ++i) {
-    Item& it = items_[static_cast<size_t>(i)];
-    it.box = boxes[i];
-    it.marked = flags && (flags[i] & markBit);
-    if (it.marked) marked_.push_back(i);
-    it.cx0 = CellOf(it.box.min.x);
-    it.cx1 = CellOf(it.box.max.x);
-    it.cz0 = CellOf(it.box.min.z);
-    it.cz1 = CellOf(it.box.max.z);
-    const int64_t cells = static_cast<int64_t>(it.cx1 - it.cx0 + 1) * (it.cz1 - it.cz0 + 1);
-    it.big = cells > kMaxCellsPerItem;
-    if (it.big) {
-      big_.push_back(i);
+  for (size_t i = 0; i < n; ++i) {
+    const Aabb& b = boxes[i];
+    const Range r{CellOf(b.min.x), CellOf(b.min.z), CellOf(b.max.x), CellOf(b.max.z)};
+    range_[i] = r;
+    const bool marked = flags && (flags[i] & markBit);
+    if (marked) marked_.push_back(static_cast<int32_t>(i));
+    const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1);
+    if (cells > kMaxCellsPerItem) {
+      kind_[i] = static_cast<uint8_t>((marked ? kMarked : 0) | kBig);
+      big_.push_back(static_cast<int32_t>(i));
       continue;
     }
+    kind_[i] = marked ? kMarked : 0;
     total += static_cast<size_t>(cells);
-    lx = it.cx0 < lx ? it.cx0 : lx;
-    lz = it.cz0 < lz ? it.cz0 : lz;
-    hx = it.cx1 > hx ? it.cx1 : hx;
-    hz = it.cz1 > hz ? it.cz1 : hz;
+    lx = r.x0 < lx ? r.x0 : lx;
+    lz = r.z0 < lz ? r.z0 : lz;
+    hx = r.x1 > hx ? r.x1 : hx;
+    hz = r.z1 > hz ? r.z1 : hz;
   }
   // Dense cells over the occupied extent unless it is far larger than the entries.
   const int64_t area = total ? static_cast<int64_t>(hx - lx + 1) * (hz - lz + 1) : 1;
@@ -58,26 +59,43 @@ void GridBroadPhase::Build(const Aabb* boxes, const uint8_t* flags, uint8_t mark
   }
   start_.assign(2 * static_cast<size_t>(buckets_) + 1, 0);
   entries_.resize(total);
+  cell_.resize(dense_ ? 0 : total);
+  uint32_t* start = start_.data();
   // Counting sort of the cell entries by (bucket, unmarked).
-  for (const Item& it : items_) {
-    if (it.big) continue;
-    const uint32_t off = it.marked ? 1 : 2;
-    for (int32_t cz = it.cz0; cz <= it.cz1; ++cz)
-      for (int32_t cx = it.cx0; cx <= it.cx1; ++cx) ++start_[2 * Bucket(cx, cz) + off];
+  for (size_t i = 0; i < n; ++i) {
+    if (kind_[i] & kBig) continue;
+    const Range r = range_[i];
+    const uint32_t off = (kind_[i] & kMarked) ? 1 : 2;
+    for (int32_t cz = r.z0; cz <= r.z1; ++cz)
+      for (int32_t cx = r.x0; cx <= r.x1; ++cx) ++start[2 * Bucket(cx, cz) + off];
   }
-  for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+  for (size_t k = 1; k < start_.size(); ++k) start[k] += start[k - 1];
   // start_[k] is now where slot k begins; it serves as the slot's fill cursor.
-  for (int i = 0; i < count; ++i) {
-    const Item& it = items_[static_cast<size_t>(i)];
-    if (it.big) continue;
-    const uint32_t off = it.marked ? 0 : 1;
-    for (int32_t cz = it.cz0; cz <= it.cz1; ++cz)
-      for (int32_t cx = it.cx0; cx <= it.cx1; ++cx)
-        entries_[start_[2 * Bucket(cx, cz) + off]++] = Entry{i, cx, cz, static_cast<uint8_t>(cx - it.cx0), static_cast<uint8_t>(cz - it.cz0), {0, 0}, it.box.min.x, it.box.max.x, it.box.min.y, it.box.max.y, it.box.min.z, it.box.max.z};
+  Entry* entries = entries_.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (kind_[i] & kBig) continue;
+    const Range r = range_[i];
+    const Aabb& b = boxes[i];
+    const uint32_t off = (kind_[i] & kMarked) ? 0 : 1;
+    Entry e{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, static_cast<int32_t>(i), 0};
+    for (int32_t cz = r.z0; cz <= r.z1; ++cz) {
+      for (int32_t cx = r.x0; cx <= r.x1; ++cx) {
+        e.low = (cx == r.x0 ? 1u : 0u) | (cz == r.z0 ? 2u : 0u);
+        const uint32_t at = start[2 * Bucket(cx, cz) + off]++;
+        entries[at] = e;
+        if (!dense_) cell_[at] = CellKey(cx, cz);
+      }
+    }
   }
   // Each cursor ended where the next slot begins: shift back by one slot.
-  for (size_t k = start_.size() - 1; k > 0; --k) start_[k] = start_[k - 1];
-  start_[0] = 0;
+  for (size_t k = start_.size() - 1; k > 0; --k) start[k] = start[k - 1];
+  start[0] = 0;
+  uint32_t fullest = 0;
+  for (uint32_t b = 0; b < buckets_; ++b) {
+    const uint32_t c = start[2 * b + 2] - start[2 * b];
+    fullest = c > fullest ? c : fullest;
+  }
+  if (row_.size() < fullest) row_.resize(fullest);
 }
 
 }  // namespace eng

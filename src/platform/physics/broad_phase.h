@@ -23,7 +23,7 @@ class GridBroadPhase {
 
   // Item i is marked when flags[i] & markBit (flags may be null: none marked).
   void Build(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count);
-  int count() const { return static_cast<int>(items_.size()); }
+  int count() const { return static_cast<int>(box_.size()); }
 
   // f(i, j), i != j, once for every pair of boxes whose interiors overlap (boxes
   // that only touch are skipped); with markedOnly, only pairs with a marked side.
@@ -34,61 +34,68 @@ class GridBroadPhase {
   void Query(const Aabb& q, F&& f) const;
 
  private:
-  struct Item {
-    Aabb box;
-    int32_t cx0, cz0, cx1, cz1;
-    bool marked;
-    bool big;
+  static constexpr uint8_t kMarked = 1, kBig = 2;
+  struct Range {
+    int32_t x0, z0, x1, z1;
   };
-  // One per covered cell, with what the pair loop needs inline: how far this cell
-  // is from the item's first one, and the item's box.
+  // One per covered cell, with what the pair loop needs inline: the item's box and
+  // whether this cell is in the item's first column (bit 0) and first row (bit 1).
+  // A pair's lowest shared cell is the one where both bits are set on either side.
   struct Entry {
+    float minx, maxx, minz, maxz, miny, maxy;
     int32_t item;
-    int32_t cx, cz;
-    uint8_t dx, dz;  // cell minus the item's first cell, per axis
-    uint8_t pad[2];
-    float minx, maxx, miny, maxy, minz, maxz;
+    uint32_t low;
   };
   int32_t CellOf(float v) const;
   uint32_t Bucket(int32_t cx, int32_t cz) const {
     if (dense_) return static_cast<uint32_t>((cx - ox_) + (cz - oz_) * w_);
     return ((static_cast<uint32_t>(cx) * 73856093u) ^ (static_cast<uint32_t>(cz) * 19349663u)) & mask_;
   }
-  template <class F>
+  static uint64_t CellKey(int32_t cx, int32_t cz) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cz);
+  }
+  template <bool kHashed, class F>
   void PairsIn(uint32_t s, uint32_t m, uint32_t e, bool markedOnly, F& f) const;
 
   float cellSize_ = 4.0f;
   float invCell_ = 0.25f;
-  std::vector<Item> items_;
+  std::vector<Aabb> box_;
+  std::vector<Range> range_;
+  std::vector<uint8_t> kind_;
   std::vector<int32_t> big_, marked_;
   std::vector<Entry> entries_;
+  std::vector<uint64_t> cell_;  // hashed layout only: each entry's cell (a bucket may mix cells)
   // Bucket b: marked entries in [start_[2b], start_[2b+1]), the others up to start_[2b+2].
   std::vector<uint32_t> start_;
   uint32_t buckets_ = 0;
   bool dense_ = true;
   int32_t ox_ = 0, oz_ = 0, w_ = 1;
   uint32_t mask_ = 0;
+  mutable std::vector<int32_t> row_;  // one entry's partners, sized to the fullest bucket
   mutable std::vector<uint32_t> stamp_;
   mutable uint32_t queryStamp_ = 0;
 };
 
-template <class F>
+template <bool kHashed, class F>
 void GridBroadPhase::PairsIn(uint32_t s, uint32_t m, uint32_t e, bool markedOnly, F& f) const {
+  const Entry* E = entries_.data();
+  const uint64_t* C = cell_.data();
+  int32_t* row = row_.data();
   const uint32_t pEnd = markedOnly ? m : e;
   for (uint32_t p = s; p < pEnd; ++p) {
-    const Entry& ep = entries_[p];
+    const Entry ep = E[p];
+    // Partners are collected without branches, then visited: these tests are close
+    // to coin flips, and mispredicted branches cost more than the comparisons.
+    uint32_t k = 0;
     for (uint32_t q = p + 1; q < e; ++q) {
-      const Entry& eq = entries_[q];
-      // Same cell (a hash bucket may mix cells), the lowest cell the two share (so
-      // the pair is reported once), boxes overlapping. Evaluated without early
-      // exits: these tests are close to coin flips, and mispredicted branches
-      // cost more than the comparisons.
-      const bool sameCell = dense_ | ((eq.cx == ep.cx) & (eq.cz == ep.cz));
-      const bool lowest = ((ep.dx == 0) | (eq.dx == 0)) & ((ep.dz == 0) | (eq.dz == 0));
-      const bool overlap = (ep.minx < eq.maxx) & (ep.maxx > eq.minx) & (ep.minz < eq.maxz) & (ep.maxz > eq.minz) &
-                           (ep.miny < eq.maxy) & (ep.maxy > eq.miny);
-      if (sameCell & lowest & overlap) f(ep.item, eq.item);
+      const Entry& eq = E[q];
+      bool hit = ((ep.low | eq.low) == 3u) & (ep.minx < eq.maxx) & (ep.maxx > eq.minx) & (ep.minz < eq.maxz) &
+                 (ep.maxz > eq.minz) & (ep.miny < eq.maxy) & (ep.maxy > eq.miny);
+      if (kHashed) hit &= C[p] == C[q];
+      row[k] = eq.item;
+      k += hit;
     }
+    for (uint32_t i = 0; i < k; ++i) f(ep.item, row[i]);
   }
 }
 
@@ -98,21 +105,26 @@ void GridBroadPhase::ForEachPair(bool markedOnly, F&& f) const {
     for (uint32_t b = 0; b < buckets_; ++b) {
       const uint32_t s = start_[2 * b], m = start_[2 * b + 1], e = start_[2 * b + 2];
       if (e - s < 2 || (markedOnly && m == s)) continue;
-      PairsIn(s, m, e, markedOnly, f);
+      if (dense_) {
+        PairsIn<false>(s, m, e, markedOnly, f);
+      } else {
+        PairsIn<true>(s, m, e, markedOnly, f);
+      }
     }
   }
   const int n = count();
   for (int32_t b : big_) {
-    const Item& ib = items_[static_cast<size_t>(b)];
+    const auto bi = static_cast<size_t>(b);
+    const bool bMarked = kind_[bi] & kMarked;
     auto visit = [&](int k) {
       if (k == b) return;
-      const Item& ik = items_[static_cast<size_t>(k)];
-      if (ik.big && k < b) return;  // big pairs once
-      if (markedOnly && !ib.marked && !ik.marked) return;
-      if (ib.box.OverlapsStrict(ik.box)) f(b, k);
+      const auto ki = static_cast<size_t>(k);
+      if ((kind_[ki] & kBig) && k < b) return;  // big pairs once
+      if (markedOnly && !bMarked && !(kind_[ki] & kMarked)) return;
+      if (box_[bi].OverlapsStrict(box_[ki])) f(b, k);
     };
     // An unmarked big item only needs the marked ones.
-    if (markedOnly && !ib.marked) {
+    if (markedOnly && !bMarked) {
       for (int32_t k : marked_) visit(k);
     } else {
       for (int k = 0; k < n; ++k) visit(k);
@@ -122,14 +134,14 @@ void GridBroadPhase::ForEachPair(bool markedOnly, F&& f) const {
 
 template <class F>
 void GridBroadPhase::Query(const Aabb& q, F&& f) const {
-  if (items_.empty()) return;
-  if (stamp_.size() < items_.size()) stamp_.resize(items_.size(), 0);
+  if (box_.empty()) return;
+  if (stamp_.size() < box_.size()) stamp_.resize(box_.size(), 0);
   if (++queryStamp_ == 0) {
     for (auto& s : stamp_) s = 0;
     queryStamp_ = 1;
   }
   for (int32_t b : big_) {
-    if (items_[static_cast<size_t>(b)].box.Overlaps(q)) f(b);
+    if (box_[static_cast<size_t>(b)].Overlaps(q)) f(b);
   }
   if (entries_.empty()) return;
   int32_t cx0 = CellOf(q.min.x), cx1 = CellOf(q.max.x), cz0 = CellOf(q.min.z), cz1 = CellOf(q.max.z);
@@ -142,21 +154,22 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
     cz1 = cz1 > hz ? hz : cz1;
   }
   // A query wider than the grid is worth scanning whole.
-  if (static_cast<int64_t>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > static_cast<int64_t>(items_.size())) {
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (!items_[i].big && items_[i].box.Overlaps(q)) f(static_cast<int32_t>(i));
+  if (static_cast<int64_t>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > static_cast<int64_t>(box_.size())) {
+    for (size_t i = 0; i < box_.size(); ++i)
+      if (!(kind_[i] & kBig) && box_[i].Overlaps(q)) f(static_cast<int32_t>(i));
     return;
   }
   for (int32_t cx = cx0; cx <= cx1; ++cx) {
     for (int32_t cz = cz0; cz <= cz1; ++cz) {
       const uint32_t h = Bucket(cx, cz);
+      const uint64_t key = CellKey(cx, cz);
       for (uint32_t p = start_[2 * h]; p < start_[2 * h + 2]; ++p) {
-        const Entry& e = entries_[p];
-        if (e.cx != cx || e.cz != cz) continue;
-        uint32_t& st = stamp_[static_cast<size_t>(e.item)];
+        if (!dense_ && cell_[p] != key) continue;
+        const int32_t item = entries_[p].item;
+        uint32_t& st = stamp_[static_cast<size_t>(item)];
         if (st == queryStamp_) continue;
         st = queryStamp_;
-        if (items_[static_cast<size_t>(e.item)].box.Overlaps(q)) f(e.item);
+        if (box_[static_cast<size_t>(item)].Overlaps(q)) f(item);
       }
     }
   }

@@ -65,6 +65,7 @@ void PhysicsWorld::Slots::Push(Collider* c) {
   xf.push_back(c->transform());
   params.emplace_back();
   shape.emplace_back();
+  placed.emplace_back();
   box.emplace_back();
   version.push_back(0);
   epoch.push_back(0);
@@ -81,6 +82,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
     xf[i] = xf[last];
     params[i] = params[last];
     shape[i] = shape[last];
+    placed[i] = placed[last];
     box[i] = box[last];
     version[i] = version[last];
     epoch[i] = epoch[last];
@@ -94,6 +96,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
   xf.pop_back();
   params.pop_back();
   shape.pop_back();
+  placed.pop_back();
   box.pop_back();
   version.pop_back();
   epoch.pop_back();
@@ -210,13 +213,20 @@ void PhysicsWorld::Sync(int idx) {
   Transform* t = slots_.xf[i];
   const uint64_t v = t->version();
   if (v != slots_.version[i] || (slots_.flags[i] & kSlotDirty)) {
+    const Mat4& m = t->localToWorldMatrix();
+    WorldShape& sh = slots_.shape[i];
+    ShapePlacement& pl = slots_.placed[i];
     if (slots_.flags[i] & kSlotDirty) {
       slots_.col[i]->Describe(slots_.params[i]);
       slots_.flags[i] &= static_cast<uint8_t>(~kSlotDirty);
+      BuildWorldShape(slots_.params[i], m, sh, pl);
+    } else if (pl.SameBasis(m)) {
+      // Moved without turning or scaling, as most movers do.
+      sh.center = Vec3(m[3]) + pl.offset;
+    } else {
+      BuildWorldShape(slots_.params[i], m, sh, pl);
     }
-    WorldShape& sh = slots_.shape[i];
-    BuildWorldShape(slots_.params[i], t->localToWorldMatrix(), sh);
-    slots_.box[i] = sh.Bounds();
+    slots_.box[i] = Aabb{sh.center - pl.extent, sh.center + pl.extent};
     if (v != slots_.version[i]) {
       slots_.version[i] = v;
       // Moving may mean re-parenting: only a root that belongs to itself can skip the walk.

@@ -87,6 +87,7 @@ class PhysicsWorld : public SceneSystem {
     std::vector<Transform*> xf;
     std::vector<ShapeParams> params;  // local shape, refreshed when marked dirty
     std::vector<WorldShape> shape;
+    std::vector<ShapePlacement> placed;  // lets a pure move skip the full build
     std::vector<Aabb> box;
     std::vector<uint64_t> version;  // transform version the shape was built from
     std::vector<uint64_t> epoch;    // owner epoch the owner was resolved in

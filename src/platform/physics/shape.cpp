@@ -19,7 +19,7 @@ Vec3 ClosestOnSegment(const Vec3& a, const Vec3& b, const Vec3& p) {
 }
 
 // Box-local coordinates of p.
-Vec3 ToLocal(const WorldShape& b, const Vec3& p) {
+inline Vec3 ToLocal(const WorldShape& b, const Vec3& p) {
   Vec3 d = p - b.center;
   return Vec3(glm::dot(d, b.axis[0]), glm::dot(d, b.axis[1]), glm::dot(d, b.axis[2]));
 }
@@ -31,7 +31,7 @@ Vec3 ClosestOnBox(const WorldShape& b, const Vec3& p) {
   return r;
 }
 
-float Dist2ToBox(const WorldShape& b, const Vec3& p) {
+inline float Dist2ToBox(const WorldShape& b, const Vec3& p) {
   Vec3 l = ToLocal(b, p);
   float d2 = 0;
   for (int i = 0; i < 3; ++i) {
@@ -220,7 +220,7 @@ bool RaySphere(const Vec3& c, float r, const Vec3& o, const Vec3& d, float& t) {
 
 }  // namespace
 
-Aabb WorldShape::Bounds() const {
+Vec3 WorldShape::BoundsExtent() const {
   Vec3 e;
   switch (kind) {
     case ShapeKind::Sphere:
@@ -234,12 +234,21 @@ Aabb WorldShape::Bounds() const {
       e = glm::abs(axis[0]) * half.x + glm::abs(axis[1]) * half.y + glm::abs(axis[2]) * half.z;
       break;
   }
-  return {center - e, center + e};
+  return e;
 }
 
 void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out) {
+  ShapePlacement unused;
+  BuildWorldShape(p, m, out, unused);
+}
+
+void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out, ShapePlacement& placed) {
   const Vec3 c0(m[0]), c1(m[1]), c2(m[2]);
-  const Vec3 center = Vec3(m[3]) + c0 * p.center.x + c1 * p.center.y + c2 * p.center.z;
+  placed.basis[0] = c0;
+  placed.basis[1] = c1;
+  placed.basis[2] = c2;
+  placed.offset = c0 * p.center.x + c1 * p.center.y + c2 * p.center.z;
+  const Vec3 center = Vec3(m[3]) + placed.offset;
   const float l0 = glm::dot(c0, c0), l1 = glm::dot(c1, c1), l2 = glm::dot(c2, c2);
   out.kind = p.kind;
   out.center = center;
@@ -249,14 +258,14 @@ void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out) {
   switch (p.kind) {
     case ShapeKind::Sphere:
       out.radius = p.radius * std::sqrt(std::max(l0, std::max(l1, l2)));
-      return;
+      break;
     case ShapeKind::Box: {
       const Vec3 s(std::sqrt(l0), std::sqrt(l1), std::sqrt(l2));
       out.axis[0] = s.x > 1e-9f ? c0 / s.x : Vec3(1, 0, 0);
       out.axis[1] = s.y > 1e-9f ? c1 / s.y : Vec3(0, 1, 0);
       out.axis[2] = s.z > 1e-9f ? c2 / s.z : Vec3(0, 0, 1);
       out.half = p.size * 0.5f * s;
-      return;
+      break;
     }
     case ShapeKind::Capsule:
     default: {
@@ -273,9 +282,10 @@ void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out) {
       out.axis[0] = dir;
       out.radius = r;
       out.halfSegment = halfH - r;
-      return;
+      break;
     }
   }
+  placed.extent = out.BoundsExtent();
 }
 
 WorldShape MakeSphere(const Vec3& c, float r) {
@@ -342,8 +352,34 @@ bool ContactShapes(const WorldShape& a, const WorldShape& b, float margin, Shape
 
 namespace {
 
+bool Upright(const WorldShape& s) {
+  return s.axis[0].y == 0 && s.axis[2].y == 0 && s.axis[1].x == 0 && s.axis[1].z == 0;
+}
+
+// Two boxes turned about the vertical only (zones and pads nearly always are): every
+// cross axis is then vertical or parallel to a face axis, and the face tests decide
+// alone. These are the general test's sums with their zero terms left out.
+bool UprightBoxesOverlap(const WorldShape& a, const WorldShape& b) {
+  const Vec3 &a0 = a.axis[0], &a2 = a.axis[2], &b0 = b.axis[0], &b2 = b.axis[2];
+  const Vec3 d = b.center - a.center;
+  const float t0 = d.x * a0.x + d.z * a0.z, t1 = d.y * a.axis[1].y, t2 = d.x * a2.x + d.z * a2.z;
+  const float r00 = a0.x * b0.x + a0.z * b0.z, r02 = a0.x * b2.x + a0.z * b2.z;
+  const float r20 = a2.x * b0.x + a2.z * b0.z, r22 = a2.x * b2.x + a2.z * b2.z;
+  const float r11 = a.axis[1].y * b.axis[1].y;
+  const float q00 = std::fabs(r00), q02 = std::fabs(r02), q20 = std::fabs(r20), q22 = std::fabs(r22), q11 = std::fabs(r11);
+  const Vec3& ea = a.half;
+  const Vec3& eb = b.half;
+  // Touching faces do not overlap: separated when the gap is >= 0.
+  return !(std::fabs(t0) >= ea[0] + eb[0] * q00 + eb[2] * q02) & !(std::fabs(t1) >= ea[1] + eb[1] * q11) &
+         !(std::fabs(t2) >= ea[2] + eb[0] * q20 + eb[2] * q22) &
+         !(std::fabs(t0 * r00 + t2 * r20) >= eb[0] + ea[0] * q00 + ea[2] * q20) &
+         !(std::fabs(t1 * r11) >= eb[1] + ea[1] * q11) &
+         !(std::fabs(t0 * r02 + t2 * r22) >= eb[2] + ea[0] * q02 + ea[2] * q22);
+}
+
 // Separating-axis test of two boxes, boolean only (no normalising needed).
 bool BoxBoxOverlap(const WorldShape& a, const WorldShape& b) {
+  if (Upright(a) && Upright(b)) return UprightBoxesOverlap(a, b);
   float R[3][3], absR[3][3], absRe[3][3];
   const Vec3 d = b.center - a.center;
   const Vec3 t(glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2]));
@@ -399,6 +435,16 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
   float d2;
   if (r.halfSegment <= 0) {
     d2 = Dist2ToBox(box, r.center);
+  } else if (r2 > 0 && r.axis[0].x == 0 && r.axis[0].z == 0 && Upright(box)) {
+    // A standing capsule against an upright box: across, its core is one point of the
+    // box's plan; along the vertical, an interval.
+    const Vec3 d = r.center - box.center;
+    const float lx = d.x * box.axis[0].x + d.z * box.axis[0].z;
+    const float lz = d.x * box.axis[2].x + d.z * box.axis[2].z;
+    const float ex = std::max(std::fabs(lx) - box.half.x, 0.0f);
+    const float ey = std::max(std::fabs(d.y) - r.halfSegment - box.half.y, 0.0f);
+    const float ez = std::max(std::fabs(lz) - box.half.z, 0.0f);
+    d2 = ex * ex + ey * ey + ez * ez;
   } else {
     // Cheap answers first: an end inside the reach, or the whole capsule out of it.
     const Vec3 sa = r.segA(), sb = r.segB();

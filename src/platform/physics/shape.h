@@ -38,7 +38,11 @@ struct WorldShape {
   bool round() const { return kind != ShapeKind::Box; }
   Vec3 segA() const { return center - axis[0] * halfSegment; }
   Vec3 segB() const { return center + axis[0] * halfSegment; }
-  Aabb Bounds() const;
+  Aabb Bounds() const {
+    const Vec3 e = BoundsExtent();
+    return {center - e, center + e};
+  }
+  Vec3 BoundsExtent() const;  // half size of Bounds()
 };
 
 // A collider's shape in its object's local space.
@@ -53,6 +57,19 @@ struct ShapeParams {
 };
 // Places the local shape with a local-to-world matrix (rotation, scale, position).
 void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out);
+
+// What a placed shape keeps of its matrix. A later matrix with the same rotation
+// and scale only moves the shape: center = translation + offset, bounds = center
+// +- extent, exactly what a full build would give.
+struct ShapePlacement {
+  Vec3 basis[3]{Vec3(0), Vec3(0), Vec3(0)};  // the matrix's first three columns
+  Vec3 offset{0};
+  Vec3 extent{0};
+  bool SameBasis(const Mat4& m) const {
+    return Vec3(m[0]) == basis[0] && Vec3(m[1]) == basis[1] && Vec3(m[2]) == basis[2];
+  }
+};
+void BuildWorldShape(const ShapeParams& p, const Mat4& m, WorldShape& out, ShapePlacement& placed);
 
 WorldShape MakeSphere(const Vec3& c, float r);
 WorldShape MakeCapsule(const Vec3& a, const Vec3& b, float r);
