@@ -16,10 +16,7 @@
 #include "stage/stage_manager.h"
 #include "stage/stage_object_lock.h"
 
-#if __has_include("stage/facility_barn.h")
 #include "stage/facility_barn.h"
-#define FARM_HAVE_BARN 1
-#endif
 
 namespace farm {
 
@@ -178,8 +175,11 @@ void Facility::CheckUnlock() {
   const bool tutorial = TutorialRunning();
   const int price = row.UnlockPrice;
   eng::Ref<Facility> self(this);
+  // Not available yet: a level-up must not open (or price) a building whose
+  // opener is still locked, or a free one would open unseen and never be revealed.
+  if (OpenerLocked()) return;
   if (!gameObject()->activeSelf()) {
-    const bool skip = OpenerLocked() || (sm && sm->TutorialCheckFactoryBuild());
+    const bool skip = sm && sm->TutorialCheckFactoryBuild();
     if (!skip && sm) {
       FacilityUnlockEvent evt;
       evt.facility = this;
@@ -357,10 +357,8 @@ void Facility::UnlockComplete() {
   const TableStageObjectInfo* row = tableInfo;
   if (row && row->OpenFacility > 0) {
     bool barnOnFirstStage = false;
-#ifdef FARM_HAVE_BARN
     // On the first stage the tutorial opens the barn's follower itself.
     barnOnFirstStage = dynamic_cast<FacilityBarn*>(this) && Udm() && Udm()->StageNo() == 1 && TutorialRunning();
-#endif
     if (!barnOnFirstStage) GameMessageProcess::Send(MessageDefine::SetFacilityState, row->OpenFacility, 1);
   }
   if (sm) sm->RemoveBuildEnableFacility(this);

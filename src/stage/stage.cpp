@@ -14,10 +14,7 @@
 #include "stage/stage_object_contact.h"
 
 #include "presentation/camera_controller.h"
-#if __has_include("stage/facility_barn.h")
 #include "stage/facility_barn.h"
-#define FARM_HAVE_BARN 1
-#endif
 #include "characters/player.h"
 #include "core/game_play_manager.h"
 
@@ -49,10 +46,8 @@ void Stage::LoadInfo(int no) {
     o->SetExpRate();
     o->Load();
   }
-#ifdef FARM_HAVE_BARN
   for (const auto& r : stageObjectList)
     if (auto* barn = dynamic_cast<FacilityBarn*>(r.get())) facilityBarn = barn;
-#endif
 
   if (eng::GameObject* start = PlayerStartPos.get()) {
     if (UserDataManager::IsInstance() && no == UserDataManager::instance()->StageNo()) {

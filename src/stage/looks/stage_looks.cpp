@@ -15,6 +15,7 @@
 #include "stage/facility_door.h"
 #include "stage/facility_pen.h"
 #include "stage/facility_player_collider.h"
+#include "stage/looks/barn_feed.h"
 #include "stage/looks/coin_flight.h"
 #include "stage/looks/sign_text.h"
 #include "stage/stage_door_product_refresh.h"
@@ -23,13 +24,10 @@
 #include "stage/stage_object_info_collider.h"
 #include "stage/stage_object_lock.h"
 
-#if __has_include("stage/facility_barn.h") && __has_include("stage/player_upgrade_center.h")
 #include "characters/player_facility_contact.h"
 #include "stage/facility_barn.h"
 #include "stage/player_upgrade_center.h"
 #include "stage/storage_feed_level.h"
-#define FARM_HAVE_BARN 1
-#endif
 
 namespace farm {
 namespace looks {
@@ -435,7 +433,6 @@ void Passage(GameObject& root) {
   z->set_size(Vec3(5.0f, 2.0f, 1.0f));
 }
 
-#ifdef FARM_HAVE_BARN
 void BarnPrefab(GameObject& root, const Vec3& fp) {
   BuildFacility<FacilityBarn>(root, fp, [](GameObject& b, const Vec3& f) { BarnBuilding(b, f); });
   // Carriers are served inside this zone in front of the bays.
@@ -443,7 +440,9 @@ void BarnPrefab(GameObject& root, const Vec3& fp) {
   zone->set_isTrigger(true);
   zone->set_center(Vec3(0, 1, -fp.z * 0.35f));
   zone->set_size(Vec3(fp.x + 1.0f, 2, 2.6f));
-  root.GetComponent<FacilityBarn>()->trigger = zone;
+  FacilityBarn* barn = root.GetComponent<FacilityBarn>();
+  barn->trigger = zone;
+  barn->feedPrefab = PrefabRef{kFeedPrefab, {}};
   GameObject* bays = Child(*root.GetComponent<FacilityBarn>()->unlockState.get(), "Bays", Vec3(0, 0, -fp.z * 0.28f));
   (void)bays;
 }
@@ -458,7 +457,6 @@ void UpgradePrefab(GameObject& root, const Vec3& fp) {
     zone->AddComponent<PlayerFacilityContact>();
   });
 }
-#endif
 
 void Add(const char* name, const char* kind, const Vec3& footprint, std::function<void(GameObject&, const Vec3&)> fn) {
   Entry e;
@@ -488,17 +486,8 @@ void Fill() {
   Add("RabbitHutch", "pen", Vec3(7, 2, 6), pen({0xaed581, 0xffe0b2, 0xef6c00, kFence, false}));
   Add("LlamaPen", "pen", Vec3(9, 2, 8), pen({0xdcc79f, 0xffccbc, 0x8e24aa, kFence, false}));
   Add("OstrichPen", "pen", Vec3(9, 2, 8), pen({0xe6d3a3, 0xd7ccc8, 0x455a64, kFence, false}));
-#ifdef FARM_HAVE_BARN
   Add("Barn", "barn", Vec3(8, 4, 7), [](GameObject& r, const Vec3& fp) { BarnPrefab(r, fp); });
   Add("UpgradeCenter", "upgrade", Vec3(5, 3, 5), [](GameObject& r, const Vec3& fp) { UpgradePrefab(r, fp); });
-#else
-  Add("Barn", "barn", Vec3(8, 4, 7), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { BarnBuilding(b, f); });
-  });
-  Add("UpgradeCenter", "upgrade", Vec3(5, 3, 5), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { UpgradeBuilding(b, f); });
-  });
-#endif
   Add("Factory", "factory", Vec3(9, 4, 8), [](GameObject& r, const Vec3& fp) {
     BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { FactoryBuilding(b, f, false); });
   });
@@ -597,7 +586,6 @@ GameObject* BuildScenery(eng::Scene& scene, GameObject* parent, const std::strin
 }
 
 void BuildBarnBays(GameObject& barn, int bays, int feedPoints) {
-#ifdef FARM_HAVE_BARN
   FacilityBarn* f = barn.GetComponent<FacilityBarn>();
   if (!f || !f->unlockState) return;
   eng::Transform* parent = f->unlockState->transform()->Find("Bays");
@@ -647,11 +635,6 @@ void BuildBarnBays(GameObject& barn, int bays, int feedPoints) {
     level->feedPointBase = points;
   }
   f->CollectLevels();
-#else
-  (void)barn;
-  (void)bays;
-  (void)feedPoints;
-#endif
 }
 
 }  // namespace looks
