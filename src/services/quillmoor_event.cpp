@@ -199,10 +199,19 @@ void QuillmoorEvent::ReadQueue() {
 }
 
 void QuillmoorEvent::StoreQueue() {
-  eng::KeyValueStore& s = Store();
-  s.SetString(kListKey, eng::ToJson(eventListLocal_));
+  Store().SetString(kListKey, eng::ToJson(eventListLocal_));
+  queueFlushPending_ = true;
+}
+
+void QuillmoorEvent::FlushQueue() {
+  lastQueueFlush_ = eng::Time::realtimeSinceStartup;
+  if (!queueFlushPending_) return;
+  queueFlushPending_ = false;
   std::string why;
-  if (!s.Flush(&why)) eng::Log::Warning("QuillmoorEvent: storing the queue failed: " + why);
+  if (!Store().Flush(&why)) {
+    queueFlushPending_ = true;
+    eng::Log::Warning("QuillmoorEvent: storing the queue failed: " + why);
+  }
 }
 
 void QuillmoorEvent::Queue(EventInfo record, Outcome why) {
@@ -314,6 +323,7 @@ void QuillmoorEvent::CheckResend() {
 
 void QuillmoorEvent::Update() {
   http_.Poll();
+  if (queueFlushPending_ && eng::Time::realtimeSinceStartup - lastQueueFlush_ >= kQueueFlushInterval) FlushQueue();
   localSendTime_ += eng::Time::unscaledDeltaTime;
   if (localSendTime_ > kResendInterval) {
     localSendTime_ = 0;
@@ -332,7 +342,12 @@ bool QuillmoorEvent::FlushOnExit() {
       if (p.runIndex < eventList_.list.size()) Queue(eventList_.list[p.runIndex], Outcome::Unreached);
     }
   }
+  FlushQueue();
   return clean;
+}
+
+void QuillmoorEvent::OnApplicationPause(bool paused) {
+  if (paused) FlushQueue();
 }
 
 void QuillmoorEvent::OnApplicationQuit() {

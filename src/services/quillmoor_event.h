@@ -36,6 +36,10 @@ class QuillmoorEvent : public QuillmoorUtil::Immortal<QuillmoorEvent> {
   static constexpr size_t kMaxQueued = 500;  // oldest records go first beyond this
   static constexpr int kMaxRejections = 5;   // refusals by the server before a record is dropped
   static constexpr double kExitDrainSeconds = 2.0;
+  // A queue change is written to the store at once and reaches the disk
+  // within this long (real seconds), on pause, or at exit: a disk commit of
+  // a long queue costs milliseconds, too much for every offline sale.
+  static constexpr double kQueueFlushInterval = 1.0;
 
   // Result of one post, as the queue sees it.
   enum class Outcome {
@@ -49,6 +53,7 @@ class QuillmoorEvent : public QuillmoorUtil::Immortal<QuillmoorEvent> {
   void OnInit() override;
   void Update() override;
   void OnApplicationQuit() override;
+  void OnApplicationPause(bool paused) override;
 
   // Reads the user key (made and stored when missing), the undelivered list
   // and computes the status text. Runs by itself on the first SendEvent when
@@ -115,6 +120,7 @@ class QuillmoorEvent : public QuillmoorUtil::Immortal<QuillmoorEvent> {
   eng::HttpClient::RequestId Post(const std::string& line, std::function<void(Outcome)> done);
   void Queue(EventInfo record, Outcome why);
   void StoreQueue();
+  void FlushQueue();
   void CheckResend();
   void ReadQueue();
   static std::string InstallerText();
@@ -126,6 +132,8 @@ class QuillmoorEvent : public QuillmoorUtil::Immortal<QuillmoorEvent> {
   EventList eventListLocal_;  // undelivered, stored
   double localSendTime_ = 0;
   bool localSending_ = false;
+  bool queueFlushPending_ = false;
+  double lastQueueFlush_ = 0;
   uint64_t nextLocalId_ = 1;
   size_t dropped_ = 0;
   std::vector<PendingFirst> pendingFirst_;

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/device/device.h"
 #include "platform/json/json_record.h"
 #include "platform/ui/dev_overlay.h"
 #include "services/quillmoor_event.h"
@@ -47,6 +48,17 @@ TEST(EventDelivery, UserKeyIsStoredOnceAndReadBack) {
   w.Quit();
   ev = Start(w, "");
   EXPECT_EQ(ev->userKey(), key);
+}
+
+TEST(EventDelivery, SendingWithoutTheStartHookLoadsFirst) {
+  World w("nohook");
+  w.Launch();
+  eng::KeyValueStore::Main().SetString(QuillmoorEvent::kListKey, R"({"list":[{"key":"Old","gameTime":5}]})");
+  QuillmoorEvent* ev = QuillmoorEvent::instance();
+  ev->SendEvent("GameStart");
+  EXPECT_FALSE(ev->userKey().empty());
+  ASSERT_EQ(ev->undelivered().list.size(), 2u);
+  EXPECT_EQ(ev->undelivered().list[0].key, "Old");
 }
 
 TEST(EventDelivery, AnswersDecideDeliveredOrQueued) {
@@ -101,14 +113,25 @@ TEST(EventDelivery, OfflineEventsSurviveRestartAndGoOutOldestFirstOnePerCheck) {
   Server server;
   server.Down();
   QuillmoorEvent* ev = Start(w, server.Url());
-  for (const char* k : {"A", "B", "C"}) ev->SendEvent(k);
+  int networkErrors = 0;
+  int tok = eng::Log::Subscribe([&](const std::string& m, const std::string&, eng::LogKind) {
+    if (m.rfind("Network Error ", 0) == 0) ++networkErrors;
+  });
+  ev->SendEvent("A");
+  ev->SendEvent("B", std::string(""));
+  ev->SendEvent("C");
   ASSERT_TRUE(ev->DrainRequests(5));
+  eng::Log::Unsubscribe(tok);
+  EXPECT_EQ(networkErrors, 3);
   EXPECT_EQ(ev->undelivered().list.size(), 3u);
   w.Quit();
 
   server.Up();
   ev = Start(w, server.Url());
   ASSERT_EQ(ev->undelivered().list.size(), 3u);
+  // A parameter that was never given stays absent; an empty one stays empty.
+  EXPECT_FALSE(ev->undelivered().list[0].param01.has_value());
+  EXPECT_EQ(ev->undelivered().list[1].param01, "");
   w.Frames(590);
   ev->DrainRequests(1);
   EXPECT_EQ(server.c->count(), 0u) << "nothing before the first 10 s check";
@@ -180,6 +203,20 @@ TEST(EventDelivery, QueueIsCappedOldestFirstAndNothingIsSentWithoutUrl) {
   EXPECT_EQ(ev->requestsInFlight(), 0u);
 }
 
+TEST(EventDelivery, QueuedEventsReachTheDiskWithinASecondAndOnPause) {
+  World w("flush");
+  QuillmoorEvent* ev = Start(w, "");
+  eng::KeyValueStore& store = eng::KeyValueStore::Main();
+  ev->SendEvent("A");
+  EXPECT_TRUE(store.hasPendingChanges());
+  w.Seconds(1.1);
+  EXPECT_FALSE(store.hasPendingChanges());
+  ev->SendEvent("B");
+  eng::Device::NotifyPause(true);
+  EXPECT_FALSE(store.hasPendingChanges());
+  eng::Device::NotifyPause(false);
+}
+
 TEST(EventDelivery, UnreadableStoredQueueIsKeptAsideAndPlayGoesOn) {
   World w("corrupt");
   w.Launch();
@@ -214,14 +251,29 @@ TEST(EventDelivery, ExitGivesPostsInFlightTimeAndKeepsWhatIsStillUnanswered) {
 TEST(EventDelivery, PlayTimeIsCountedStoredInWholeSecondsAndCarried) {
   World w("time");
   QuillmoorEvent* ev = Start(w, "");
+  int64_t flushes = eng::KeyValueStore::Main().flushCount();
   w.Frames(5424);  // 90.4 s
   EXPECT_NEAR(QuillmoorTimer::instance()->GetGameTime(), 90.4, 1e-3);
   EXPECT_EQ(eng::KeyValueStore::Main().GetInt(QuillmoorTimer::kGameTimeKey), 90);
+  EXPECT_NEAR(static_cast<double>(eng::KeyValueStore::Main().flushCount() - flushes), 90, 1) << "about once a second";
   ev->SendEvent("Sell", std::string("1"));
   EXPECT_EQ(ev->GetEventList().list.back().gameTime, 90);
   w.Quit();
   Start(w, "");
   EXPECT_EQ(QuillmoorTimer::instance()->GetGameTime(), 90.0);
+}
+
+TEST(EventDelivery, PauseLengthIsMeasuredOnTheLocalClock) {
+  World w("pause");
+  w.Launch();
+  eng::Device::SetFixedClock(1700000000.0, 540);
+  QuillmoorTimer* timer = QuillmoorTimer::instance();
+  eng::Device::NotifyPause(true);
+  eng::Device::SetFixedClock(1700000042.0, 540);
+  eng::Device::NotifyPause(false);
+  eng::Device::SetClockOverride({});
+  EXPECT_EQ(timer->GetPausedTime(), 42.0);
+  EXPECT_GT(QuillmoorTimer::GetCurrentTime(), 0);
 }
 
 TEST(EventDelivery, DeveloperWindowTexts) {
