@@ -1,26 +1,18 @@
-// The farm program: command line, then a window or a headless run.
+// The farm program: command line, then the game in a window or headless.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "app/demo_scene.h"
+#include "autoplay/autoplay.h"
+#include "autoplay/autoplay_report.h"
+#include "characters/player_look.h"
+#include "core/game_manager.h"
+#include "game/farm_game.h"
 #include "platform/app/app_options.h"
 #include "platform/app/application.h"
-
-namespace {
-
-bool WriteReport(const std::string& path, const eng::Application& app) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  const eng::FrameStats& st = app.frameStats();
-  std::fprintf(f,
-               "{\n  \"gameSeconds\": %.3f,\n  \"frames\": %lld,\n"
-               "  \"frameMs\": {\"median\": %.4f, \"p99\": %.4f, \"max\": %.4f}\n}\n",
-               app.simulatedSeconds(), static_cast<long long>(app.frames()), st.median(), st.p99(), st.max());
-  return std::fclose(f) == 0;
-}
-
-}  // namespace
+#include "services/quillmoor_event.h"
+#include "services/quillmoor_util.h"
+#include "stage/scene_loader.h"
 
 int main(int argc, char** argv) {
   eng::AppOptions opts;
@@ -43,12 +35,50 @@ int main(int argc, char** argv) {
   }
 
   eng::Application app(opts);
+  bool startFailed = false;
   eng::Application::Hooks hooks;
-  hooks.start = [&](eng::Application& a) { farm::BuildDemoScene(a.scene(), opts.autoplay); };
+  hooks.start = [&](eng::Application& a) {
+    farm::GameOptions game;
+    game.dataDir = opts.dataDir;
+    game.render = a.render();
+    std::string why;
+    if (!farm::BuildGame(a.scene(), game, &why) ||
+        !farm::LoadFarmScene(a.scene(), farm::DefaultFarmScenePath(), &why)) {
+      std::fprintf(stderr, "farm: %s\n", why.c_str());
+      startFailed = true;
+      a.RequestQuit();
+      return;
+    }
+    farm::Player* player = farm::CreatePlayer(a.scene());
+    farm::CreateGameCamera(a.scene(), player);
+    if (opts.autoplay) farm::Autoplay::Create(a.scene());
+    farm::QuillmoorUtil::OnGameStart();
+    farm::GameManager::OnGameStart();
+  };
+  bool reportFailed = false;
+  hooks.quit = [&](eng::Application& a) {
+    if (startFailed) return;
+    // Posts still in flight get a short real-time grace, so a short run delivers.
+    if (farm::QuillmoorEvent::IsInstance()) farm::QuillmoorEvent::instance()->FlushOnExit();
+    // Written while the farm still exists: the report reads the managers.
+    if (!opts.reportPath.empty() && a.frames() > 0) {
+      farm::RunSummary run;
+      run.gameSeconds = a.simulatedSeconds();
+      run.frames = a.frames();
+      run.frameStats = &a.frameStats();
+      run.scene = &a.scene();
+      std::string why;
+      if (!farm::WriteAutoplayReport(opts.reportPath, run, &why)) {
+        std::fprintf(stderr, "farm: could not write the report to %s: %s\n", opts.reportPath.c_str(), why.c_str());
+        reportFailed = true;
+      } else if (opts.headless) {
+        std::printf("%s\n", farm::AutoplayReportJson(run).c_str());
+      }
+    }
+  };
   int rc = app.Run(hooks);
-  if (!opts.reportPath.empty() && app.frames() > 0 && !WriteReport(opts.reportPath, app)) {
-    std::fprintf(stderr, "farm: could not write the report to %s\n", opts.reportPath.c_str());
-    if (rc == 0) rc = 1;
-  }
+  farm::ShutdownGame();
+  if (startFailed) return 1;
+  if (reportFailed && rc == 0) rc = 1;
   return rc;
 }
