@@ -29,12 +29,18 @@ class FeedItem : public eng::Component {
   // The base detaches the unit and lets it vanish; the animals' feed overrides it.
   virtual void Throw(float rotate, Action ready, float throwSpdY, float throwSpdZ);
   bool flying() const { return flying_; }
-  // Stops a MoveTarget flight where it is.
+  // Stops a MoveTarget flight where it is (its finish does not run).
   void StopMove();
+  // Hidden mid-flight (the hand was hidden): the flight's routine is gone, so
+  // the unit lands at once.
+  void OnDisable() override;
 
  protected:
-  eng::Routine MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve, Action finish);
+  eng::Routine MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve);
+  void Land();
   eng::RoutineHandle moveCo_;
+  eng::Vec3 moveTarget_{0};
+  Action moveFinish_;
   bool flying_ = false;
 };
 

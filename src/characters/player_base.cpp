@@ -41,14 +41,16 @@ void FaceTowards(eng::Transform* self, const eng::Vec3& point) {
 // ---------------------------------------------------------------- feed item
 
 void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve* curve, Action finish) {
-  if (moveCo_) StopRoutine(moveCo_);
-  moveCo_ = {};
+  StopMove();
+  moveTarget_ = target;
+  moveFinish_ = std::move(finish);
   flying_ = true;
-  moveCo_ = StartRoutine(MoveRoutine(duration, target, curve, std::move(finish)));
-  if (!moveCo_ && flying_) flying_ = false;  // refused (inactive) or done at once
+  moveCo_ = StartRoutine(MoveRoutine(duration, target, curve));
+  // Refused on a hidden hand: no flight to watch, it lands at once.
+  if (!moveCo_ && flying_) Land();
 }
 
-eng::Routine FeedItem::MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve, Action finish) {
+eng::Routine FeedItem::MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve) {
   eng::Transform* t = transform();
   const eng::Vec3 start = t->localPosition();
   double elapsed = 0;
@@ -66,16 +68,29 @@ eng::Routine FeedItem::MoveRoutine(float duration, eng::Vec3 target, const eng::
     if (elapsed >= d) break;
     co_await eng::NextFrame{};
   }
-  t->setLocalPosition(target);
-  flying_ = false;
   moveCo_ = {};
+  Land();
+}
+
+void FeedItem::Land() {
+  flying_ = false;
+  transform()->setLocalPosition(moveTarget_);
+  Action finish = std::move(moveFinish_);
+  moveFinish_ = nullptr;
   if (finish) finish();
+}
+
+void FeedItem::OnDisable() {
+  if (!flying_) return;
+  moveCo_ = {};
+  Land();
 }
 
 void FeedItem::StopMove() {
   if (moveCo_) StopRoutine(moveCo_);
   moveCo_ = {};
   flying_ = false;
+  moveFinish_ = nullptr;
 }
 
 void FeedItem::Throw(float rotate, Action ready, float, float) {

@@ -15,6 +15,10 @@ void StorageFeedLevel::Awake() {
   CollectFeedPoints();
 }
 
+void StorageFeedLevel::OnEnable() {
+  if (state() == State::Working) StartProduction();
+}
+
 void StorageFeedLevel::CollectFeedPoints() {
   feedPointList.clear();
   if (eng::GameObject* base = feedPointBase.get())
@@ -38,13 +42,16 @@ void StorageFeedLevel::SetFeedInfo(int amount, float time) {
 
 void StorageFeedLevel::SetUnLock() {
   StorageLevel::SetUnLock();
-  // A stopped routine (the barn was hidden meanwhile) must not look alive.
+  StartProduction();
+}
+
+void StorageFeedLevel::StartProduction() {
+  // A routine ended by hiding the bay still leaves its handle set: ask the scheduler.
   if (producing_ && !(scene() && scene()->routines().IsRunning(produceCo))) producing_ = false;
-  if (!producing_) {
-    producing_ = true;
-    produceCo = StartRoutine(Produce());
-    if (!produceCo) producing_ = false;
-  }
+  if (producing_ || !gameObject()->activeInHierarchy()) return;
+  producing_ = true;
+  produceCo = StartRoutine(Produce());
+  if (!produceCo) producing_ = false;
 }
 
 int StorageFeedLevel::GetFeedAmount() const {

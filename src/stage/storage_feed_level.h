@@ -24,6 +24,8 @@ class StorageFeedLevel : public StorageLevel {
   float produceTime = 0;  // seconds per unit
 
   void Awake() override;
+  // Shown again while working (its barn was hidden meanwhile): production resumes.
+  void OnEnable() override;
 
   void SetInfo(FacilityBarn* barn, int index, int lv, const PrefabRef& feed, LevelCallback unlockComplete,
                float expRate);
@@ -39,6 +41,7 @@ class StorageFeedLevel : public StorageLevel {
   void CollectFeedPoints();
 
  private:
+  void StartProduction();
   eng::Routine Produce();
   void MakeUnit();
   void DropDead();

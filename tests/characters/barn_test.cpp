@@ -199,5 +199,32 @@ TEST_F(BuyBayTest, CarriersInTheBarnGoToTheNearestBay) {
   EXPECT_FALSE(player->IsGettingFeed());
 }
 
+TEST_F(BuyBayTest, FarmerStandingInTheBarnWhenItOpensIsServedASecondLater) {
+  farm::FacilityBarn* barn = Barn(3, 4);
+  barn->SetExpRate();
+  barn->Load();  // locked: its zone is off
+  player->transform()->setPosition(Bay(barn, 0)->transform()->position());
+  Frames(2);
+  barn->UnlockCheat();
+  Frames(2);
+  EXPECT_FALSE(player->IsGettingFeed());
+  // Switching the zone on with the farmer inside counts as walking in.
+  Seconds(1.05);
+  EXPECT_TRUE(player->IsGettingFeed());
+  EXPECT_EQ(udm->GetBarnInfo(kBarn)->capacityLv, 1);
+}
+
+TEST_F(BarnTest, HiddenAndShownAgainTheBaysGoOnProducing) {
+  farm::FacilityBarn* barn = Barn(2, 4);
+  OpenBarn(barn);
+  Seconds(2.1);
+  ASSERT_EQ(Bay(barn, 0)->GetFeedAmount(), 1);
+  barn->gameObject()->SetActive(false);
+  Seconds(3);
+  barn->gameObject()->SetActive(true);
+  Seconds(2.1);
+  EXPECT_EQ(Bay(barn, 0)->GetFeedAmount(), 2);
+}
+
 }  // namespace
 }  // namespace chartest

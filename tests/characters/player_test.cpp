@@ -55,6 +55,56 @@ TEST_F(PlayerTest, StickMovesRelativeToTheCameraAtFullSpeed) {
   }
 }
 
+TEST_F(PlayerTest, TeleportSticksAndTheFarmerStandsOnTheGround) {
+  player->Place(Vec3(5, 0.7f, -3), eng::math::AngleAxis(90, Vec3(0, 1, 0)));
+  Frames(3);
+  EXPECT_NEAR(glm::length(player->GetPosition() - Vec3(5, 0, -3)), 0.0f, 1e-5f);
+  EXPECT_NEAR(eng::math::Yaw(player->transform()->rotation()), 90.0f, 1e-3f);
+}
+
+TEST_F(PlayerTest, HitZoneMeetsABucketAndHandsFeedOver) {
+  // The bucket's zone is a trigger, like the farmer's hit zone.
+  GameObject* bucketGo = Make("Bucket", Vec3(0, 0, 3));
+  auto* zone = bucketGo->AddComponent<eng::BoxCollider>();
+  zone->set_isTrigger(true);
+  zone->set_size(Vec3(1.5f, 1, 1.5f));
+  zone->set_center(Vec3(0, 0.5f, 0));
+  auto* bucket = bucketGo->AddComponent<TestBucket>();
+  for (int i = 0; i < 2; ++i) player->AddFeed(Make("Feed", Vec3(1, 0, 0))->AddComponent<farm::FeedItem>());
+  Frames(30);
+  cam->run = false;
+  CameraYaw(0);
+  Stick(0, 1);
+  while (player->GetPosition().z < 2.0f) Frames(1);
+  Release();
+  Frames(2);
+  EXPECT_TRUE(player->IsFeedingBucket());
+  Seconds(cfg->feedPutInverval * 2 + 0.1);
+  EXPECT_EQ(bucket->got.size(), 2u);
+  EXPECT_EQ(player->GetFeedAmount(), 0);
+  // Walking off ends the hand-over.
+  player->AddFeed(Make("Feed", Vec3(1, 0, 0))->AddComponent<farm::FeedItem>());
+  Stick(0, -1);
+  Frames(40);
+  Release();
+  EXPECT_FALSE(player->IsFeedingBucket());
+}
+
+TEST_F(PlayerTest, HiddenHandLandsItsFeedAtOnce) {
+  farm::FeedItem* feed = Make("Feed", Vec3(2, 0, 2))->AddComponent<farm::FeedItem>();
+  player->AddFeed(feed);
+  Frames(3);
+  ASSERT_TRUE(feed->flying());
+  player->Rhand->SetActive(false);
+  EXPECT_FALSE(feed->flying());
+  EXPECT_NEAR(glm::length(feed->transform()->localPosition() - player->FeedSlot(0)), 0.0f, 1e-5f);
+  player->Rhand->SetActive(true);
+  farm::FeedItem* second = Make("Feed", Vec3(2, 0, 2))->AddComponent<farm::FeedItem>();
+  player->Rhand->SetActive(false);
+  player->AddFeed(second);
+  EXPECT_NEAR(glm::length(second->transform()->localPosition() - player->FeedSlot(1)), 0.0f, 1e-5f);
+}
+
 TEST_F(PlayerTest, TinyTiltCountsAsStandingStill) {
   Stick(0.0005f, 0.0005f);
   Frames(30);
