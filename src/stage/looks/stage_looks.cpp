@@ -251,10 +251,11 @@ void PenBuilding(GameObject& b, const Vec3& fp, const PenLook& look) {
     MeshRenderer* w = Part(b, "Pond", MeshShape::Cylinder(fp.x * 0.22f, 0.05f), 0x5aa9e6, Vec3(fp.x * 0.18f, 0.03f, 0));
     w->set_castShadows(false);
   }
-  GameObject* hut = Child(b, "Hut", Vec3(-fp.x * 0.25f, 0, fp.z * 0.28f));
-  House(*hut, fp.x * 0.38f, 1.6f, fp.z * 0.3f, look.hut, look.roof, 0x5b3a22);
-  Part(b, "Trough", MeshShape::Box(Vec3(1.6f, 0.35f, 0.5f)), kWood, Vec3(fp.x * 0.22f, 0.18f, fp.z * 0.3f));
-  Part(b, "Hay", MeshShape::Cylinder(0.35f, 0.6f), kHay, Vec3(fp.x * 0.22f, 0.3f, fp.z * 0.1f), Vec3(0, 0, 90));
+  // The shelter stands at the back, where the camera sees it over the yard.
+  GameObject* hut = Child(b, "Hut", Vec3(0, 0, fp.z * 0.3f));
+  House(*hut, fp.x * 0.42f, 1.8f, fp.z * 0.3f, look.hut, look.roof, 0x5b3a22);
+  Part(b, "Trough", MeshShape::Box(Vec3(1.6f, 0.35f, 0.5f)), kWood, Vec3(fp.x * 0.28f, 0.18f, -fp.z * 0.05f));
+  Part(b, "Hay", MeshShape::Cylinder(0.35f, 0.6f), kHay, Vec3(-fp.x * 0.3f, 0.3f, -fp.z * 0.05f), Vec3(0, 0, 90));
   Fence(b, fp.x, fp.z, look.fence, 2.2f);
 }
 
