@@ -1,6 +1,8 @@
 #include "ui/ui_manager.h"
 
+#include "core/common_func.h"
 #include "data/ui_localize.h"
+#include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/time/time.h"
 #include "platform/ui/image.h"
@@ -49,6 +51,22 @@ void UIManager::Build() {
   AddLabel(*s, "Wait", ads, 0, 120, 56)->text = "...";
   adsCoverNode_ = ads->gameObject();
 
+  // Level and gold at the top until the full HUD exists.
+  eng::RectTransform* bar = eng::NewUINode(*s, "TopBar", root);
+  bar->SetAnchors(eng::Vec2(0, 1), eng::Vec2(1, 1));
+  bar->pivot = eng::Vec2(0.5f, 1);
+  bar->sizeDelta = eng::Vec2(0, 140);
+  auto* barBg = bar->gameObject()->AddComponent<eng::Image>();
+  barBg->color = eng::Color(0, 0, 0, 0.25f);
+  barBg->raycastTarget = false;
+  levelText_ = AddLabel(*s, "Level", bar, 0, 120, 56);
+  levelText_->alignment = eng::TextAnchor::MiddleLeft;
+  goldText_ = AddLabel(*s, "Gold", bar, 0, 120, 56);
+  goldText_->alignment = eng::TextAnchor::MiddleRight;
+  goldText_->color = eng::Color(1.0f, 0.86f, 0.3f, 1);
+  topBar_ = bar->gameObject();
+  topBar_->SetActive(false);
+
   eng::RectTransform* notice = eng::NewUINode(*s, "Notice", root);
   notice->SetAnchors(eng::Vec2(0.05f, 0.8f), eng::Vec2(0.95f, 0.8f));
   notice->sizeDelta = eng::Vec2(0, 220);
@@ -64,7 +82,10 @@ void UIManager::Ready() {
   loadingCover_ = true;
 }
 
-void UIManager::LoadComplete() { loadingCover_ = false; }
+void UIManager::LoadComplete() {
+  loadingCover_ = false;
+  if (topBar_) topBar_->SetActive(true);
+}
 
 void UIManager::ShowLoadingAdsReward(bool show) {
   adsCover_ = show;
@@ -86,6 +107,17 @@ void UIManager::Update() {
   if (cover_) cover_->SetActive(loadingCover_);
   if (adsCoverNode_) adsCoverNode_->SetActive(adsCover_);
   if (coverMessage_ && coverMessage_->text != loadingMessage_) coverMessage_->text = loadingMessage_;
+  if (topBar_ && topBar_->activeSelf() && UserDataManager::IsInstance()) {
+    auto* udm = UserDataManager::instance();
+    if (udm->Lv() != shownLv_) {
+      shownLv_ = udm->Lv();
+      levelText_->text = "Lv." + std::to_string(shownLv_);
+    }
+    if (udm->Gold() != shownGold_) {
+      shownGold_ = udm->Gold();
+      goldText_->text = "<sprite name=coin> " + CommonFunc::GetResouceAmount(shownGold_);
+    }
+  }
   if (noticeNode_) {
     bool shown = noticeShown();
     noticeNode_->SetActive(shown);

@@ -44,8 +44,9 @@ class UIManager : public SceneSingleton<UIManager> {
   std::string loadingMessage_;
   std::string notice_;
   bool built_ = false;
-  eng::Ref<eng::GameObject> cover_, adsCoverNode_, noticeNode_;
-  eng::Ref<eng::Text> coverMessage_, noticeText_;
+  eng::Ref<eng::GameObject> cover_, adsCoverNode_, noticeNode_, topBar_;
+  eng::Ref<eng::Text> coverMessage_, noticeText_, levelText_, goldText_;
+  int shownLv_ = -1, shownGold_ = -1;
 };
 
 }  // namespace farm
