@@ -18,6 +18,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
+#include "services/ads_config.h"
+#include "services/quillmoor_ad_mediation.h"
 #include "ui/ui_manager.h"
 
 namespace farm {
@@ -64,6 +66,14 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   UserDataManager* udm = UserDataManager::instance();
   LocalizeManager::instance();
   UIManager::instance();
+  AdsConfig::instance();
+  QuillmoorAdMediation* ads = QuillmoorAdMediation::instance();
+  ads->showLoadingAdsReward = [](bool on) {
+    if (auto* ui = UIManager::instance()) ui->ShowLoadingAdsReward(on);
+  };
+  ads->showInternetFail = [] {
+    if (auto* ui = UIManager::instance()) ui->ShowNotice("No internet connection. Please try again later.", 3);
+  };
   GamePlayManager::instance();
   GameManager* gm = GameManager::instance();
   udm->onFirstRun = [] {
