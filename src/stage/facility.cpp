@@ -425,7 +425,7 @@ void Facility::UpdateLabel() {
     label_ = l;
   }
   if (SignText* l = label_.get()) {
-    l->SetWorldPoint(info_.worldPoint + eng::Vec3(0, 3.2f, 0));
+    l->SetWorldPoint(info_.worldPoint + eng::Vec3(0, 3.6f, 0));
     l->Set(info_.text);
     l->gameObject()->SetActive(true);
   }

@@ -22,6 +22,7 @@
 #include "stage/stage_door_product_refresh.h"
 #include "stage/stage_init_gold.h"
 #include "stage/stage_manager.h"
+#include "stage/stage_object_lock.h"
 
 namespace farm {
 
@@ -396,6 +397,9 @@ bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error
       if (auto* gold = go->GetComponent<StageInitGold>()) gold->amount = o.amount;
       if (auto* passage = go->GetComponent<StageDoorProductRefresh>()) passage->stageNo = o.stageNo;
       if (o.bays > 0) looks::BuildBarnBays(*go, o.bays, std::max(1, o.feedPoints));
+      // Signs face the camera whichever way their building is turned.
+      for (StageObjectLock* lock : go->GetComponentsInChildren<StageObjectLock>(true))
+        if (eng::GameObject* sign = lock->sign.get()) sign->transform()->setRotation(eng::math::Identity());
       if (const looks::PrefabInfo* info = looks::FindStagePrefab(o.prefab); info && info->footprint.x > 0) {
         const Vec3 p = st.origin + o.position;
         const Vec3 half = info->footprint * 0.5f;
