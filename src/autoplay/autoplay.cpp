@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "core/game_manager.h"
 #include "core/game_play_manager.h"
@@ -160,6 +161,7 @@ bool BotPlanner::Open(const BotGoal& goal) {
 
 Autoplay* Autoplay::Create(eng::Scene& scene) {
   if (Autoplay* a = Find(scene)) return a;
+  AddRunRecorder(scene);
   return scene.Create("Autoplay")->AddComponent<Autoplay>();
 }
 

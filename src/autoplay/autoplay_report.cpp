@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "autoplay/autoplay.h"
 #include "data/user_data_manager.h"
 #include "platform/app/frame_stats.h"
+#include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 
 namespace farm {
@@ -53,12 +55,56 @@ std::string Array(const List& list, Fn fn) {
   return out + "]";
 }
 
+struct Snapshot {
+  bool have = false;
+  UserData data;
+  bool bot = false;
+  int goalsDone = 0, goalsGivenUp = 0;
+  std::vector<Autoplay::LogEntry> log;
+};
+
+Snapshot& Saved() {
+  static Snapshot s;
+  return s;
+}
+
+// Takes the snapshot when the game quits, while every manager is still there.
+class RunRecorder : public eng::Component {
+ public:
+  void OnApplicationQuit() override { CaptureRunSnapshot(scene()); }
+};
+
 }  // namespace
+
+void CaptureRunSnapshot(eng::Scene* scene) {
+  Snapshot& s = Saved();
+  s = Snapshot{};
+  // At quit the managers may have signed off already; the object is still there.
+  const UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
+  if (!udm && scene) udm = scene->FindObjectOfType<UserDataManager>(true);
+  if (udm) {
+    s.have = true;
+    s.data = udm->userData();
+  }
+  if (Autoplay* bot = scene ? Autoplay::Find(*scene) : nullptr) {
+    s.bot = true;
+    s.goalsDone = bot->goalsDone();
+    s.goalsGivenUp = bot->goalsGivenUp();
+    s.log = bot->log();
+  }
+}
+
+void ClearRunSnapshot() { Saved() = Snapshot{}; }
+
+void AddRunRecorder(eng::Scene& scene) {
+  if (!scene.FindObjectOfType<RunRecorder>(true)) scene.Create("RunRecorder")->AddComponent<RunRecorder>();
+}
 
 std::string AutoplayReportJson(const RunSummary& run) {
   const UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
+  const Snapshot& snap = Saved();
   const UserData empty;
-  const UserData& d = udm ? udm->userData() : empty;
+  const UserData& d = udm ? udm->userData() : (snap.have ? snap.data : empty);
   std::string j = "{\n";
   j += "  \"gameSeconds\": " + Num(run.gameSeconds, 10) + ",\n";
   j += "  \"frames\": " + std::to_string(run.frames) + ",\n";
@@ -79,10 +125,12 @@ std::string AutoplayReportJson(const RunSummary& run) {
   const eng::FrameStats* st = run.frameStats;
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";
-  if (Autoplay* bot = run.scene ? Autoplay::Find(*run.scene) : nullptr) {
-    j += ",\n  \"bot\": {\"goalsDone\": " + std::to_string(bot->goalsDone()) +
-         ", \"goalsGivenUp\": " + std::to_string(bot->goalsGivenUp()) + ", \"log\": " +
-         Array(bot->log(), [](const Autoplay::LogEntry& e, std::string& out) {
+  Autoplay* bot = run.scene && udm ? Autoplay::Find(*run.scene) : nullptr;
+  if (bot || (!udm && snap.bot)) {
+    const std::vector<Autoplay::LogEntry>& log = bot ? bot->log() : snap.log;
+    j += ",\n  \"bot\": {\"goalsDone\": " + std::to_string(bot ? bot->goalsDone() : snap.goalsDone) +
+         ", \"goalsGivenUp\": " + std::to_string(bot ? bot->goalsGivenUp() : snap.goalsGivenUp) + ", \"log\": " +
+         Array(log, [](const Autoplay::LogEntry& e, std::string& out) {
            out = "{\"t\": " + Num(e.t, 7) + ", \"what\": " + Quote(e.what) + "}";
            return true;
          }) +

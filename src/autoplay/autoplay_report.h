@@ -22,8 +22,17 @@ struct RunSummary {
   eng::Scene* scene = nullptr;                  // optional: the bot's part
 };
 
+// The game's numbers come from the live progress record, or, once the scene
+// has been torn down, from the snapshot taken when the game quit.
 std::string AutoplayReportJson(const RunSummary& run);
 // False with the reason in `error` when the file can't be written.
 bool WriteAutoplayReport(const std::string& path, const RunSummary& run, std::string* error = nullptr);
+
+// Keeps the progress record and the bot's numbers for a report written after
+// the scene is gone. The run recorder takes it when the game quits.
+void CaptureRunSnapshot(eng::Scene* scene);
+void ClearRunSnapshot();
+// Adds the recorder that takes the snapshot at quit (once per scene).
+void AddRunRecorder(eng::Scene& scene);
 
 }  // namespace farm

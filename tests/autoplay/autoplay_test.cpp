@@ -68,7 +68,25 @@ TEST(Autoplay, CollectsTheStartingGoldAndOpensTheFirstBuilding) {
   EXPECT_NE(unlocked.find("1002"), std::string::npos);
 }
 
+TEST(Autoplay, ReportWrittenAfterTheSceneIsGoneKeepsTheGame) {
+  farm::ClearRunSnapshot();
+  {
+    HeadlessWorld w;
+    ASSERT_TRUE(w.Start()) << w.error;
+    farm::Autoplay::Create(w.scene());
+    ASSERT_TRUE(w.RunUntil([] { return Unlocked(1001); }, 20));
+  }  // the world quits and tears down here
+  farm::RunSummary run;
+  run.frames = 5;
+  const std::string j = farm::AutoplayReportJson(run);
+  EXPECT_NE(j.find("\"gold\": 500"), std::string::npos) << j;
+  EXPECT_NE(j.find("1001"), std::string::npos) << j;
+  EXPECT_NE(j.find("\"goalsDone\": 1"), std::string::npos) << j;
+  farm::ClearRunSnapshot();
+}
+
 TEST(Autoplay, ReportWithoutAFileSaysSo) {
+  farm::ClearRunSnapshot();
   farm::RunSummary run;
   std::string err;
   EXPECT_FALSE(farm::WriteAutoplayReport("/nonexistent-dir/for/sure/report.json", run, &err));
