@@ -3,6 +3,8 @@
 #include "character_world.h"
 
 #include "characters/player_look.h"
+#include "stage/looks/storage_bays.h"
+#include "stage/storage_factory_level.h"
 #include "stage/storage_level_unlock.h"
 
 namespace chartest {
@@ -212,6 +214,38 @@ TEST_F(BuyBayTest, FarmerStandingInTheBarnWhenItOpensIsServedASecondLater) {
   Seconds(1.05);
   EXPECT_TRUE(player->IsGettingFeed());
   EXPECT_EQ(udm->GetBarnInfo(kBarn)->capacityLv, 1);
+}
+
+TEST_F(BuyBayTest, FactoryStorageBayIsBoughtOnItsPad) {
+  udm->AddGold(500);
+  GameObject* storage = Make("Storage", Vec3(6, 0, 6));
+  std::vector<farm::StorageFactoryLevel*> bays;
+  {
+    eng::Scene::BuildScope build(scene);
+    bays = farm::looks::BuildFactoryStorageBays(*storage, 3);
+  }
+  ASSERT_EQ(bays.size(), 3u);
+  std::vector<int> bought;
+  std::vector<int> paid;
+  for (size_t i = 0; i < bays.size(); ++i)
+    bays[i]->SetInfo(kBarn, static_cast<int>(i) + 1, [&](int lv) { bought.push_back(lv); }, 0.5f);
+  bays[0]->SetUnLock();
+  bays[1]->SetUnLockWait(40, [&](int g) { paid.push_back(g); });
+  bays[2]->SetLock();
+  EXPECT_EQ(bays[1]->unlockInfo->textPrice, "60");
+  EXPECT_FLOAT_EQ(bays[1]->contact->targetGauge, 0.6f);
+
+  player->transform()->setPosition(bays[1]->contact->transform()->position());
+  Seconds(1.5);
+  EXPECT_EQ(bought, std::vector<int>({2}));
+  int sum = 0;
+  for (int g : paid) sum += g;
+  EXPECT_EQ(sum, 60);
+  EXPECT_EQ(udm->Gold(), 440);
+  EXPECT_NEAR(udm->Exp(), 30.0f, 0.01f) << "the storage's rate";
+  EXPECT_EQ(bays[1]->state(), StorageLevel::State::Working);
+  // Its pile is laid out on the bay: 2 x 2 layers going up.
+  EXPECT_NEAR(glm::length(bays[1]->GetSlotWorld(4) - bays[1]->GetSlotWorld(0) - Vec3(0, 0.5f, 0)), 0.0f, 1e-4f);
 }
 
 TEST_F(BarnTest, HiddenAndShownAgainTheBaysGoOnProducing) {
