@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "characters/player_facility_contact.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
 #include "core/time_manager.h"
@@ -42,6 +43,11 @@ void Facility::Awake() {
         if (self) self->OnMessage(m);
       },
       this);
+}
+
+void Facility::Start() {
+  if (auto* zone = gameObject()->GetComponentInChildren<PlayerFacilityContact>(true))
+    if (!zone->facility) zone->SetFacility(this);
 }
 
 void Facility::OnDestroy() {

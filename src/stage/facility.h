@@ -42,6 +42,8 @@ class Facility : public StageObjectBase {
   bool contactPlayer = false;             // the player stands in the information zone
 
   void Awake() override;
+  // Gives the first stand-still zone under the facility this facility.
+  void Start() override;
   void OnDestroy() override;
 
   void Load() override;

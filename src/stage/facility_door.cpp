@@ -11,6 +11,7 @@
 namespace farm {
 
 void FacilityDoor::Start() {
+  Facility::Start();
   if (eng::GameObject* fx = openEffect.get()) fx->SetActive(false);
 }
 
