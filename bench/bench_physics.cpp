@@ -117,6 +117,7 @@ void BM_ContactPass(benchmark::State& state) {
   }
   Counter::enters = Counter::exits = 0;
   long allocs0 = g_allocs.load();
+  const uint64_t layouts0 = farm.phys->gridLayouts();
   long steps = 0;
   for (auto _ : state) {
     farm.Move(dt);
@@ -126,6 +127,7 @@ void BM_ContactPass(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(farm.phys->triggerContactCount());
   state.counters["enters/step"] = static_cast<double>(Counter::enters) / static_cast<double>(steps);
   state.counters["allocs/step"] = static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(steps);
+  state.counters["layouts/step"] = static_cast<double>(farm.phys->gridLayouts() - layouts0) / static_cast<double>(steps);
 }
 // Arguments: colliders, square units per collider.
 BENCHMARK(BM_ContactPass)->Args({2000, 5})->Args({4000, 5})->Args({2000, 10})->Unit(benchmark::kMicrosecond);

@@ -110,6 +110,161 @@ TEST_F(Overlap, GridFindsExactlyTheBruteForcePairs) {
   }
 }
 
+// The grid persists between steps. After long runs of small moves, jumps across
+// cells, trips far outside the laid-out area, trigger flips, slot reuse, removals,
+// new colliders and items growing into slabs, it must still give the brute-force
+// pairs, in the very order a grid laid out from scratch gives them.
+TEST_F(Overlap, KeptGridMatchesBruteForceAndAFreshLayoutAfterManyMoves) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u01(0, 1), step(-0.4f, 0.4f);
+  // With 1-unit cells this layout is too sparse for dense cells: the hashed grid is
+  // laid out every time. With 4-unit cells it is kept and updated in place.
+  const struct {
+    float cs;
+    bool inPlace;
+  } grids[] = {{1.0f, false}, {4.0f, true}};
+  for (const auto [cs, inPlace] : grids) {
+    SCOPED_TRACE("cell " + std::to_string(cs));
+    phys->set_cellSize(cs);
+    Layout l = Scatter(scene, rng, 240);
+    for (Collider* c : l.all) c->transform()->setPosition(c->transform()->position() * 0.3f);  // denser
+    std::vector<Vec3> vel;
+    for (size_t i = 0; i < l.all.size(); ++i) vel.push_back(Vec3(step(rng), 0, step(rng)));
+    std::vector<std::pair<Collider*, Collider*>> kept, fresh;
+    const uint64_t layouts0 = phys->gridLayouts();
+    const int rounds = 150;
+    for (int round = 0; round < rounds; ++round) {
+      for (size_t i = 0; i < l.all.size(); ++i) {
+        Transform* t = l.all[i]->transform();
+        Vec3 p = t->position() + vel[i];
+        if (u01(rng) < 0.01f) p += Vec3(step(rng), 0, step(rng)) * 40.0f;  // a jump across many cells
+        t->setPosition(p);
+      }
+      const auto pick = [&] { return static_cast<size_t>(u01(rng) * 0.999f * static_cast<float>(l.all.size())); };
+      if (round % 7 == 3) l.all[pick()]->set_isTrigger(!l.all[pick()]->isTrigger());
+      if (round % 5 == 1) {  // off and on again: its slot goes to another collider meanwhile
+        Collider* c = l.all[pick()];
+        c->set_enabled(false);
+        phys->FindTriggerPairs(kept);
+        c->set_enabled(true);
+      }
+      if (round % 11 == 6) {  // replaced by a newcomer
+        const size_t k = pick();
+        DestroyImmediate(l.all[k]->gameObject());
+        l.all[k] = Ball("new", {step(rng) * 100, 0, step(rng) * 100}, 0.3f + u01(rng), u01(rng) < 0.5f, false);
+      }
+      if (round % 13 == 4) {  // one trip far away and back
+        Transform* t = l.all[pick()]->transform();
+        const Vec3 home = t->position();
+        t->setPosition(home + Vec3(900, 0, -700));
+        phys->FindTriggerPairs(kept);
+        t->setPosition(home);
+      }
+      if (round % 17 == 8) {  // a slab for a while
+        auto* box = dynamic_cast<BoxCollider*>(l.all[pick()]);
+        if (box) box->set_size(box->size().x > 30 ? Vec3(1) : Vec3(70, 1, 70));
+      }
+      phys->FindTriggerPairs(kept);
+      if (round % 3 != 2) continue;
+
+      std::set<std::pair<int, int>> brute, got;
+      for (size_t i = 0; i < l.all.size(); ++i) {
+        for (size_t j = i + 1; j < l.all.size(); ++j) {
+          Collider* a = l.all[i];
+          Collider* b = l.all[j];
+          if ((a->isTrigger() || b->isTrigger()) && ShapesOverlap(a->worldShape(), b->worldShape()))
+            brute.insert({std::min(a->GetInstanceID(), b->GetInstanceID()), std::max(a->GetInstanceID(), b->GetInstanceID())});
+        }
+      }
+      for (auto& p : kept) got.insert({p.first->GetInstanceID(), p.second->GetInstanceID()});
+      EXPECT_EQ(got.size(), kept.size()) << "a pair twice, round " << round;
+      EXPECT_EQ(got, brute) << "round " << round;
+      if (round % 15 != 14) continue;
+      phys->set_cellSize(cs * 2);  // a size change lays the grid out again
+      phys->set_cellSize(cs);
+      phys->FindTriggerPairs(fresh);
+      EXPECT_TRUE(kept == fresh) << "order differs from a fresh layout, round " << round;
+    }
+    if (inPlace) {
+      EXPECT_LT(phys->gridLayouts() - layouts0, static_cast<uint64_t>(rounds / 2)) << "hardly updated in place";
+    }
+    for (Collider* c : l.all) DestroyImmediate(c->gameObject());
+  }
+}
+
+// Upright boxes and standing capsules take a shortcut in the overlap test. It must
+// agree with the contact test (its own, general code) away from the touching point,
+// and count exact touching as apart.
+TEST_F(Overlap, UprightShortcutsAgreeWithTheContactTest) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> pos(-2, 2), yaw(0, 360), size(0.1f, 3), u01(0, 1);
+  int checked = 0, overlapping = 0;
+  for (int iter = 0; iter < 4000; ++iter) {
+    Collider* c[2];
+    for (int k = 0; k < 2; ++k) {
+      GameObject* go = Make("s", {pos(rng), pos(rng) * 0.5f, pos(rng)});
+      go->transform()->setEulerAngles({0, u01(rng) < 0.2f ? 0.0f : yaw(rng), 0});
+      if (k == 0 || u01(rng) < 0.5f) {
+        auto* b = go->AddComponent<BoxCollider>();
+        b->set_size({size(rng), size(rng), size(rng)});
+        c[k] = b;
+      } else {
+        auto* cap = go->AddComponent<CapsuleCollider>();
+        cap->set_radius(size(rng) * 0.3f);
+        cap->set_height(size(rng) * 1.5f);
+        c[k] = cap;
+      }
+    }
+    const WorldShape& a = c[0]->worldShape();
+    const WorldShape& b = c[1]->worldShape();
+    ShapeContact ct;
+    const bool near = ContactShapes(a, b, 1e-3f, ct);
+    if (!near || std::fabs(ct.depth) > 1e-3f) {
+      ++checked;
+      const bool overlap = near && ct.depth > 0;
+      overlapping += overlap;
+      EXPECT_EQ(ShapesOverlap(a, b), overlap) << "iteration " << iter << " depth " << ct.depth;
+      EXPECT_EQ(ShapesOverlap(b, a), overlap) << "iteration " << iter;
+    }
+    DestroyImmediate(c[0]->gameObject());
+    DestroyImmediate(c[1]->gameObject());
+  }
+  EXPECT_GT(checked, 3000);
+  EXPECT_GT(overlapping, 800);
+
+  struct {
+    const char* what;
+    Vec3 boxPos;
+    float boxYaw;
+    Vec3 otherPos;
+    bool capsule;
+    bool overlap;
+  } cases[] = {
+      {"faces touching", {0, 0, 0}, 0, {1, 0, 0}, false, false},
+      {"faces just overlapping", {0, 0, 0}, 0, {0.999f, 0, 0}, false, true},
+      {"capsule standing on the top", {0, 0, 0}, 0, {0, 1.5f, 0}, true, false},
+      {"capsule sunk into the top", {0, 0, 0}, 0, {0, 1.49f, 0}, true, true},
+      {"capsule beside a turned box's face", {0, 0, 0}, 45, {1.0f, 0, 0}, true, true},
+      {"capsule off a turned box's corner", {0, 0, 0}, 45, {1.3f, 0, 1.3f}, true, false},
+  };
+  for (const auto& tc : cases) {
+    BoxCollider* box = Box("box", tc.boxPos, {1, 1, 1}, true, false);
+    box->transform()->setEulerAngles({0, tc.boxYaw, 0});
+    Collider* other;
+    if (tc.capsule) {
+      auto* cap = Make("cap", tc.otherPos)->AddComponent<CapsuleCollider>();
+      cap->set_radius(0.5f);
+      cap->set_height(2);
+      other = cap;
+    } else {
+      other = Box("other", tc.otherPos, {1, 1, 1}, false, false);
+    }
+    EXPECT_EQ(ShapesOverlap(box->worldShape(), other->worldShape()), tc.overlap) << tc.what;
+    DestroyImmediate(box->gameObject());
+    DestroyImmediate(other->gameObject());
+  }
+}
+
 // The narrow phase against plain geometry: a point inside both shapes proves an
 // overlap, and pushing one shape out along the contact normal by the reported depth
 // must separate them.

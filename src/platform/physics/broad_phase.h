@@ -6,7 +6,13 @@
 // two unmarked ones. Cells live in a dense array over the items' extent (a hash
 // when that extent is huge); items covering too many cells go to a short list
 // tested against everyone, so a floor slab does not fill thousands of cells.
-// Storage is reused between builds: no allocation once the sizes have been seen.
+//
+// The dense grid persists between updates: an item keeps its cell entries while its
+// cell range and mark stay the same, so a step where things move a little only
+// refreshes the boxes. Each cell keeps its entries ordered by item index, which
+// makes every answer the same as a grid built from scratch. A cell that runs out of
+// room, an item leaving the grid's extent or the hashed layout lays everything out
+// again. Storage is reused: no allocation once the sizes have been seen.
 #include <cstdint>
 #include <vector>
 
@@ -19,11 +25,15 @@ class GridBroadPhase {
   static constexpr int kMaxCellsPerItem = 64;
 
   float cellSize() const { return cellSize_; }
-  void set_cellSize(float s) { cellSize_ = s > 0.01f ? s : 0.01f; }
+  void set_cellSize(float s);
 
-  // Item i is marked when flags[i] & markBit (flags may be null: none marked).
-  void Build(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count);
+  // Brings the grid to these boxes. Item i is marked when flags[i] & markBit (flags
+  // may be null: none marked). An item is its index: whatever sits at index i now
+  // keeps the entries of index i if its cells and mark are the same.
+  void Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count);
   int count() const { return static_cast<int>(box_.size()); }
+  // Full layouts so far (the rest were incremental updates).
+  uint64_t layouts() const { return layouts_; }
 
   // f(i, j), i != j, once for every pair of boxes whose interiors overlap (boxes
   // that only touch are skipped); with markedOnly, only pairs with a marked side.
@@ -35,8 +45,10 @@ class GridBroadPhase {
 
  private:
   static constexpr uint8_t kMarked = 1, kBig = 2;
+  static constexpr int32_t kPad = 2;  // spare cells around the dense extent
   struct Range {
     int32_t x0, z0, x1, z1;
+    bool operator==(const Range& o) const { return x0 == o.x0 && z0 == o.z0 && x1 == o.x1 && z1 == o.z1; }
   };
   // One per covered cell, with what the pair loop needs inline: the item's box and
   // whether this cell is in the item's first column (bit 0) and first row (bit 1).
@@ -46,7 +58,12 @@ class GridBroadPhase {
     int32_t item;
     uint32_t low;
   };
+  // Marked entries in [s, m), the others in [m, e), room up to cap.
+  struct Cell {
+    uint32_t s, m, e, cap;
+  };
   int32_t CellOf(float v) const;
+  Range RangeOf(const Aabb& b) const { return {CellOf(b.min.x), CellOf(b.min.z), CellOf(b.max.x), CellOf(b.max.z)}; }
   uint32_t Bucket(int32_t cx, int32_t cz) const {
     if (dense_) return static_cast<uint32_t>((cx - ox_) + (cz - oz_) * w_);
     return ((static_cast<uint32_t>(cx) * 73856093u) ^ (static_cast<uint32_t>(cz) * 19349663u)) & mask_;
@@ -54,24 +71,30 @@ class GridBroadPhase {
   static uint64_t CellKey(int32_t cx, int32_t cz) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cz);
   }
+  Entry MakeEntry(int32_t item, int32_t cx, int32_t cz) const;
+  void Layout();
+  bool Insert(int32_t item);  // false when the item needs a new layout
+  void Remove(int32_t item);
+  void CollectMarked();
   template <bool kHashed, class F>
   void PairsIn(uint32_t s, uint32_t m, uint32_t e, bool markedOnly, F& f) const;
 
   float cellSize_ = 4.0f;
   float invCell_ = 0.25f;
+  bool laidOut_ = false;
+  uint64_t layouts_ = 0;
   std::vector<Aabb> box_;
   std::vector<Range> range_;
   std::vector<uint8_t> kind_;
-  std::vector<int32_t> big_, marked_;
+  std::vector<int32_t> big_, marked_, changed_;
   std::vector<Entry> entries_;
   std::vector<uint64_t> cell_;  // hashed layout only: each entry's cell (a bucket may mix cells)
-  // Bucket b: marked entries in [start_[2b], start_[2b+1]), the others up to start_[2b+2].
-  std::vector<uint32_t> start_;
+  std::vector<Cell> cells_;
   uint32_t buckets_ = 0;
   bool dense_ = true;
-  int32_t ox_ = 0, oz_ = 0, w_ = 1;
+  int32_t ox_ = 0, oz_ = 0, w_ = 1, h_ = 1;
   uint32_t mask_ = 0;
-  mutable std::vector<int32_t> row_;  // one entry's partners, sized to the fullest bucket
+  mutable std::vector<int32_t> row_;  // one entry's partners, sized to the fullest cell
   mutable std::vector<uint32_t> stamp_;
   mutable uint32_t queryStamp_ = 0;
 };
@@ -101,15 +124,12 @@ void GridBroadPhase::PairsIn(uint32_t s, uint32_t m, uint32_t e, bool markedOnly
 
 template <class F>
 void GridBroadPhase::ForEachPair(bool markedOnly, F&& f) const {
-  if (!entries_.empty()) {
-    for (uint32_t b = 0; b < buckets_; ++b) {
-      const uint32_t s = start_[2 * b], m = start_[2 * b + 1], e = start_[2 * b + 2];
-      if (e - s < 2 || (markedOnly && m == s)) continue;
-      if (dense_) {
-        PairsIn<false>(s, m, e, markedOnly, f);
-      } else {
-        PairsIn<true>(s, m, e, markedOnly, f);
-      }
+  for (const Cell& c : cells_) {
+    if (c.e - c.s < 2 || (markedOnly && c.m == c.s)) continue;
+    if (dense_) {
+      PairsIn<false>(c.s, c.m, c.e, markedOnly, f);
+    } else {
+      PairsIn<true>(c.s, c.m, c.e, markedOnly, f);
     }
   }
   const int n = count();
@@ -143,13 +163,13 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
   for (int32_t b : big_) {
     if (box_[static_cast<size_t>(b)].Overlaps(q)) f(b);
   }
-  if (entries_.empty()) return;
+  if (cells_.empty()) return;
   int32_t cx0 = CellOf(q.min.x), cx1 = CellOf(q.max.x), cz0 = CellOf(q.min.z), cz1 = CellOf(q.max.z);
   if (dense_) {
     // Outside the grid's extent there is nothing but big items.
     cx0 = cx0 < ox_ ? ox_ : cx0;
     cz0 = cz0 < oz_ ? oz_ : cz0;
-    const int32_t hx = ox_ + w_ - 1, hz = oz_ + static_cast<int32_t>(buckets_ / static_cast<uint32_t>(w_)) - 1;
+    const int32_t hx = ox_ + w_ - 1, hz = oz_ + h_ - 1;
     cx1 = cx1 > hx ? hx : cx1;
     cz1 = cz1 > hz ? hz : cz1;
   }
@@ -161,9 +181,9 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
   }
   for (int32_t cx = cx0; cx <= cx1; ++cx) {
     for (int32_t cz = cz0; cz <= cz1; ++cz) {
-      const uint32_t h = Bucket(cx, cz);
+      const Cell& c = cells_[Bucket(cx, cz)];
       const uint64_t key = CellKey(cx, cz);
-      for (uint32_t p = start_[2 * h]; p < start_[2 * h + 2]; ++p) {
+      for (uint32_t p = c.s; p < c.e; ++p) {
         if (!dense_ && cell_[p] != key) continue;
         const int32_t item = entries_[p].item;
         uint32_t& st = stamp_[static_cast<size_t>(item)];

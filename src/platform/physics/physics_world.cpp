@@ -23,6 +23,14 @@ bool Involves(uint64_t key, int id) {
   return static_cast<uint32_t>(key >> 32) == u || static_cast<uint32_t>(key) == u;
 }
 
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 uint32_t HomeSlot(uint64_t key, uint32_t mask) {
   key ^= key >> 29;
   key *= 0xbf58476d1ce4e5b9ull;
@@ -275,7 +283,15 @@ void PhysicsWorld::FixedStep(float dt) {
     if (Scene* s = Scene::active(); s && s->GetSystem<PhysicsWorld>() == this) AdoptExisting(*s);
   }
   const int n = static_cast<int>(slots_.size());
-  for (int i = 0; i < n; ++i) Sync(i);
+  // Transforms live all over the heap: ask for the next ones early.
+  constexpr int kAhead = 4;
+  for (int i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const auto* t = reinterpret_cast<const char*>(slots_.xf[static_cast<size_t>(i + kAhead)]);
+      for (size_t off = 0; off < sizeof(Transform); off += 64) Prefetch(t + off);
+    }
+    Sync(i);
+  }
   Integrate(dt);
   BuildGrid(dt);
   ResolveBodies();
@@ -337,7 +353,7 @@ void PhysicsWorld::BuildGrid(float dt) {
     }
     gridBox_ = gridBoxes_.data();
   }
-  grid_.Build(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
+  grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
 }
 
 void PhysicsWorld::ResolveBodies() {
@@ -408,7 +424,7 @@ void PhysicsWorld::ResolveBodies() {
     }
     if (stale) {
       gridBox_ = slots_.box.data();
-      grid_.Build(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
+      grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
     }
   }
   // New touches: in this step's set, not in the last one's.
@@ -426,32 +442,50 @@ void PhysicsWorld::ResolveBodies() {
 }
 
 // The hot loop of a step: every candidate pair from the grid, tested and looked up.
+// The pairs are gathered first so that each one's shapes and index slot can be
+// fetched a few pairs ahead: with thousands of colliders they no longer sit in the
+// nearest cache, and waiting for them was most of this loop's time.
 void PhysicsWorld::FindOverlaps() {
+  gridPairs_.clear();
+  grid_.ForEachPair(true, [this](int i, int j) { gridPairs_.emplace_back(i, j); });
   const WorldShape* shape = slots_.shape.data();
   const GameObject* const* owner = slots_.owner.data();
   const uint32_t* id = slots_.id.data();
-  grid_.ForEachPair(true, [&](int i, int j) {
-    if (owner[i] == owner[j]) return;
+  const auto* pairs = gridPairs_.data();
+  const size_t n = gridPairs_.size();
+  const auto mask = static_cast<uint32_t>(index_.size() - 1);
+  constexpr size_t kShapesAhead = 8, kSlotAhead = 4;
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kShapesAhead < n) {
+      Prefetch(&shape[pairs[k + kShapesAhead].first]);
+      Prefetch(&shape[pairs[k + kShapesAhead].second]);
+    }
+    if (k + kSlotAhead < n && !index_.empty()) {
+      const auto [pi, pj] = pairs[k + kSlotAhead];
+      Prefetch(&index_[HomeSlot(PairKey(id[pi], id[pj]), mask)]);
+    }
+    const int i = pairs[k].first, j = pairs[k].second;
+    if (owner[i] == owner[j]) continue;
     const WorldShape& A = shape[i];
     const WorldShape& B = shape[j];
     if (A.kind == ShapeKind::Sphere && B.kind == ShapeKind::Sphere) {  // the common case, inline
       const Vec3 d = A.center - B.center;
       const float r = A.radius + B.radius;
-      if (!(glm::dot(d, d) < r * r)) return;
+      if (!(glm::dot(d, d) < r * r)) continue;
     } else if (!ShapesOverlap(A, B)) {
-      return;
+      continue;
     }
     const uint64_t key = PairKey(id[i], id[j]);
     const int h = FindSlot(key);
     if (h >= 0) {
       index_[static_cast<size_t>(h)].seen = stamp_;
-      return;
+      continue;
     }
     Collider* a = slots_.col[static_cast<size_t>(i)];
     Collider* b = slots_.col[static_cast<size_t>(j)];
     if (id[i] > id[j]) std::swap(a, b);
     enters_.push_back(Pending{Episode{key, {a, b}, 0}, false});
-  });
+  }
 }
 
 void PhysicsWorld::TriggerPass() {

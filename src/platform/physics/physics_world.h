@@ -68,6 +68,8 @@ class PhysicsWorld : public SceneSystem {
   size_t colliderCount() const { return slots_.size(); }
   size_t bodyCount() const { return bodies_.size(); }
   size_t triggerContactCount() const { return episodes_.size(); }
+  // Times the broad phase was laid out from scratch; other steps update it in place.
+  uint64_t gridLayouts() const { return grid_.layouts(); }
   // Every pair the trigger pass would report right now (at least one trigger,
   // shapes overlapping, not parts of one body), found through the grid.
   void FindTriggerPairs(std::vector<std::pair<Collider*, Collider*>>& out);
@@ -185,6 +187,7 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Episode> endScratch_;   // episodes being ended (stack-like: calls nest)
   std::vector<Ref<Component>> recv_;  // receivers of one callback (stack-like)
   std::vector<int32_t> candidates_;   // body contacts and controller moves
+  std::vector<std::pair<int32_t, int32_t>> gridPairs_;  // trigger pass: the grid's pairs, this step
   bool adopted_ = false;
 };
 
