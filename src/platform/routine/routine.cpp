@@ -128,13 +128,15 @@ void RoutineScheduler::Finish(size_t index) {
   e->root = {};
   pool_.push_back(e);
   needsCompact_ = true;
-  if (!stepping_) {
-    size_t w = 0;
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i]) entries_[w++] = entries_[i];
-    entries_.resize(w);
-    needsCompact_ = false;
-  }
+  if (!stepping_) Compact();
+}
+
+void RoutineScheduler::Compact() {
+  size_t w = 0;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i]) entries_[w++] = entries_[i];
+  entries_.resize(w);
+  needsCompact_ = false;
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
@@ -168,13 +170,7 @@ void RoutineScheduler::StopAll(Component* owner) {
     }
   }
   --stepping_;
-  if (!stepping_ && needsCompact_) {
-    size_t w = 0;
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i]) entries_[w++] = entries_[i];
-    entries_.resize(w);
-    needsCompact_ = false;
-  }
+  if (!stepping_ && needsCompact_) Compact();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
@@ -208,13 +204,7 @@ void RoutineScheduler::Step() {
     if (e->done || e->stopRequested) Finish(i);
   }
   --stepping_;
-  if (!stepping_ && needsCompact_) {
-    size_t w = 0;
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i]) entries_[w++] = entries_[i];
-    entries_.resize(w);
-    needsCompact_ = false;
-  }
+  if (!stepping_ && needsCompact_) Compact();
 }
 
 }  // namespace eng

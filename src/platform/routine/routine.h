@@ -140,6 +140,7 @@ class RoutineScheduler {
  private:
   void Resume(RoutineEntry* e);
   void Finish(size_t index);
+  void Compact();  // drops finished slots once no walk is running
   std::vector<RoutineEntry*> entries_;
   std::vector<RoutineEntry*> pool_;
   uint32_t nextId_ = 1;
