@@ -19,6 +19,7 @@ namespace farm {
 UpgradeCenterHooks PlayerUpgradeCenter::hooks;
 
 void PlayerUpgradeCenter::Start() {
+  Facility::Start();
   if (!contactZone) contactZone = gameObject()->GetComponentInChildren<PlayerFacilityContact>(true);
   if (PlayerFacilityContact* z = contactZone.get()) {
     z->SetFacility(this);
