@@ -24,7 +24,7 @@ int32_t GridBroadPhase::CellOf(float v) const {
 GridBroadPhase::Entry GridBroadPhase::MakeEntry(int32_t item, int32_t cx, int32_t cz) const {
   const Aabb& b = box_[static_cast<size_t>(item)];
   const Range& r = range_[static_cast<size_t>(item)];
-  return Entry{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, item,
+  return Entry{{b.min.x, b.min.z, b.min.y, 0}, {b.max.x, b.max.z, b.max.y, 1}, item,
                (cx == r.x0 ? 1u : 0u) | (cz == r.z0 ? 2u : 0u)};
 }
 
@@ -74,12 +74,12 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
   for (const Cell& c : cells_) {
     for (uint32_t p = c.s; p < c.e; ++p) {
       const Aabb& b = B[E[p].item];
-      E[p].minx = b.min.x;
-      E[p].maxx = b.max.x;
-      E[p].minz = b.min.z;
-      E[p].maxz = b.max.z;
-      E[p].miny = b.min.y;
-      E[p].maxy = b.max.y;
+      E[p].lo[0] = b.min.x;
+      E[p].lo[1] = b.min.z;
+      E[p].lo[2] = b.min.y;
+      E[p].hi[0] = b.max.x;
+      E[p].hi[1] = b.max.z;
+      E[p].hi[2] = b.max.y;
     }
   }
 }

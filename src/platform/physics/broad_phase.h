@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/physics/shape.h"
 
 namespace eng {
@@ -54,10 +58,22 @@ class GridBroadPhase {
   // whether this cell is in the item's first column (bit 0) and first row (bit 1).
   // A pair's lowest shared cell is the one where both bits are set on either side.
   struct Entry {
-    float minx, maxx, minz, maxz, miny, maxy;
+    float lo[4];  // min x, z, y, and 0
+    float hi[4];  // max x, z, y, and 1: the fourth lanes always pass
     int32_t item;
     uint32_t low;
   };
+  // Interiors overlap on all three axes (touching boxes are apart).
+  static bool Cross(const Entry& a, const Entry& b) {
+#if defined(__SSE2__)
+    const __m128 m = _mm_and_ps(_mm_cmplt_ps(_mm_loadu_ps(a.lo), _mm_loadu_ps(b.hi)),
+                                _mm_cmplt_ps(_mm_loadu_ps(b.lo), _mm_loadu_ps(a.hi)));
+    return _mm_movemask_ps(m) == 15;
+#else
+    return (a.lo[0] < b.hi[0]) & (b.lo[0] < a.hi[0]) & (a.lo[1] < b.hi[1]) & (b.lo[1] < a.hi[1]) &
+           (a.lo[2] < b.hi[2]) & (b.lo[2] < a.hi[2]);
+#endif
+  }
   // Marked entries in [s, m), the others in [m, e), room up to cap.
   struct Cell {
     uint32_t s, m, e, cap;
@@ -112,8 +128,7 @@ void GridBroadPhase::PairsIn(uint32_t s, uint32_t m, uint32_t e, bool markedOnly
     uint32_t k = 0;
     for (uint32_t q = p + 1; q < e; ++q) {
       const Entry& eq = E[q];
-      bool hit = ((ep.low | eq.low) == 3u) & (ep.minx < eq.maxx) & (ep.maxx > eq.minx) & (ep.minz < eq.maxz) &
-                 (ep.maxz > eq.minz) & (ep.miny < eq.maxy) & (ep.maxy > eq.miny);
+      bool hit = ((ep.low | eq.low) == 3u) & Cross(ep, eq);
       if (kHashed) hit &= C[p] == C[q];
       row[k] = eq.item;
       k += hit;
