@@ -16,7 +16,7 @@ namespace farm {
 class CameraController : public SceneSingleton<CameraController> {
  public:
   eng::Ref<eng::GameObject> target;          // followed object; the player's farmer when unset
-  eng::Vec3 distance{0, 13.0f, -11.0f};      // offset from the target, mode 0
+  eng::Vec3 distance{0, 19.0f, -15.0f};      // offset from the target, mode 0
   eng::Vec3 distance2{0, 17.0f, -14.5f};     // mode 1
   float fov2 = 48;                           // field of view in mode 1
   float defaultFov = 42;                     // mode 0: the camera's own at creation
