@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -93,8 +94,9 @@ struct Farm {
   }
   ~Farm() { Scene::SetActive(nullptr); }
 
-  void Move(float dt) {
-    for (size_t i = 0; i < movers.size(); ++i) {
+  // Moves the first `moving` colliders; the rest stand still, as much of a farm does.
+  void Move(float dt, size_t moving = SIZE_MAX) {
+    for (size_t i = 0; i < movers.size() && i < moving; ++i) {
       Vec3 p = movers[i]->position() + vel[i] * dt;
       for (int a : {0, 2}) {
         if (p[a] < 0 || p[a] > side) {
@@ -110,9 +112,10 @@ struct Farm {
 void BM_ContactPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Farm farm(n, static_cast<float>(state.range(1)));
+  const auto moving = static_cast<size_t>(n * state.range(2) / 100);
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 30; ++i) {
-    farm.Move(dt);
+    farm.Move(dt, moving);
     farm.phys->FixedStep(dt);
   }
   Counter::enters = Counter::exits = 0;
@@ -120,7 +123,7 @@ void BM_ContactPass(benchmark::State& state) {
   const uint64_t layouts0 = farm.phys->gridLayouts();
   long steps = 0;
   for (auto _ : state) {
-    farm.Move(dt);
+    farm.Move(dt, moving);
     farm.phys->FixedStep(dt);
     ++steps;
   }
@@ -129,8 +132,13 @@ void BM_ContactPass(benchmark::State& state) {
   state.counters["allocs/step"] = static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(steps);
   state.counters["layouts/step"] = static_cast<double>(farm.phys->gridLayouts() - layouts0) / static_cast<double>(steps);
 }
-// Arguments: colliders, square units per collider.
-BENCHMARK(BM_ContactPass)->Args({2000, 5})->Args({4000, 5})->Args({2000, 10})->Unit(benchmark::kMicrosecond);
+// Arguments: colliders, square units per collider, percent of them moving.
+BENCHMARK(BM_ContactPass)
+    ->Args({2000, 5, 100})
+    ->Args({4000, 5, 100})
+    ->Args({2000, 10, 100})
+    ->Args({2000, 5, 20})
+    ->Unit(benchmark::kMicrosecond);
 
 // Bounding products: dynamic bodies falling, bouncing and resting on the floor,
 // on top of a 2000-collider farm.

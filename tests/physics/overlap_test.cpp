@@ -134,7 +134,8 @@ TEST_F(Overlap, KeptGridMatchesBruteForceAndAFreshLayoutAfterManyMoves) {
     const uint64_t layouts0 = phys->gridLayouts();
     const int rounds = 150;
     for (int round = 0; round < rounds; ++round) {
-      for (size_t i = 0; i < l.all.size(); ++i) {
+      const size_t stride = round % 4 == 1 ? 20 : 1;  // some rounds only a few move
+      for (size_t i = round % stride; i < l.all.size(); i += stride) {
         Transform* t = l.all[i]->transform();
         Vec3 p = t->position() + vel[i];
         if (u01(rng) < 0.01f) p += Vec3(step(rng), 0, step(rng)) * 40.0f;  // a jump across many cells

@@ -32,22 +32,32 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
   invCell_ = 1.0f / cellSize_;
   const auto n = static_cast<size_t>(count);
   const size_t old = box_.size();
-  box_.assign(boxes, boxes + n);
-  bool relayout = !laidOut_ || !dense_;
+  const bool fresh = !laidOut_;  // cell ranges from before a size change mean nothing
+  bool relayout = fresh || !dense_;
   bool marks = n != old;
   changed_.clear();
+  moved_.clear();
   // Items that left, and items whose cells or mark changed, come out first;
   // then the changed ones go back in where they now belong.
   if (!relayout)
     for (size_t i = n; i < old; ++i) Remove(static_cast<int32_t>(i));
+  box_.resize(n);
   range_.resize(n);
   kind_.resize(n);
   for (size_t i = 0; i < n; ++i) {
+    const uint8_t mark = flags && (flags[i] & markBit) ? kMarked : 0;
+    const bool kept = i < old && !fresh;
+    // Much of a scene stands still: same box, same mark, nothing to do.
+    if (kept && (kind_[i] & kMarked) == mark && std::memcmp(&boxes[i], &box_[i], sizeof(Aabb)) == 0) continue;
+    box_[i] = boxes[i];
     const Range r = RangeOf(boxes[i]);
     const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1);
-    const auto kind = static_cast<uint8_t>((flags && (flags[i] & markBit) ? kMarked : 0) | (cells > kMaxCellsPerItem ? kBig : 0));
-    if (i < old && r == range_[i] && kind == kind_[i]) continue;
-    if (i < old) {
+    const auto kind = static_cast<uint8_t>(mark | (cells > kMaxCellsPerItem ? kBig : 0));
+    if (kept && r == range_[i] && kind == kind_[i]) {
+      if (!(kind & kBig)) moved_.push_back(static_cast<int32_t>(i));
+      continue;
+    }
+    if (kept) {
       if (!relayout) Remove(static_cast<int32_t>(i));
       marks |= (kind ^ kind_[i]) & kMarked;
     }
@@ -68,18 +78,34 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
     return;
   }
   if (marks) CollectMarked();
-  // Everyone may have moved within their cells.
+  // Items that moved within their cells give their entries the new box: one by one
+  // when they are few, in one sweep over all entries when many moved.
   Entry* E = entries_.data();
   const Aabb* B = box_.data();
-  for (const Cell& c : cells_) {
-    for (uint32_t p = c.s; p < c.e; ++p) {
-      const Aabb& b = B[E[p].item];
-      E[p].lo[0] = b.min.x;
-      E[p].lo[1] = b.min.z;
-      E[p].lo[2] = b.min.y;
-      E[p].hi[0] = b.max.x;
-      E[p].hi[1] = b.max.z;
-      E[p].hi[2] = b.max.y;
+  auto refresh = [](Entry& e, const Aabb& b) {
+    e.lo[0] = b.min.x;
+    e.lo[1] = b.min.z;
+    e.lo[2] = b.min.y;
+    e.hi[0] = b.max.x;
+    e.hi[1] = b.max.z;
+    e.hi[2] = b.max.y;
+  };
+  if (moved_.size() * 4 > n) {
+    for (const Cell& c : cells_)
+      for (uint32_t p = c.s; p < c.e; ++p) refresh(E[p], B[E[p].item]);
+    return;
+  }
+  for (int32_t item : moved_) {
+    const Range r = range_[static_cast<size_t>(item)];
+    for (int32_t cz = r.z0; cz <= r.z1; ++cz) {
+      for (int32_t cx = r.x0; cx <= r.x1; ++cx) {
+        const Cell& c = cells_[Bucket(cx, cz)];
+        for (uint32_t p = c.s; p < c.e; ++p) {
+          if (E[p].item != item) continue;
+          refresh(E[p], B[item]);
+          break;
+        }
+      }
     }
   }
 }

@@ -102,7 +102,7 @@ class GridBroadPhase {
   std::vector<Aabb> box_;
   std::vector<Range> range_;
   std::vector<uint8_t> kind_;
-  std::vector<int32_t> big_, marked_, changed_;
+  std::vector<int32_t> big_, marked_, changed_, moved_;
   std::vector<Entry> entries_;
   std::vector<uint64_t> cell_;  // hashed layout only: each entry's cell (a bucket may mix cells)
   std::vector<Cell> cells_;
