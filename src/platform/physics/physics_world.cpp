@@ -478,13 +478,13 @@ void PhysicsWorld::FindOverlaps() {
     const uint64_t key = PairKey(id[i], id[j]);
     const int h = FindSlot(key);
     if (h >= 0) {
-      index_[static_cast<size_t>(h)].seen = stamp_;
+      episodes_[static_cast<size_t>(index_[static_cast<size_t>(h)].idx)].seen = stamp_;
       continue;
     }
     Collider* a = slots_.col[static_cast<size_t>(i)];
     Collider* b = slots_.col[static_cast<size_t>(j)];
     if (id[i] > id[j]) std::swap(a, b);
-    enters_.push_back(Pending{Episode{key, {a, b}, 0}, false});
+    enters_.push_back(Pending{Episode{key, {a, b}, 0, 0}, false});
   }
 }
 
@@ -493,9 +493,8 @@ void PhysicsWorld::TriggerPass() {
   exits_.clear();
   enters_.clear();
   FindOverlaps();
-  // Non-short-circuit: "occupied and stale" is nearly always false, so it predicts well.
-  for (const IndexSlot& slot : index_)
-    if ((slot.key != 0) & (slot.seen != stamp_)) exits_.push_back(Pending{episodes_[static_cast<size_t>(slot.idx)], false});
+  for (const Episode& e : episodes_)
+    if (e.seen != stamp_) exits_.push_back(Pending{e, false});
   for (const Pending& p : exits_) RemoveEpisodeAt(FindEpisode(p.ep.key));
   auto byKey = [](const Pending& a, const Pending& b) { return a.ep.key < b.ep.key; };
   std::sort(exits_.begin(), exits_.end(), byKey);
@@ -571,22 +570,23 @@ int PhysicsWorld::FindEpisode(uint64_t key) const {
 }
 
 void PhysicsWorld::IndexRehash(size_t cap) {
-  index_.assign(cap, IndexSlot{0, -1, 0});
+  index_.assign(cap, IndexSlot{0, -1});
   const auto mask = static_cast<uint32_t>(cap - 1);
   for (size_t i = 0; i < episodes_.size(); ++i) {
     uint32_t h = HomeSlot(episodes_[i].key, mask);
     while (index_[h].key != 0) h = (h + 1) & mask;
-    index_[h] = IndexSlot{episodes_[i].key, static_cast<int32_t>(i), stamp_};
+    index_[h] = IndexSlot{episodes_[i].key, static_cast<int32_t>(i)};
   }
 }
 
 void PhysicsWorld::InsertEpisode(const Episode& e) {
   if ((episodes_.size() + 1) * 2 > index_.size()) IndexRehash(std::max<size_t>(64, index_.size() * 2));
   episodes_.push_back(e);
+  episodes_.back().seen = stamp_;
   const auto mask = static_cast<uint32_t>(index_.size() - 1);
   uint32_t h = HomeSlot(e.key, mask);
   while (index_[h].key != 0) h = (h + 1) & mask;
-  index_[h] = IndexSlot{e.key, static_cast<int32_t>(episodes_.size() - 1), stamp_};
+  index_[h] = IndexSlot{e.key, static_cast<int32_t>(episodes_.size() - 1)};
   ++e.c[0]->episodes_;
   ++e.c[1]->episodes_;
 }
@@ -604,7 +604,7 @@ void PhysicsWorld::IndexErase(uint64_t key) {
     index_[i] = index_[j];
     i = j;
   }
-  index_[i] = IndexSlot{0, -1, 0};
+  index_[i] = IndexSlot{0, -1};
 }
 
 void PhysicsWorld::RemoveEpisodeAt(int idx) {

@@ -106,11 +106,11 @@ class PhysicsWorld : public SceneSystem {
     uint64_t key;
     Collider* c[2];  // lower instance id first
     uint8_t sent;    // bit i: side i has heard its enter
+    uint32_t seen;   // last step the pair was found overlapping
   };
   struct IndexSlot {
     uint64_t key;  // 0: empty (instance ids start at 1)
     int32_t idx;   // into episodes_
-    uint32_t seen;  // last step the pair was found overlapping
   };
   struct Pending {
     Episode ep;
