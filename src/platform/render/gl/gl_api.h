@@ -1,8 +1,9 @@
 #pragma once
 // OpenGL entry points, loaded through SDL once a context is current. Only the
 // common subset of GL 3.3 core and GL ES 3.0 is listed, so the same calls serve
-// a desktop window and the phone/web profile. Other engine modules drawing with
-// GL (the UI toolkit) may use these too: call gl::Load() first.
+// a desktop window and the phone/web profile. The one list for the engine: the
+// 3D backend and the UI renderer both draw through it, so an entry point either
+// needs is added here. Call gl::Load() with the context current first.
 #include <GL/glcorearb.h>
 
 #define ENG_GL_FUNCTIONS(X)                                                   \
@@ -22,6 +23,7 @@
   X(PFNGLCULLFACEPROC, CullFace)                                              \
   X(PFNGLFRONTFACEPROC, FrontFace)                                            \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                            \
+  X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                            \
   X(PFNGLBLENDEQUATIONPROC, BlendEquation)                                    \
   X(PFNGLSTENCILFUNCPROC, StencilFunc)                                        \
   X(PFNGLSTENCILOPPROC, StencilOp)                                            \
@@ -62,8 +64,17 @@
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                        \
   X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                        \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                          \
+  X(PFNGLDRAWELEMENTSPROC, DrawElements)                                      \
   X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                        \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                    \
+  X(PFNGLGENTEXTURESPROC, GenTextures)                                        \
+  X(PFNGLBINDTEXTUREPROC, BindTexture)                                        \
+  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                    \
+  X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                          \
+  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                    \
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                    \
+  X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                  \
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                  \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                          \
@@ -83,7 +94,7 @@ ENG_GL_FUNCTIONS(ENG_GL_DECLARE)
 #undef ENG_GL_DECLARE
 
 // Loads every entry point of the current context. False (with the missing name in
-// *error) when one is absent.
+// *missing) when one is absent. Loading again on the same context is harmless.
 bool Load(const char** missing = nullptr);
 
 }  // namespace eng::gl

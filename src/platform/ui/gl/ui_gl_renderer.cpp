@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include <GL/glcorearb.h>
-#include <SDL2/SDL.h>
-
+#include "platform/render/gl/gl_api.h"
 #include "platform/ui/font.h"
 #include "platform/ui/sprite_library.h"
 #include "platform/ui/ui_atlas.h"
@@ -16,69 +14,6 @@
 namespace eng {
 
 namespace {
-
-#define UI_GL_FUNCTIONS(X)                                              \
-  X(PFNGLGETSTRINGPROC, GetString)                                      \
-  X(PFNGLGETERRORPROC, GetError)                                        \
-  X(PFNGLVIEWPORTPROC, Viewport)                                        \
-  X(PFNGLENABLEPROC, Enable)                                            \
-  X(PFNGLDISABLEPROC, Disable)                                          \
-  X(PFNGLDEPTHMASKPROC, DepthMask)                                      \
-  X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                      \
-  X(PFNGLBLENDEQUATIONPROC, BlendEquation)                              \
-  X(PFNGLCREATESHADERPROC, CreateShader)                                \
-  X(PFNGLSHADERSOURCEPROC, ShaderSource)                                \
-  X(PFNGLCOMPILESHADERPROC, CompileShader)                              \
-  X(PFNGLGETSHADERIVPROC, GetShaderiv)                                  \
-  X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                        \
-  X(PFNGLDELETESHADERPROC, DeleteShader)                                \
-  X(PFNGLCREATEPROGRAMPROC, CreateProgram)                              \
-  X(PFNGLATTACHSHADERPROC, AttachShader)                                \
-  X(PFNGLLINKPROGRAMPROC, LinkProgram)                                  \
-  X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                \
-  X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                      \
-  X(PFNGLUSEPROGRAMPROC, UseProgram)                                    \
-  X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                              \
-  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                    \
-  X(PFNGLUNIFORM1IPROC, Uniform1i)                                      \
-  X(PFNGLUNIFORM2FPROC, Uniform2f)                                      \
-  X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                    \
-  X(PFNGLGENBUFFERSPROC, GenBuffers)                                    \
-  X(PFNGLBINDBUFFERPROC, BindBuffer)                                    \
-  X(PFNGLBUFFERDATAPROC, BufferData)                                    \
-  X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                              \
-  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                          \
-  X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                          \
-  X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                    \
-  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)          \
-  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                  \
-  X(PFNGLDRAWELEMENTSPROC, DrawElements)                                \
-  X(PFNGLGENTEXTURESPROC, GenTextures)                                  \
-  X(PFNGLBINDTEXTUREPROC, BindTexture)                                  \
-  X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                    \
-  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                              \
-  X(PFNGLTEXPARAMETERIPROC, TexParameteri)                              \
-  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                              \
-  X(PFNGLDELETETEXTURESPROC, DeleteTextures)                            \
-  X(PFNGLPIXELSTOREIPROC, PixelStorei)                                  \
-  X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)
-
-struct Gl {
-#define UI_GL_MEMBER(type, name) type name = nullptr;
-  UI_GL_FUNCTIONS(UI_GL_MEMBER)
-#undef UI_GL_MEMBER
-  bool Load(std::string* missing) {
-#define UI_GL_LOAD(type, name)                                                              \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                        \
-  if (!name) {                                                                              \
-    if (missing) *missing = "gl" #name;                                                     \
-    return false;                                                                           \
-  }
-    UI_GL_FUNCTIONS(UI_GL_LOAD)
-#undef UI_GL_LOAD
-    return true;
-  }
-};
 
 // Kept within GLSL ES 3.00; the version line is chosen per context.
 const char* kVertex = R"(
@@ -131,69 +66,70 @@ void main() {
 class GlUIRenderer : public UIRenderer {
  public:
   ~GlUIRenderer() override {
-    if (!gl_.DeleteTextures) return;
-    gl_.DeleteTextures(1, &spriteTex_);
-    gl_.DeleteTextures(1, &glyphTex_);
-    gl_.DeleteBuffers(1, &vbo_);
-    gl_.DeleteBuffers(1, &ibo_);
-    gl_.DeleteVertexArrays(1, &vao_);
-    gl_.DeleteProgram(program_);
+    if (!loaded_) return;
+    gl::DeleteTextures(1, &spriteTex_);
+    gl::DeleteTextures(1, &glyphTex_);
+    gl::DeleteBuffers(1, &vbo_);
+    gl::DeleteBuffers(1, &ibo_);
+    gl::DeleteVertexArrays(1, &vao_);
+    gl::DeleteProgram(program_);
   }
 
   bool Init(std::string* error) {
-    std::string missing;
-    if (!gl_.Load(&missing)) {
-      if (error) *error = "missing " + missing;
+    const char* missing = nullptr;
+    if (!gl::Load(&missing)) {
+      if (error) *error = std::string("missing ") + (missing ? missing : "?");
       return false;
     }
-    const char* ver = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
+    loaded_ = true;
+    const char* ver = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
     es_ = ver && std::strstr(ver, "OpenGL ES") != nullptr;
     const std::string head = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = Compile(GL_VERTEX_SHADER, head + kVertex, error);
     GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, head + kFragment, error) : 0;
     if (!vs || !fs) return false;
-    program_ = gl_.CreateProgram();
-    gl_.AttachShader(program_, vs);
-    gl_.AttachShader(program_, fs);
-    gl_.LinkProgram(program_);
-    gl_.DeleteShader(vs);
-    gl_.DeleteShader(fs);
+    program_ = gl::CreateProgram();
+    gl::AttachShader(program_, vs);
+    gl::AttachShader(program_, fs);
+    gl::LinkProgram(program_);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
     GLint ok = 0;
-    gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+    gl::GetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[1024] = {};
-      gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+      gl::GetProgramInfoLog(program_, sizeof log, nullptr, log);
       if (error) *error = std::string("UI shader link: ") + log;
       return false;
     }
-    uScreen_ = gl_.GetUniformLocation(program_, "uScreen");
-    uTarget_ = gl_.GetUniformLocation(program_, "uTarget");
-    uClip_ = gl_.GetUniformLocation(program_, "uClip");
-    gl_.UseProgram(program_);
-    gl_.Uniform1i(gl_.GetUniformLocation(program_, "uSprites"), 0);
-    gl_.Uniform1i(gl_.GetUniformLocation(program_, "uGlyphs"), 1);
-    gl_.UseProgram(0);
+    uScreen_ = gl::GetUniformLocation(program_, "uScreen");
+    uTarget_ = gl::GetUniformLocation(program_, "uTarget");
+    uClip_ = gl::GetUniformLocation(program_, "uClip");
+    gl::UseProgram(program_);
+    gl::Uniform1i(gl::GetUniformLocation(program_, "uSprites"), 0);
+    gl::Uniform1i(gl::GetUniformLocation(program_, "uGlyphs"), 1);
+    gl::UseProgram(0);
 
-    gl_.GenVertexArrays(1, &vao_);
-    gl_.GenBuffers(1, &vbo_);
-    gl_.GenBuffers(1, &ibo_);
-    gl_.BindVertexArray(vao_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    gl::GenVertexArrays(1, &vao_);
+    gl::GenBuffers(1, &vbo_);
+    gl::GenBuffers(1, &ibo_);
+    gl::BindVertexArray(vao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const GLsizei stride = sizeof(UIVertex);
-    gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, pos)));
-    gl_.EnableVertexAttribArray(1);
-    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, uv)));
-    gl_.EnableVertexAttribArray(2);
-    gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, color)));
-    gl_.EnableVertexAttribArray(3);
-    gl_.VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, params)));
-    gl_.BindVertexArray(0);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, pos)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, uv)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, params)));
+    gl::BindVertexArray(0);
 
-    gl_.GenTextures(1, &spriteTex_);
-    gl_.GenTextures(1, &glyphTex_);
-    GLenum err = gl_.GetError();
+    gl::GenTextures(1, &spriteTex_);
+    gl::GenTextures(1, &glyphTex_);
+    GLenum err = gl::GetError();
     if (err != GL_NO_ERROR) {
       if (error) *error = "GL error " + std::to_string(err) + " while setting up the UI";
       return false;
@@ -208,30 +144,30 @@ class GlUIRenderer : public UIRenderer {
     Upload(FontLibrary::atlas(), glyphTex_, glyphVersion_, GL_TEXTURE1, false);
     if (list.batches.empty() || list.mesh.indices.empty() || tw <= 0 || th <= 0) return;
 
-    gl_.Viewport(0, 0, tw, th);
-    gl_.Disable(GL_DEPTH_TEST);
-    gl_.Disable(GL_CULL_FACE);
-    gl_.Disable(GL_SCISSOR_TEST);
-    gl_.Disable(GL_STENCIL_TEST);
-    gl_.DepthMask(GL_FALSE);
-    gl_.Enable(GL_BLEND);
-    gl_.BlendEquation(GL_FUNC_ADD);
+    gl::Viewport(0, 0, tw, th);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_STENCIL_TEST);
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_BLEND);
+    gl::BlendEquation(GL_FUNC_ADD);
     // Colour blends over the scene; alpha builds coverage (screenshots keep it).
-    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl_.UseProgram(program_);
-    gl_.Uniform2f(uScreen_, static_cast<float>(list.width > 0 ? list.width : tw),
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(program_);
+    gl::Uniform2f(uScreen_, static_cast<float>(list.width > 0 ? list.width : tw),
                   static_cast<float>(list.height > 0 ? list.height : th));
-    gl_.Uniform2f(uTarget_, static_cast<float>(tw), static_cast<float>(th));
-    gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindTexture(GL_TEXTURE_2D, spriteTex_);
-    gl_.ActiveTexture(GL_TEXTURE1);
-    gl_.BindTexture(GL_TEXTURE_2D, glyphTex_);
-    gl_.BindVertexArray(vao_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.mesh.vertices.size() * sizeof(UIVertex)),
+    gl::Uniform2f(uTarget_, static_cast<float>(tw), static_cast<float>(th));
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, spriteTex_);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, glyphTex_);
+    gl::BindVertexArray(vao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.mesh.vertices.size() * sizeof(UIVertex)),
                    list.mesh.vertices.data(), GL_STREAM_DRAW);
-    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.mesh.indices.size() * sizeof(uint32_t)),
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.mesh.indices.size() * sizeof(uint32_t)),
                    list.mesh.indices.data(), GL_STREAM_DRAW);
     float clips[UIDrawBatch::kMaxClips * 4];
     for (const UIDrawBatch& b : list.batches) {
@@ -243,16 +179,16 @@ class GlUIRenderer : public UIRenderer {
         clips[i * 4 + 2] = r.x + r.w;
         clips[i * 4 + 3] = r.y + r.h;
       }
-      gl_.Uniform4fv(uClip_, UIDrawBatch::kMaxClips, clips);
-      gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+      gl::Uniform4fv(uClip_, UIDrawBatch::kMaxClips, clips);
+      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.indexStart) * sizeof(uint32_t)));
       ++calls_;
     }
-    gl_.BindVertexArray(0);
-    gl_.UseProgram(0);
-    gl_.Disable(GL_BLEND);
-    gl_.DepthMask(GL_TRUE);
-    gl_.ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    gl::ActiveTexture(GL_TEXTURE0);
   }
 
   int drawCalls() const override { return calls_; }
@@ -260,17 +196,17 @@ class GlUIRenderer : public UIRenderer {
 
  private:
   GLuint Compile(GLenum kind, const std::string& src, std::string* error) {
-    GLuint s = gl_.CreateShader(kind);
+    GLuint s = gl::CreateShader(kind);
     const char* p = src.c_str();
-    gl_.ShaderSource(s, 1, &p, nullptr);
-    gl_.CompileShader(s);
+    gl::ShaderSource(s, 1, &p, nullptr);
+    gl::CompileShader(s);
     GLint ok = 0;
-    gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
       char log[1024] = {};
-      gl_.GetShaderInfoLog(s, sizeof log, nullptr, log);
+      gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
       if (error) *error = std::string("UI shader: ") + log;
-      gl_.DeleteShader(s);
+      gl::DeleteShader(s);
       return 0;
     }
     return s;
@@ -282,28 +218,28 @@ class GlUIRenderer : public UIRenderer {
     const bool rgba = a.channels() == 4;
     const GLenum fmt = rgba ? GL_RGBA : GL_RED;
     const GLint ifmt = rgba ? GL_RGBA8 : GL_R8;
-    gl_.ActiveTexture(unit);
-    gl_.BindTexture(GL_TEXTURE_2D, tex);
-    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::ActiveTexture(unit);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (a.sizeChanged() || version == 0 || a.width() != texW_[unit - GL_TEXTURE0] || a.height() != texH_[unit - GL_TEXTURE0]) {
-      gl_.TexImage2D(GL_TEXTURE_2D, 0, ifmt, a.width(), a.height(), 0, fmt, GL_UNSIGNED_BYTE, a.pixels());
-      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+      gl::TexImage2D(GL_TEXTURE_2D, 0, ifmt, a.width(), a.height(), 0, fmt, GL_UNSIGNED_BYTE, a.pixels());
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
       texW_[unit - GL_TEXTURE0] = a.width();
       texH_[unit - GL_TEXTURE0] = a.height();
     } else if (a.dirtyBottom() > a.dirtyTop()) {
       const int y0 = a.dirtyTop(), rows = a.dirtyBottom() - a.dirtyTop();
-      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, a.width(), rows, fmt, GL_UNSIGNED_BYTE,
+      gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, a.width(), rows, fmt, GL_UNSIGNED_BYTE,
                         a.pixels() + static_cast<size_t>(y0) * static_cast<size_t>(a.width()) * static_cast<size_t>(a.channels()));
     }
-    if (mipmaps) gl_.GenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
     const_cast<UIAtlas&>(a).MarkUploaded();
     version = a.version();
   }
 
-  Gl gl_;
+  bool loaded_ = false;  // nothing to free before the entry points exist
   bool es_ = false;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint spriteTex_ = 0, glyphTex_ = 0;
