@@ -6,6 +6,7 @@
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
 #include "core/game_play_manager.h"
+#include "core/interval_timer.h"
 #include "core/time_manager.h"
 #include "data/table_enums.h"
 #include "platform/anim/animator.h"
@@ -174,14 +175,9 @@ void PlayerBase::StopFeed() {
 }
 
 eng::Routine PlayerBase::GetFeedRun(eng::Ref<StorageFeedLevel> storage) {
-  double acc = 0;
-  double last = Now();
+  IntervalTimer timer(Now());
   while (true) {
-    const double now = Now();
-    acc += now - last;
-    last = now;
-    if (acc >= FeedPickupInterval()) {
-      acc = 0;
+    if (timer.Tick(Now(), FeedPickupInterval())) {
       StorageFeedLevel* s = storage.get();
       if (!s) break;
       DropDeadFeed();
@@ -233,14 +229,9 @@ void PlayerBase::StopFeeding() {
 }
 
 eng::Routine PlayerBase::StartFeeding(eng::Ref<FeedReceiver> bucket) {
-  double acc = 0;
-  double last = Now();
+  IntervalTimer timer(Now());
   while (true) {
-    const double now = Now();
-    acc += now - last;
-    last = now;
-    if (acc >= FeedPutInterval()) {
-      acc = 0;
+    if (timer.Tick(Now(), FeedPutInterval())) {
       FeedReceiver* b = bucket.get();
       if (!b) break;
       DropDeadFeed();
@@ -365,14 +356,9 @@ void PlayerBase::OnStopThrowProduct() {
 
 eng::Routine PlayerBase::ThrowProduct(eng::Ref<MaterialReceiver> storage, bool force) {
   int index = GetAnimalProductAmount() - 1;
-  double acc = 0;
-  double last = Now();
+  IntervalTimer timer(Now());
   while (true) {
-    const double now = Now();
-    acc += now - last;
-    last = now;
-    if (acc >= ProductPutInterval()) {
-      acc = 0;
+    if (timer.Tick(Now(), ProductPutInterval())) {
       MaterialReceiver* s = storage.get();
       if (!s) break;
       // Other routines share the list: re-read it every step.
