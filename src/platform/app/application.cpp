@@ -19,6 +19,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/time/time.h"
+#include "platform/ui/dev_overlay.h"
 
 namespace eng {
 
@@ -118,6 +119,7 @@ bool Application::MaybeScreenshot(bool& failed) {
 void Application::Finish(const Hooks& hooks) {
   if (hooks.quit) hooks.quit(*this);
   scene_.Quit();
+  if (DevOverlay::Get().initialized()) DevOverlay::Get().Shutdown();
 }
 
 int Application::RunHeadless(const Hooks& hooks) {
@@ -185,6 +187,8 @@ int Application::RunWindow(const Hooks& hooks) {
                  NoDisplayMessage("farm").c_str());
     return kNoDisplay;
   }
+  // Developer tools: hidden until F1; desktop GL only.
+  if (!window_->es() && DevOverlay::Get().InitWindow(window_->sdl(), nullptr)) DevOverlay::Get().AttachTo(*render_);
   if (hooks.start) hooks.start(*this);
 
   const double limit = options_.seconds > 0 ? options_.seconds : -1;
@@ -248,6 +252,8 @@ void Application::PumpEvents() {
   auto updatePause = [&]() { Device::NotifyPause(minimized_ || !focused_); };
 
   while (SDL_PollEvent(&e)) {
+    // Presses on a developer window stay there.
+    if (DevOverlay::Get().initialized() && DevOverlay::Get().ProcessEvent(e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         quitRequested_ = true;
