@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/core/frame_loop.h"
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
+#include "platform/time/time.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Hooked : public Component {
+ public:
+  std::string tag;
+  explicit Hooked(std::string t) : tag(std::move(t)) {}
+  void Awake() override { g_calls.push_back(tag + ":Awake"); }
+  void OnEnable() override { g_calls.push_back(tag + ":OnEnable"); }
+  void Start() override { g_calls.push_back(tag + ":Start"); }
+  void Update() override { g_calls.push_back(tag + ":Update"); }
+  void OnApplicationQuit() override { g_calls.push_back(tag + ":Quit"); }
+  void OnDestroy() override { g_calls.push_back(tag + ":OnDestroy"); }
+};
+
+struct BehaviourFixture : ::testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};
+  double now = 0;
+  void SetUp() override {
+    Time::Reset();
+    Scene::SetActive(&scene);
+    g_calls.clear();
+  }
+  void TearDown() override { Scene::SetActive(nullptr); }
+  void Frame(float dt = 1.0f / 60.0f) {
+    now += dt;
+    loop.Frame(dt, now);
+  }
+};
+
+// Set-up calls made right after adding (InitInfo-style) must land between Awake and Start.
+TEST_F(BehaviourFixture, AddComponentAwakensInsideTheCallAndStartsAtTheNextFrame) {
+  scene.Create("a")->AddComponent<Hooked>("a");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+  g_calls.push_back("init");
+  Frame();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a:Awake", "a:OnEnable", "init", "a:Start", "a:Update"}));
+}
+
+// Order is when a component became live, not when it was created.
+TEST_F(BehaviourFixture, UpdateOrderIsTheOrderComponentsBecameLive) {
+  GameObject* hidden = scene.Create("hidden");
+  hidden->SetActive(false);
+  hidden->AddComponent<Hooked>("late");
+  scene.Create("b")->AddComponent<Hooked>("b");
+  hidden->SetActive(true);
+  g_calls.clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  std::vector<std::string> updates;
+  for (const std::string& c : g_calls)
+    if (c.find(":Update") != std::string::npos) updates.push_back(c);
+  EXPECT_EQ(updates, (std::vector<std::string>{"b:Update", "late:Update", "b:Update", "late:Update", "b:Update",
+                                               "late:Update"}));
+}
+
+// Singletons stop creating in the quit notice, so every notice precedes every destroy hook.
+TEST_F(BehaviourFixture, QuitNoticesAllComeBeforeAnyDestroyHook) {
+  scene.Create("a")->AddComponent<Hooked>("a");
+  GameObject* b = scene.Create("b");
+  b->AddComponent<Hooked>("b");
+  scene.Create("c")->transform()->SetParent(b->transform());
+  Frame();
+  g_calls.clear();
+  scene.Quit();
+  ASSERT_EQ(g_calls.size(), 4u);
+  EXPECT_EQ(g_calls[0].substr(1), ":Quit");
+  EXPECT_EQ(g_calls[1].substr(1), ":Quit");
+  EXPECT_EQ(g_calls[2].substr(1), ":OnDestroy");
+  EXPECT_EQ(g_calls[3].substr(1), ":OnDestroy");
+}
+
+// A zero frame must not poison integer maths; a slow frame is not trimmed to 0.1 s.
+TEST_F(BehaviourFixture, FrameTimeMayBeZeroOrLongAndOnlyStallsAreCapped) {
+  Time::Advance(0.0f, 0.0);
+  EXPECT_EQ(Time::deltaTime, 0.0f);
+  EXPECT_EQ(math::FloorToInt(1.0 / Time::deltaTime), INT_MIN);
+  Time::Advance(0.25f, 0.25);
+  EXPECT_FLOAT_EQ(Time::deltaTime, 0.25f);
+  Time::Advance(5.0f, 5.25);
+  EXPECT_FLOAT_EQ(Time::deltaTime, Time::maximumDeltaTime);
+  Time::timeScale = 0;
+  Time::Advance(0.1f, 5.35);
+  EXPECT_EQ(Time::deltaTime, 0.0f);
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 0.1f);
+}
+
+}  // namespace
