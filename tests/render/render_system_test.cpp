@@ -195,6 +195,40 @@ TEST_F(NullRender, LiveParticleEffectsDrawAsOneBurst) {
   EXPECT_EQ(rs->stats().drawCalls, 0);
 }
 
+TEST_F(NullRender, AnEffectIsDrawnFromTheNextFrameUntilItsObjectGoes) {
+  struct Case {
+    const char* name;
+    void (*remove)(Scene&, ParticleEffect*);
+    int frames;  // a destroyed object is still drawn in the frame that removes it
+  };
+  const Case cases[] = {
+      {"object deactivated", [](Scene&, ParticleEffect* e) { e->gameObject()->SetActive(false); }, 1},
+      {"effect disabled", [](Scene&, ParticleEffect* e) { e->set_enabled(false); }, 1},
+      {"object destroyed", [](Scene& s, ParticleEffect* e) { s.Destroy(e->gameObject()); }, 2},
+      {"effect destroyed", [](Scene& s, ParticleEffect* e) { s.Destroy(e); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* host = scene.Create("host");
+    Frame();
+    Frame();  // the object is old news by now
+    const size_t before = RenderSystem::registeredEffectCount();
+    auto* e = host->AddComponent<ParticleEffect>();
+    e->count = 7;
+    e->duration = 5.0f;
+    Frame();
+    EXPECT_EQ(rs->stats().particles, 7);
+    EXPECT_EQ(RenderSystem::registeredEffectCount(), before + 1);
+
+    c.remove(scene, e);
+    for (int i = 0; i < c.frames; ++i) Frame();
+    EXPECT_EQ(rs->stats().particles, 0);
+    EXPECT_EQ(RenderSystem::registeredEffectCount(), before);
+    if (!host->isDestroyed()) scene.Destroy(host);
+    Frame();
+  }
+}
+
 TEST_F(NullRender, OverlaysNeverRunWithoutGl) {
   int calls = 0;
   rs->AddOverlay([&](const OverlayContext&) { ++calls; });

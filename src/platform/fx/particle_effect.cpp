@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/render_system.h"
 #include "platform/time/time.h"
 
 namespace eng {
@@ -31,10 +32,14 @@ void ParticleEffect::Stop() {
 }
 
 void ParticleEffect::OnEnable() {
+  RenderSystem::Register(this);
   if (playOnAwake) Play();
 }
 
-void ParticleEffect::OnDisable() { Stop(); }
+void ParticleEffect::OnDisable() {
+  Stop();
+  RenderSystem::Unregister(this);
+}
 
 void ParticleEffect::Update() {
   if (!playing_) return;

@@ -5,13 +5,17 @@
 // of the game draws the same bursts and no game random number is used.
 //
 // Play restarts a running effect. A non-looping effect stops by itself once
-// its duration has passed; hiding the object stops it too.
+// its duration has passed; hiding the object stops it too. While enabled it
+// sits on the render system's effect list, so the renderer never searches the
+// scene for effects.
 #include <cstdint>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
 namespace eng {
+
+class RenderSystem;
 
 class ParticleEffect : public Component {
  public:
@@ -45,6 +49,8 @@ class ParticleEffect : public Component {
   void Update() override;
 
  private:
+  friend class RenderSystem;
+  int32_t renderSlot_ = -1;  // index in the render system's effect list
   double elapsed_ = 0;  // summed like the game clock
   uint32_t playCount_ = 0;
   bool playing_ = false;

@@ -19,6 +19,13 @@ std::vector<MeshRenderer*>& Registered() {
   return list;
 }
 
+std::vector<ParticleEffect*>& RegisteredEffects() {
+  static std::vector<ParticleEffect*> list;
+  return list;
+}
+
+constexpr size_t kMaxParticles = 8192;  // per frame, so a runaway effect can't stall the frame
+
 uint32_t Pack(const MeshKey& k, bool receive, bool transparent) {
   return static_cast<uint32_t>(k.kind) | (static_cast<uint32_t>(k.variant) << 8) | (receive ? 1u << 24 : 0u) |
          (transparent ? 1u << 25 : 0u);
@@ -44,6 +51,25 @@ void RenderSystem::Unregister(MeshRenderer* r) {
 }
 
 size_t RenderSystem::registeredCount() { return Registered().size(); }
+
+void RenderSystem::Register(ParticleEffect* e) {
+  if (e->renderSlot_ >= 0) return;
+  auto& list = RegisteredEffects();
+  e->renderSlot_ = static_cast<int32_t>(list.size());
+  list.push_back(e);
+}
+
+void RenderSystem::Unregister(ParticleEffect* e) {
+  if (e->renderSlot_ < 0) return;
+  auto& list = RegisteredEffects();
+  size_t i = static_cast<size_t>(e->renderSlot_);
+  list[i] = list.back();
+  list[i]->renderSlot_ = static_cast<int32_t>(i);
+  list.pop_back();
+  e->renderSlot_ = -1;
+}
+
+size_t RenderSystem::registeredEffectCount() { return RegisteredEffects().size(); }
 
 RenderSystem::RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend)
     : scene_(scene), backend_(std::move(backend)) {
@@ -173,32 +199,10 @@ void RenderSystem::Collect() {
   stats_.particles = static_cast<int>(frame_.particles.count);
 }
 
-namespace {
-
-void FindEffects(GameObject* go, std::vector<Ref<ParticleEffect>>& out) {
-  if (go->isDestroyed()) return;
-  for (const auto& c : go->components())
-    if (auto* e = dynamic_cast<ParticleEffect*>(c.get())) out.emplace_back(e);
-  for (Transform* ch : go->transform()->children()) FindEffects(ch->gameObject(), out);
-}
-
-constexpr size_t kMaxParticles = 8192;  // per frame, so a runaway effect can't stall the frame
-
-}  // namespace
-
-void RenderSystem::ScanParticleEffects() {
-  effects_.clear();
-  for (GameObject* r : scene_.roots()) FindEffects(r, effects_);  // inactive ones too: pools show them later
-  scannedObjects_ = scene_.objectCount();
-  scanAge_ = 0;
-}
-
 void RenderSystem::CollectParticles() {
   particles_.clear();
-  if (scene_.objectCount() != scannedObjects_ || ++scanAge_ >= 30) ScanParticleEffects();
-  for (const Ref<ParticleEffect>& ref : effects_) {
-    ParticleEffect* e = ref.get();
-    if (!e || !e->isActiveAndEnabled() || !e->IsPlaying()) continue;
+  for (ParticleEffect* e : RegisteredEffects()) {
+    if (e->scene() != &scene_ || !e->IsPlaying()) continue;
     float size = e->ParticleSize();
     if (!(size > 0)) continue;
     const Mat4& m = e->transform()->localToWorldMatrix();

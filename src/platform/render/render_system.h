@@ -1,13 +1,12 @@
 #pragma once
-// Collects the registered renderers of its scene each frame, groups them into
-// instanced batches, adds blob shadows and hands the frame to a backend; then
-// runs the overlays (the UI) on top while GL is live.
+// Collects the registered renderers and particle effects of its scene each
+// frame, groups them into instanced batches, adds blob shadows and hands the
+// frame to a backend; then runs the overlays (the UI) on top while GL is live.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/ref.h"
 #include "platform/core/scene.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_frame.h"
@@ -57,9 +56,14 @@ class RenderSystem : public SceneSystem {
   // Every renderer enabled anywhere (all scenes).
   static size_t registeredCount();
 
-  // Internal: MeshRenderer registration.
+  // Every particle effect enabled anywhere (all scenes), playing or not.
+  static size_t registeredEffectCount();
+
+  // Internal: MeshRenderer and ParticleEffect registration.
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
+  static void Register(ParticleEffect* e);
+  static void Unregister(ParticleEffect* e);
 
  private:
   struct Bucket {
@@ -72,7 +76,6 @@ class RenderSystem : public SceneSystem {
   int BucketFor(uint32_t packed);
   void Collect();
   void CollectParticles();
-  void ScanParticleEffects();
 
   Scene& scene_;
   std::unique_ptr<RenderBackend> backend_;
@@ -81,11 +84,6 @@ class RenderSystem : public SceneSystem {
   RenderStats stats_;
   std::vector<Bucket> buckets_;
   std::vector<InstanceData> particles_;
-  // Effects don't register themselves: the scene is searched when its object
-  // count changes, and every half second for effects added to old objects.
-  std::vector<Ref<ParticleEffect>> effects_;
-  size_t scannedObjects_ = static_cast<size_t>(-1);
-  int scanAge_ = 0;
   struct OverlayEntry {
     int token;
     Overlay fn;
