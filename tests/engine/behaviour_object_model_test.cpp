@@ -84,6 +84,30 @@ TEST_F(BehaviourFixture, QuitNoticesAllComeBeforeAnyDestroyHook) {
   EXPECT_EQ(g_calls[3].substr(1), ":OnDestroy");
 }
 
+class Phased : public Component {
+ public:
+  std::vector<char> seen;
+  void Update() override { seen.push_back('U'); }
+  void LateUpdate() override { seen.push_back('L'); }
+  Routine Steps() {
+    for (;;) {
+      seen.push_back('R');
+      co_await NextFrame{};
+    }
+  }
+};
+
+// Routine steps land between Update and LateUpdate, once a frame.
+TEST_F(BehaviourFixture, RoutinesResumeAfterUpdateAndBeforeLateUpdate) {
+  Phased* p = scene.Create("p")->AddComponent<Phased>();
+  Frame();
+  p->seen.clear();
+  p->StartRoutine(p->Steps());
+  Frame();
+  Frame();
+  EXPECT_EQ(std::string(p->seen.begin(), p->seen.end()), "RURLURL");
+}
+
 // A zero frame must not poison integer maths; a slow frame is not trimmed to 0.1 s.
 TEST_F(BehaviourFixture, FrameTimeMayBeZeroOrLongAndOnlyStallsAreCapped) {
   Time::Advance(0.0f, 0.0);
