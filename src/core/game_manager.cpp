@@ -33,7 +33,9 @@ void GameManager::OnDestroy() {
 
 void GameManager::OnGameStart() {
   GameManager* gm = instance();
-  if (!gm) return;
+  // Once per launch: a second call would run the whole start-up chain again.
+  if (!gm || gm->started_) return;
+  gm->started_ = true;
   if (auto* ui = UIManager::instance()) ui->Ready();
   QuillmoorAdMediation::instance()->Initialize(
       [](bool) {

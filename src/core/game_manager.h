@@ -50,6 +50,7 @@ class GameManager : public SceneSingleton<GameManager> {
   std::deque<Loader> loadList_;
   int logToken_ = 0;
   bool loadCompleted_ = false;
+  bool started_ = false;
 };
 
 }  // namespace farm
