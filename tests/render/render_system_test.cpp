@@ -210,6 +210,7 @@ TEST_F(NullRender, AnEffectIsDrawnFromTheNextFrameUntilItsObjectGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameObject* host = scene.Create("host");
+    Ref<GameObject> hostRef(host);  // the destroy cases free it
     Frame();
     Frame();  // the object is old news by now
     const size_t before = RenderSystem::registeredEffectCount();
@@ -224,7 +225,7 @@ TEST_F(NullRender, AnEffectIsDrawnFromTheNextFrameUntilItsObjectGoes) {
     for (int i = 0; i < c.frames; ++i) Frame();
     EXPECT_EQ(rs->stats().particles, 0);
     EXPECT_EQ(RenderSystem::registeredEffectCount(), before);
-    if (!host->isDestroyed()) scene.Destroy(host);
+    if (hostRef) scene.Destroy(hostRef.get());
     Frame();
   }
 }
