@@ -1,6 +1,6 @@
 #pragma once
 // The scene's navigation service: one mesh for the whole scene, rebuilt when
-// the game asks (a stage opened, an obstacle appeared). Agents re-plan their
+// the game asks (new ground opened, an obstacle appeared). Agents re-plan their
 // paths on the first frame after the mesh changes.
 #include <cstdint>
 #include <memory>
