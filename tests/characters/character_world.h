@@ -5,6 +5,8 @@
 // bays, carriers and products are built by hand, so a test shows what it uses.
 #include <gtest/gtest.h>
 
+#include "support/fixture_tables.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,31 +50,20 @@ inline constexpr int kCenter = 1006;
 // Storage rows of the barn: bay n costs Price and needs PlayerLv; capacity
 // per bay at n bays is Amount. Carry levels 1..3 add 0, 2 and 4.
 inline const std::string& TablesDir() {
-  static const std::string dir = [] {
-    fs::path d = fs::path(FARM_BINARY_DIR) / ("character_tables-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    for (const auto& e : fs::directory_iterator(fs::path(FARM_TEST_DATA_DIR) / "tables" / "base"))
-      fs::copy_file(e.path(), d / e.path().filename());
-    auto write = [&](const char* name, const char* text) { std::ofstream(d / name, std::ios::binary) << text; };
-    write("TableLvExp.csv", "Lv,Exp,ExpTotal\n1,0,0\n2,100,0\n3,150,0\n4,200,0\n");
-    write("TableStageObject.csv",
-          "Index,Name,NameLocalize,Icon,UnlockLv,UnlockAnimal,UnlockAnimalAmount,UnlockPrice,OpenFacility,ExpRate,"
+  static const std::string dir = farm::test::FixtureTablesWith("character_tables", {
+          {"TableLvExp.csv", "Lv,Exp,ExpTotal\n1,0,0\n2,100,0\n3,150,0\n4,200,0\n"},
+          {"TableStageObject.csv", "Index,Name,NameLocalize,Icon,UnlockLv,UnlockAnimal,UnlockAnimalAmount,UnlockPrice,OpenFacility,ExpRate,"
           "ExpRateAnimal,EventIndex,StageIndex\n"
           "1003,Barn,12003,Icon_Barn,0,0,0,40,0,-1,1,0,1\n"
-          "1006,Upgrade Center,12006,Icon_Up,0,0,0,50,0,-1,1,0,1\n");
-    write("TableStorage.csv",
-          "Index,Lv,PlayerLv,Price,Amount\n"
-          "1003,1,1,0,6\n1003,2,1,100,8\n1003,3,3,250,10\n1003,4,1,0,12\n");
-    write("TableFeed.csv",
-          "Index,Lv,RefillTimeReduce,Capacity,RefillPrice,CapacityPrice\n"
-          "1003,1,1,6,0,0\n1003,2,1,8,0,100\n");
-    write("TablePlayerUpgradeCenter.csv", "Index,MaxLv\n1006,2\n");
-    write("TablePlayerUpgradeCenter.upgradeData.csv",
-          "Lv,FeedCap,FeedCapPrice,ProductCap,ProductCapPrice,Speed,SpeedPrice\n"
-          "1,0,0,0,0,4.5,0\n2,2,80,2,80,4.8,60\n3,4,150,4,150,5.1,120\n");
-    return d.string();
-  }();
+          "1006,Upgrade Center,12006,Icon_Up,0,0,0,50,0,-1,1,0,1\n"},
+          {"TableStorage.csv", "Index,Lv,PlayerLv,Price,Amount\n"
+          "1003,1,1,0,6\n1003,2,1,100,8\n1003,3,3,250,10\n1003,4,1,0,12\n"},
+          {"TableFeed.csv", "Index,Lv,RefillTimeReduce,Capacity,RefillPrice,CapacityPrice\n"
+          "1003,1,1,6,0,0\n1003,2,1,8,0,100\n"},
+          {"TablePlayerUpgradeCenter.csv", "Index,MaxLv\n1006,2\n"},
+          {"TablePlayerUpgradeCenter.upgradeData.csv", "Lv,FeedCap,FeedCapPrice,ProductCap,ProductCapPrice,Speed,SpeedPrice\n"
+          "1,0,0,0,0,4.5,0\n2,2,80,2,80,4.8,60\n3,4,150,4,150,5.1,120\n"},
+      });
   return dir;
 }
 

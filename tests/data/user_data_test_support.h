@@ -5,6 +5,8 @@
 // replaced by our own, so the expectations below don't move with the base set.
 #include <gtest/gtest.h>
 
+#include "support/fixture_tables.h"
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -29,30 +31,20 @@ inline constexpr const char* kKey = "test-only save key, 32 chars ok!";
 
 // Level totals 0, 100, 250, 450; stage 3 holds 3001 and 3002; costume 2 is the default.
 inline const std::string& TablesDir() {
-  static const std::string dir = [] {
-    // One folder per process: ctest runs the cases of this program side by side.
-    fs::path d = fs::path(FARM_BINARY_DIR) / ("user_data_tables-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    for (const auto& e : fs::directory_iterator(fs::path(FARM_TEST_DATA_DIR) / "tables" / "base"))
-      fs::copy_file(e.path(), d / e.path().filename());
-    auto write = [&](const char* name, const char* text) { std::ofstream(d / name, std::ios::binary) << text; };
-    write("TableLvExp.csv", "Lv,Exp,ExpTotal\n1,0,0\n2,100,0\n3,150,0\n4,200,0\n");
-    write("TableStageObject.csv",
-          "Index,Name,NameLocalize,Icon,UnlockLv,UnlockAnimal,UnlockAnimalAmount,UnlockPrice,OpenFacility,ExpRate,"
+  static const std::string dir = farm::test::FixtureTablesWith("user_data_tables", {
+          {"TableLvExp.csv", "Lv,Exp,ExpTotal\n1,0,0\n2,100,0\n3,150,0\n4,200,0\n"},
+          {"TableStageObject.csv", "Index,Name,NameLocalize,Icon,UnlockLv,UnlockAnimal,UnlockAnimalAmount,UnlockPrice,OpenFacility,ExpRate,"
           "ExpRateAnimal,EventIndex,StageIndex\n"
           "1001,Gold,12001,Icon_Gold,0,0,0,0,1002,-1,1,0,1\n"
           "1002,Hen house,12002,Icon_Hen,0,0,0,30,1003,-1,1,1,1\n"
           "1003,Barn,12003,Icon_Barn,2,1,3,40,2001,-1,1,2,1\n"
           "2001,Barn 2,12003,Icon_Barn,5,0,0,500,0,0.5,0.5,0,2\n"
           "3001,Pen 3,12004,Icon_Pen,9,0,0,900,3002,-1,1,0,3\n"
-          "3002,Factory 3,12005,Icon_Factory,9,0,0,900,0,-1,1,0,3\n");
-    write("TableCostume.csv",
-          "CostumeID,Name,NameLocalize,Grade,Prefab,UIImage,PriceType,Price,IsDefault\n"
+          "3002,Factory 3,12005,Icon_Factory,9,0,0,900,0,-1,1,0,3\n"},
+          {"TableCostume.csv", "CostumeID,Name,NameLocalize,Grade,Prefab,UIImage,PriceType,Price,IsDefault\n"
           "1,Farmer,14001,Common,Farmer,Icon_Farmer,Gem,10,0\n"
-          "2,Cowboy,14002,Rare,Cowboy,Icon_Cowboy,Included,0,1\n");
-    return d.string();
-  }();
+          "2,Cowboy,14002,Rare,Cowboy,Icon_Cowboy,Included,0,1\n"},
+      });
   return dir;
 }
 
