@@ -6,7 +6,7 @@
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player_look.h"
-#include "core/game_manager.h"
+#include "game/game_startup.h"
 #include "game/farm_game.h"
 #include "platform/app/app_options.h"
 #include "platform/app/application.h"
@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
     farm::CreateGameCamera(a.scene(), player);
     if (opts.autoplay) farm::Autoplay::Create(a.scene());
     farm::QuillmoorUtil::OnGameStart();
-    farm::GameManager::OnGameStart();
+    farm::GameStartup::OnGameStart();
   };
   bool reportFailed = false;
   hooks.quit = [&](eng::Application& a) {
     if (startFailed) return;
     // Posts still in flight get a short real-time grace, so a short run delivers.
-    if (farm::QuillmoorEvent::IsInstance()) farm::QuillmoorEvent::instance()->FlushOnExit();
+    if (auto* events = farm::QuillmoorEvent::Find()) events->FlushOnExit();
     // Written while the farm still exists: the report reads the managers.
     if (!opts.reportPath.empty() && a.frames() > 0) {
       farm::RunSummary run;

@@ -4,7 +4,7 @@
 
 #include "characters/player.h"
 #include "characters/player_collider.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"

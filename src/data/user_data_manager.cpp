@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/time_manager.h"
+#include "core/ports.h"
 #include "data/table_data_manager.h"
 #include "platform/crypto/aes.h"
 #include "platform/json/json_record.h"
@@ -83,7 +84,7 @@ float UserDataManager::AddExp(float exp) {
     int prev = data_.lv;
     data_.lv = lv;
     Save();
-    if (onLevelUp) onLevelUp(prev, lv);
+    Ports::flow().OnLevelUp(prev, lv);
   }
   Save();
   return static_cast<float>(lv);
@@ -741,7 +742,7 @@ void UserDataManager::SetABTest(int value) {
 }
 
 void UserDataManager::ResetAllData() {
-  eng::KeyValueStore& s = IsInstance() ? m_Instance->store() : eng::KeyValueStore::Main();
+  eng::KeyValueStore& s = m_Instance ? m_Instance->store() : eng::KeyValueStore::Main();
   s.DeleteAll();
 }
 
@@ -840,7 +841,7 @@ void UserDataManager::Load(Action finish) {
         FlushNow();
       } else {
         InitUserData();
-        if (onFirstRun) onFirstRun();
+        Ports::flow().OnFirstRun();
       }
     } else if (DecodeGameData(text, SaveKey(), rec, &why)) {
       data_ = std::move(rec);

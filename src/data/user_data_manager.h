@@ -44,10 +44,6 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   static constexpr const char* kEtcCorruptPrefix = "EtcUserInfoCorrupt.";  // + 1, 2, ...
   static constexpr double kFlushInterval = 10.0;  // seconds of real time
 
-  // Wired by the game manager. onFirstRun: Load found no stored progress at all.
-  // onLevelUp: AddExp raised the level (once per call, after the new level is saved).
-  std::function<void()> onFirstRun;
-  std::function<void(int prevLv, int currentLv)> onLevelUp;
 
   // ---- storage ----
   // The store the records live in: the program's main store unless set (tests, tools).

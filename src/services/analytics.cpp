@@ -27,8 +27,8 @@ void Analytics::Awake() {
 }
 
 void Analytics::OnDestroy() {
-  if (revenueToken_ && QuillmoorAdMediation::IsInstance())
-    QuillmoorAdMediation::instance()->sdk().UnsubscribeRevenue(revenueToken_);
+  if (QuillmoorAdMediation* ads = revenueToken_ ? QuillmoorAdMediation::Find() : nullptr)
+    ads->sdk().UnsubscribeRevenue(revenueToken_);
   revenueToken_ = 0;
   SceneSingleton<Analytics>::OnDestroy();
 }
@@ -51,9 +51,9 @@ void Analytics::InitAnalyticsSdk() {
     if (!sdkOpened_) eng::Log::Warning("Analytics: " + why);
   }
   sdk_.Initialize();
-  if (!revenueToken_ && QuillmoorAdMediation::IsInstance()) {
+  if (QuillmoorAdMediation* ads = revenueToken_ ? nullptr : QuillmoorAdMediation::Find()) {
     eng::Ref<Analytics> self(this);
-    revenueToken_ = QuillmoorAdMediation::instance()->sdk().SubscribeRevenue(
+    revenueToken_ = ads->sdk().SubscribeRevenue(
         [self](const std::string&, const eng::AdInfo& info) {
           if (Analytics* a = self.get()) a->sdk_.NewAdRevenueEvent(info);
         });

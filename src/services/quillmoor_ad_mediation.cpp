@@ -1,6 +1,7 @@
 #include "services/quillmoor_ad_mediation.h"
 
 #include "core/game_manager.h"
+#include "core/ports.h"
 #include "platform/device/app_info.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
@@ -16,7 +17,7 @@ void AdEvent(AdAction action, const std::string& network, const std::string& uni
   if (Analytics* a = Analytics::instance()) a->LogAdEvent(action, AdType::RewardedVideo, network, unit);
 }
 
-std::string ABString() { return GameManager::IsInstance() ? GameManager::instance()->GetABTypeString() : ""; }
+std::string ABString() { return GameManager::instance()->GetABTypeString(); }
 
 }  // namespace
 
@@ -147,21 +148,14 @@ eng::Routine QuillmoorAdMediation::WaitRoutine(double seconds, Action callback) 
 }
 
 void QuillmoorAdMediation::SetCover(bool show) {
-  if (showLoadingAdsReward) {
-    showLoadingAdsReward(show);
-    return;
-  }
+  if (Ports::hud().ShowLoadingAdsReward(show)) return;
   coverShown_ = show;
   coverSince_ = eng::Time::realtimeSinceStartup;
 }
 
 bool QuillmoorAdMediation::RequestRewardedAd(const std::string& kind, Action grant) {
   if (!eng::AppInfo::InternetReachable()) {
-    if (showInternetFail) {
-      showInternetFail();
-    } else {
-      eng::Log::Info("Rewarded ad not requested: no internet");
-    }
+    if (!Ports::hud().ShowInternetFail()) eng::Log::Info("Rewarded ad not requested: no internet");
     return false;
   }
   const std::string ab = ABString();

@@ -37,7 +37,7 @@ EventParam Clean(const EventParam& p) {
 }
 
 int64_t PlaySeconds() {
-  if (QuillmoorTimer::IsInstance()) return static_cast<int64_t>(QuillmoorTimer::instance()->GetGameTime());
+  if (QuillmoorTimer* timer = QuillmoorTimer::Find()) return static_cast<int64_t>(timer->GetGameTime());
   return Store().GetInt(QuillmoorTimer::kGameTimeKey, 0);
 }
 

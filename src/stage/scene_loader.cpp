@@ -337,15 +337,17 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
 }
 
 bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error) {
-  looks::RegisterStagePrefabs();
   eng::NavMeshSystem& navSystem = eng::NavMeshSystem::Of(scene);
   eng::NavMeshBuilder& nav = navSystem.builder();
   std::vector<std::string> problems;
 
   eng::Scene::BuildScope build(scene);
-  StageManager* sm = scene.FindObjectOfType<StageManager>(true);
-  eng::GameObject* root = sm ? sm->gameObject() : scene.Create("StageManager");
-  if (!sm) sm = root->AddComponent<StageManager>();
+  StageManager* sm = StageManager::Find();
+  if (!sm) {
+    if (error) *error = file.path + ": no stage manager to hold the stages (the game is not built)";
+    return false;
+  }
+  eng::GameObject* root = sm->gameObject();
 
   // Meadow under and around the fields.
   float minZ = 0, maxZ = 0, maxX = 0;
@@ -424,8 +426,7 @@ bool LoadFarmScene(eng::Scene& scene, const std::string& path, std::string* erro
   SceneFile file;
   std::vector<std::string> errors;
   if (ReadSceneFile(path, file, errors)) {
-    looks::RegisterStagePrefabs();
-    const TableDataManager* tdm = TableDataManager::IsInstance() ? TableDataManager::instance() : nullptr;
+    const TableDataManager* tdm = TableDataManager::Find();
     if (tdm && tdm->loaded()) {
       CheckSceneAgainstTables(file, *tdm, errors);
     } else {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "characters/player.h"
+#include "core/ports.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "core/time_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
@@ -26,9 +26,8 @@ void Show(const eng::Ref<eng::GameObject>& go, bool on) {
     if (g->activeSelf() != on) g->SetActive(on);
 }
 
-Player* MyPlayer() { return GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr; }
 
-StageManager* Manager() { return StageManager::IsInstance() ? StageManager::instance() : nullptr; }
+StageManager* Manager() { return StageManager::Find(); }
 
 float Ratio(int remaining, int price) {
   if (price <= 0) return 0;
@@ -85,7 +84,6 @@ void StorageLevel::BindSign() {
 }
 
 const TableStorageInfo* StorageLevel::Row() const {
-  if (!TableDataManager::IsInstance()) return nullptr;
   return TableDataManager::instance()->GetStorageInfo(objectIndex, lv);
 }
 
@@ -113,7 +111,7 @@ void StorageLevel::SetUnLockWait(int already, GoldCallback updateGold) {
   state_ = State::Wait;
 
   const TableStorageInfo* row = Row();
-  const int playerLv = UserDataManager::IsInstance() ? UserDataManager::instance()->Lv() : 0;
+  const int playerLv = UserDataManager::instance()->Lv();
   StorageLevelUnlock* sign = unlockInfo.get();
   StageObjectContact* pad = contact.get();
   if (!row || playerLv < row->PlayerLv) {
@@ -175,7 +173,7 @@ void StorageLevel::EndPayment() {
   if (unlockCo) StopRoutine(unlockCo);
   unlockCo = {};
   paying_ = false;
-  if (Player* p = MyPlayer()) p->SetGoldUsing(false);
+  Ports::player().SetGoldUsing(false);
 }
 
 void StorageLevel::Bought() {
@@ -193,15 +191,16 @@ eng::Routine StorageLevel::Payment() {
   int remaining = price - priceAlready;
   // The bay's time comes from its remaining amount alone.
   const double duration =
-      GameConfigManager::IsInstance() ? GameConfigManager::instance()->GetGoldUseTime(remaining) : 3.0;
+      GameConfigManager::instance()->GetGoldUseTime(remaining);
   stepper_.Reset(GoldUseCurve::Make(remaining, duration));
 
-  Player* player = MyPlayer();
-  eng::Vec3 base = player ? player->GetPosition() : transform()->position();
+  PlayerPort& player = Ports::player();
+  eng::GameObject* po = player.Object();
+  eng::Vec3 base = po ? po->transform()->position() : transform()->position();
   float yaw = 0;
   if (eng::Camera* cam = eng::Camera::main()) yaw = eng::math::Yaw(cam->transform()->rotation());
   const eng::Vec3 coinTarget = base + eng::math::AngleAxis(yaw, eng::Vec3(0, 1, 0)) * eng::Vec3(0, 0, -1);
-  if (player) player->SetGoldUsing(true);
+  player.SetGoldUsing(true);
 
   double last = TimeManager::instance()->GetScaledGameTime();
   double coinTime = 0;
@@ -213,16 +212,15 @@ eng::Routine StorageLevel::Payment() {
     const int due = stepper_.Step(dt);
     UserDataManager* udm = UserDataManager::instance();
     StageManager* sm = Manager();
-    player = MyPlayer();
     if (udm->Gold() <= 0) {
       if (sm) sm->HudGoldNotEnough();
       break;
     }
-    if (player && player->IsAttack()) break;
+    if (player.IsAttacking()) break;
     if (due > 0) {
       const int pay = std::min({due, remaining, udm->Gold()});
       udm->UseGold(pay);
-      if (sm) sm->HudSetGold(udm->Gold());
+      Ports::hud().SetGold(udm->Gold());
       const float prevExp = udm->Exp();
       const int prevLv = udm->Lv();
       udm->AddExp(expRate * static_cast<float>(pay));
@@ -235,7 +233,7 @@ eng::Routine StorageLevel::Payment() {
       unlockPrice = std::max(0, remaining);
       if (StorageLevelUnlock* sign = unlockInfo.get()) sign->SetPriceInfo(unlockPrice);
       if (StageObjectContact* pad = contact.get()) pad->SetGauge2(Ratio(unlockPrice, price));
-      if (GamePlayManager::IsInstance()) GamePlayManager::instance()->HapticTick();
+      if (auto* found = GamePlayManager::Find()) found->HapticTick();
       // Last: a level reached may make the barn lay its bays out again.
       if (sm) sm->HudSetExp(prevExp, prevLv);
       if (priceAlready >= price) {
@@ -247,13 +245,14 @@ eng::Routine StorageLevel::Payment() {
     coinTime += dt;
     if (coinTime > GoldUseProcess::kCoinInterval) {
       coinTime -= GoldUseProcess::kCoinInterval;
-      if (sm && player) sm->ThrowCoin(player->GetPosition() + eng::Vec3(0, 1, 0), coinTarget);
+      po = player.Object();
+      if (sm && po) sm->ThrowCoin(po->transform()->position() + eng::Vec3(0, 1, 0), coinTarget);
     }
     co_await eng::NextFrame{};
   }
   unlockCo = {};
   paying_ = false;
-  if (Player* p = MyPlayer()) p->SetGoldUsing(false);
+  Ports::player().SetGoldUsing(false);
 }
 
 }  // namespace farm

@@ -24,7 +24,7 @@
 #include "stage/stage_object_info_collider.h"
 #include "stage/stage_object_lock.h"
 
-#include "characters/player_facility_contact.h"
+#include "stage/player_facility_contact.h"
 #include "stage/facility_barn.h"
 #include "stage/player_upgrade_center.h"
 #include "stage/storage_feed_level.h"
