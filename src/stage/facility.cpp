@@ -140,6 +140,8 @@ void Facility::LoadLockState(int paid, bool addBuildEnable, bool hideOnLevelLock
   }
 }
 
+void Facility::ShowGateLock() { LoadLockState(PaidAmount(), false, false); }
+
 void Facility::SetUpPriceLock(int paid, bool addBuildEnable) {
   const int price = UnlockPrice();
   const int remaining = price - paid;
@@ -183,7 +185,11 @@ void Facility::CheckUnlock() {
   eng::Ref<Facility> self(this);
   // Not available yet: a level-up must not open (or price) a building whose
   // opener is still locked, or a free one would open unseen and never be revealed.
-  if (OpenerLocked()) return;
+  // A gate is in view all the while, so its lock keeps up with the save, quietly.
+  if (OpenerLocked()) {
+    if (IsDoor()) ShowGateLock();
+    return;
+  }
   if (!gameObject()->activeSelf()) {
     const bool skip = sm && sm->TutorialCheckFactoryBuild();
     if (!skip && sm) {
