@@ -5,13 +5,13 @@
 #include "characters/player_facility_contact.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
-#include "core/time_manager.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "services/analytics.h"
 #include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
 #include "stage/gold_use_process.h"
 #include "stage/looks/sign_text.h"
 #include "stage/stage_manager.h"
@@ -379,8 +379,10 @@ void Facility::UnlockComplete() {
   if (row && row->EventIndex > 0) {
     if (UserDataManager* udm = Udm()) udm->SetEventIndex(row->EventIndex);
     const std::string idx = std::to_string(row->EventIndex);
-    const float playSeconds =
-        TimeManager::IsInstance() ? static_cast<float>(static_cast<long long>(TimeManager::instance()->GetGameTime())) : 0;
+    // The total play time of every run, as the server events carry it.
+    const float playSeconds = QuillmoorTimer::IsInstance()
+                                  ? static_cast<float>(static_cast<long long>(QuillmoorTimer::instance()->GetGameTime()))
+                                  : 0;
     if (Analytics* a = Analytics::instance()) {
       a->LogProgressionEvent(ProgressionStatus::Complete, idx);
       std::string ab = GameManager::IsInstance() ? GameManager::instance()->GetABTypeString() : "";
