@@ -6,13 +6,13 @@
 #include "core/ports.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
-#include "core/time_manager.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "services/analytics.h"
 #include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
 #include "stage/gold_use_process.h"
 #include "stage/looks/sign_text.h"
 #include "stage/stage_manager.h"
@@ -137,6 +137,8 @@ void Facility::LoadLockState(int paid, bool addBuildEnable, bool hideOnLevelLock
   }
 }
 
+void Facility::ShowGateLock() { LoadLockState(PaidAmount(), false, false); }
+
 void Facility::SetUpPriceLock(int paid, bool addBuildEnable) {
   const int price = UnlockPrice();
   const int remaining = price - paid;
@@ -180,7 +182,11 @@ void Facility::CheckUnlock() {
   eng::Ref<Facility> self(this);
   // Not available yet: a level-up must not open (or price) a building whose
   // opener is still locked, or a free one would open unseen and never be revealed.
-  if (OpenerLocked()) return;
+  // A gate is in view all the while, so its lock keeps up with the save, quietly.
+  if (OpenerLocked()) {
+    if (IsDoor()) ShowGateLock();
+    return;
+  }
   if (!gameObject()->activeSelf()) {
     const bool skip = Ports::tutorial().IsFactoryBuildStep();
     if (!skip && sm) {
@@ -370,8 +376,8 @@ void Facility::UnlockComplete() {
   if (row && row->EventIndex > 0) {
     if (UserDataManager* udm = Udm()) udm->SetEventIndex(row->EventIndex);
     const std::string idx = std::to_string(row->EventIndex);
-    const float playSeconds =
-        static_cast<float>(static_cast<long long>(TimeManager::instance()->GetGameTime()));
+    // The total play time of every run, as the server events carry it.
+    const float playSeconds = static_cast<float>(static_cast<long long>(QuillmoorTimer::instance()->GetGameTime()));
     if (Analytics* a = Analytics::instance()) {
       a->LogProgressionEvent(ProgressionStatus::Complete, idx);
       std::string ab = GameManager::instance()->GetABTypeString();

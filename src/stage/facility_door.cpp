@@ -30,7 +30,7 @@ void FacilityDoor::Load() {
     if (eng::GameObject* ls = lockState.get()) ls->SetActive(false);
     if (eng::GameObject* us = unlockState.get()) us->SetActive(true);
   } else {
-    LoadLockState(rec ? rec->goldAmount : 0, false, false);
+    ShowGateLock();
   }
   if (eng::GameObject* d = door.get()) d->SetActive(!IsUnlock());
 }

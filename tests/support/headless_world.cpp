@@ -21,6 +21,7 @@
 #include "platform/time/time.h"
 #include "platform/ui/ui_system.h"
 #include "presentation/camera_controller.h"
+#include "services/quillmoor_util.h"
 #include "stage/facility.h"
 #include "stage/scene_loader.h"
 #include "stage/stage.h"
@@ -81,6 +82,8 @@ HeadlessWorld::~HeadlessWorld() {
 
 bool HeadlessWorld::Start(double maxSeconds) {
   if (!built_) return false;
+  // The app's order: the maker's utility (play-time timer, event client) first.
+  QuillmoorUtil::OnGameStart();
   GameStartup::OnGameStart();
   const bool ok = RunUntil([] { return GameManager::instance()->loadCompleted(); }, maxSeconds);
   if (!ok && error.empty()) error = "start-up did not complete";
