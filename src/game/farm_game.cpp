@@ -4,6 +4,7 @@
 
 #include "characters/player_look.h"
 #include "characters/player_port.h"
+#include "characters/worker_center_prefabs.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
@@ -16,6 +17,7 @@
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
+#include "factory/factory_prefabs.h"
 #include "game/game_startup.h"
 #include "platform/config/settings.h"
 #include "platform/core/game_object.h"
@@ -24,6 +26,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
+#include "progression/mission_board_prefab.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -85,13 +88,15 @@ void CreateManagers(const std::string& assets) {
   GoldUseProcess::Create();
 }
 
-// Each part's prefabs and looks, before the scene file is read.
-void RegisterPrefabs() {
+}  // namespace
+
+void RegisterGamePrefabs() {
   looks::RegisterStagePrefabs();
   RegisterCharacterLooks();
+  RegisterWorkerCenterPrefabs();
+  RegisterFactoryPrefabs();
+  RegisterMissionBoardPrefab();
 }
-
-}  // namespace
 
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error) {
   std::string assets = eng::Settings::FindAssetsDir(options.assetsDir);
@@ -132,7 +137,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.hud = &run->screen;
   ports.flow = &run->flow;
   Ports::Install(ports);
-  RegisterPrefabs();
+  RegisterGamePrefabs();
 
   eng::Scene::BuildScope build(scene);
   CreateManagers(assets);
