@@ -29,7 +29,7 @@ StageManager* Manager() { return StageManager::IsInstance() ? StageManager::inst
 UserDataManager* Udm() { return UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr; }
 bool RecordUnlocked(int index) {
   UserDataManager* udm = Udm();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(index) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(index) : std::nullopt;
   return rec && rec->state == 1;
 }
 }  // namespace
@@ -60,7 +60,7 @@ int Facility::UnlockPrice() const { return tableInfo ? tableInfo->UnlockPrice : 
 
 int Facility::PaidAmount() const {
   UserDataManager* udm = Udm();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : std::nullopt;
   return rec ? rec->goldAmount : 0;
 }
 

@@ -24,7 +24,7 @@ void FacilityDoor::Load() {
   // A gate stands in view whatever its opener's state; only its lock differs.
   gameObject()->SetActive(true);
   UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : std::nullopt;
   if (rec && rec->state == 1) {
     if (eng::GameObject* ls = lockState.get()) ls->SetActive(false);
     if (eng::GameObject* us = unlockState.get()) us->SetActive(true);
