@@ -30,7 +30,7 @@ StageManager* Manager() { return StageManager::Find(); }
 UserDataManager* Udm() { return UserDataManager::Find(); }
 bool RecordUnlocked(int index) {
   UserDataManager* udm = Udm();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(index) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(index) : std::nullopt;
   return rec && rec->state == 1;
 }
 }  // namespace
@@ -61,7 +61,7 @@ int Facility::UnlockPrice() const { return tableInfo ? tableInfo->UnlockPrice : 
 
 int Facility::PaidAmount() const {
   UserDataManager* udm = Udm();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : std::nullopt;
   return rec ? rec->goldAmount : 0;
 }
 

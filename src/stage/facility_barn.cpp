@@ -63,7 +63,7 @@ void FacilityBarn::CollectLevels() {
 
 int FacilityBarn::CapacityLv() const {
   UserDataManager* udm = Udm();
-  const UserBarnInfo* rec = udm ? udm->GetBarnInfo(ObjectIndex) : nullptr;
+  const std::optional<UserBarnInfo> rec = udm ? udm->GetBarnInfo(ObjectIndex) : std::nullopt;
   if (!rec) return 0;
   // An edited record must not reach past the bays (or below the first).
   const int bays = std::max(1, static_cast<int>(levels.size()));

@@ -24,8 +24,7 @@ void FacilityDoor::Load() {
   }
   // A gate stands in view whatever its opener's state; only its lock differs.
   gameObject()->SetActive(true);
-  UserDataManager* udm = UserDataManager::Find();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = UserDataManager::instance()->GetStageObjectInfo(ObjectIndex);
   if (rec && rec->state == 1) {
     if (eng::GameObject* ls = lockState.get()) ls->SetActive(false);
     if (eng::GameObject* us = unlockState.get()) us->SetActive(true);

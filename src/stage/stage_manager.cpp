@@ -201,7 +201,7 @@ void StageManager::UpdateBuildEnable() {
     if (!f || !f->gameObject()->activeInHierarchy()) continue;
     int remaining = e.price;
     if (udm)
-      if (const UserStageObjectInfo* rec = udm->GetStageObjectInfo(f->GetObjectIndex())) remaining = e.price - rec->goldAmount;
+      if (const auto rec = udm->GetStageObjectInfo(f->GetObjectIndex())) remaining = e.price - rec->goldAmount;
     if (gold >= remaining && remaining < best) {
       choice = f;
       best = e.price;
