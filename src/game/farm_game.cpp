@@ -11,6 +11,7 @@
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
+#include "game/game_identity.h"
 #include "platform/config/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
@@ -25,6 +26,7 @@
 namespace farm {
 
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error) {
+  RegisterGameIdentity();
   std::string assets = eng::Settings::FindAssetsDir(options.assetsDir);
   if (assets.empty()) {
     if (error) *error = "no assets folder found (config/settings.json); pass --assets DIR";

@@ -1,0 +1,10 @@
+#pragma once
+// What the engine learns about this game before anything else runs: its
+// pictures in the sprite library.
+
+namespace farm {
+
+// Safe to call any number of times (every test world does).
+void RegisterGameIdentity();
+
+}  // namespace farm
