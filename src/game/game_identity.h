@@ -1,6 +1,6 @@
 #pragma once
 // What the engine learns about this game before anything else runs: its
-// pictures in the sprite library.
+// pictures in the sprite library and the names of its collision layers.
 
 namespace farm {
 
