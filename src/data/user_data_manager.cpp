@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/game_settings.h"
 #include "core/time_manager.h"
 #include "data/table_data_manager.h"
 #include "platform/crypto/aes.h"
@@ -686,7 +687,7 @@ bool UserDataManager::DecodeGameData(std::string_view text, std::string_view key
 }
 
 std::string_view UserDataManager::SaveKey() {
-  if (saveKey_.empty()) saveKey_ = eng::Settings::Main().saveDataKey;
+  if (saveKey_.empty()) saveKey_ = GameSettings::Main().saveDataKey;
   return saveKey_.bytes();
 }
 

@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
 #include "core/game_play_manager.h"
+#include "core/game_settings.h"
 #include "core/time_manager.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
@@ -27,17 +28,17 @@ namespace farm {
 
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error) {
   RegisterGameIdentity();
-  std::string assets = eng::Settings::FindAssetsDir(options.assetsDir);
+  std::string assets = eng::FindAssetsDir(options.assetsDir);
   if (assets.empty()) {
     if (error) *error = "no assets folder found (config/settings.json); pass --assets DIR";
     return false;
   }
   std::string why;
-  if (!eng::Settings::Main().Load(assets, &why)) {
+  if (!GameSettings::Main().Load(assets, &why)) {
     if (error) *error = why;
     return false;
   }
-  eng::Settings::Main().ApplyToAppInfo();
+  GameSettings::Main().ApplyToAppInfo();
   // Config holders read their files when they wake, before anything else asks.
   CommonFunc::SetConfigDir(assets + "/config");
   if (options.openStore) {

@@ -1,6 +1,7 @@
 #include "services/quillmoor_ad_mediation.h"
 
 #include "core/game_manager.h"
+#include "core/game_settings.h"
 #include "platform/device/app_info.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
@@ -23,7 +24,7 @@ std::string ABString() { return GameManager::IsInstance() ? GameManager::instanc
 void QuillmoorAdMediation::Awake() {
   SceneSingleton<QuillmoorAdMediation>::Awake();
   if (m_Instance != this) return;
-  Configure(eng::Settings::Main().ads);
+  Configure(GameSettings::Main().ads);
   // Handlers from the start, so a request made before the SDK is up still
   // ends (through the load-failure path) instead of waiting forever.
   RegisterHandlers();

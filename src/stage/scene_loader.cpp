@@ -165,7 +165,7 @@ void BuildField(eng::Scene& scene, eng::GameObject& stageGo, const SceneStageEnt
 }  // namespace
 
 std::string DefaultFarmScenePath() {
-  const std::string assets = eng::Settings::FindAssetsDir();
+  const std::string assets = eng::FindAssetsDir();
   return (assets.empty() ? std::string(FARM_SOURCE_DIR "/assets") : assets) + "/scenes/farm.json";
 }
 

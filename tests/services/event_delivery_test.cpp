@@ -21,7 +21,7 @@ namespace {
 
 QuillmoorEvent* Start(World& w, const std::string& url) {
   w.Launch();
-  eng::Settings::Main().eventServerUrl = url;
+  farm::GameSettings::Main().eventServerUrl = url;
   farm::QuillmoorUtil::OnGameStart();
   return QuillmoorEvent::instance();
 }

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "../../tools/event_collector_server.h"
+#include "core/game_settings.h"
 #include "core/scene_singleton.h"
-#include "platform/config/settings.h"
+#include "game/game_identity.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/scene.h"
 #include "platform/device/app_info.h"
@@ -35,14 +36,15 @@ struct World {
   double now = 0;
 
   explicit World(const std::string& tag) : dir(TempDir(tag)) {
-    eng::Settings& s = eng::Settings::Main();
-    s = eng::Settings{};
+    farm::RegisterGameIdentity();
+    farm::GameSettings& s = farm::GameSettings::Main();
+    s = farm::GameSettings{};
     s.eventKey = eng::SecretKey(kEventKey);
     eng::AppInfo::Reset();
   }
   ~World() {
     if (scene) Quit();
-    eng::Settings::Main() = eng::Settings{};
+    farm::GameSettings::Main() = farm::GameSettings{};
     std::filesystem::remove_all(dir);
   }
 
