@@ -8,6 +8,7 @@
 #include "characters/player_look.h"
 #include "game/game_startup.h"
 #include "game/farm_game.h"
+#include "game/game_identity.h"
 #include "platform/app/app_options.h"
 #include "platform/app/application.h"
 #include "services/quillmoor_event.h"
@@ -15,6 +16,7 @@
 #include "stage/scene_loader.h"
 
 int main(int argc, char** argv) {
+  farm::RegisterGameIdentity();  // the engine's messages and the window already use the name
   eng::AppOptions opts;
   std::string error;
   if (!eng::ParseAppOptions(argc, argv, opts, error)) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/game_settings.h"
 #include "core/time_manager.h"
 #include "core/ports.h"
 #include "data/table_data_manager.h"
@@ -727,7 +728,7 @@ bool UserDataManager::DecodeGameData(std::string_view text, std::string_view key
 }
 
 std::string_view UserDataManager::SaveKey() {
-  if (saveKey_.empty()) saveKey_ = eng::Settings::Main().saveDataKey;
+  if (saveKey_.empty()) saveKey_ = GameSettings::Main().saveDataKey;
   return saveKey_.bytes();
 }
 

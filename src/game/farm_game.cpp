@@ -10,6 +10,7 @@
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
+#include "core/game_settings.h"
 #include "core/gold_exp_rate_info.h"
 #include "core/ports.h"
 #include "core/prefab_manager.h"
@@ -18,6 +19,7 @@
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/factory_prefabs.h"
+#include "game/game_identity.h"
 #include "game/game_startup.h"
 #include "platform/config/settings.h"
 #include "platform/core/game_object.h"
@@ -99,17 +101,18 @@ void RegisterGamePrefabs() {
 }
 
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error) {
-  std::string assets = eng::Settings::FindAssetsDir(options.assetsDir);
+  RegisterGameIdentity();
+  std::string assets = eng::FindAssetsDir(options.assetsDir);
   if (assets.empty()) {
     if (error) *error = "no assets folder found (config/settings.json); pass --assets DIR";
     return false;
   }
   std::string why;
-  if (!eng::Settings::Main().Load(assets, &why)) {
+  if (!GameSettings::Main().Load(assets, &why)) {
     if (error) *error = why;
     return false;
   }
-  eng::Settings::Main().ApplyToAppInfo();
+  GameSettings::Main().ApplyToAppInfo();
   // Config holders read their files when they wake, before anything else asks.
   CommonFunc::SetConfigDir(assets + "/config");
   if (options.openStore) {

@@ -1,6 +1,6 @@
 #include "services/analytics.h"
 
-#include "platform/config/settings.h"
+#include "core/game_settings.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -23,7 +23,7 @@ eng::ProgressionStatus ToSdk(ProgressionStatus s) {
 void Analytics::Awake() {
   SceneSingleton<Analytics>::Awake();
   if (m_Instance != this) return;
-  attributionAppTokenAndroid = eng::Settings::Main().attributionAppToken;
+  attributionAppTokenAndroid = GameSettings::Main().attributionAppToken;
 }
 
 void Analytics::OnDestroy() {

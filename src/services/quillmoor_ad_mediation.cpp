@@ -1,6 +1,7 @@
 #include "services/quillmoor_ad_mediation.h"
 
 #include "core/game_manager.h"
+#include "core/game_settings.h"
 #include "core/ports.h"
 #include "platform/device/app_info.h"
 #include "platform/log/log.h"
@@ -24,7 +25,7 @@ std::string ABString() { return GameManager::instance()->GetABTypeString(); }
 void QuillmoorAdMediation::Awake() {
   SceneSingleton<QuillmoorAdMediation>::Awake();
   if (m_Instance != this) return;
-  Configure(eng::Settings::Main().ads);
+  Configure(GameSettings::Main().ads);
   // Handlers from the start, so a request made before the SDK is up still
   // ends (through the load-failure path) instead of waiting forever.
   RegisterHandlers();

@@ -20,7 +20,7 @@ using services_test::World;
 namespace {
 
 QuillmoorEvent* Start(World& w, const std::string& url) {
-  eng::Settings::Main().eventServerUrl = url;
+  farm::GameSettings::Main().eventServerUrl = url;
   w.Launch();
   farm::QuillmoorUtil::OnGameStart();
   return QuillmoorEvent::instance();

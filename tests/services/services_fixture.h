@@ -11,15 +11,16 @@
 #include "../../tools/event_collector_server.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
+#include "core/game_settings.h"
 #include "core/scene_singleton.h"
 #include "core/time_manager.h"
+#include "game/game_identity.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
 #include "services/quillmoor_event.h"
 #include "services/quillmoor_timer.h"
 #include "services/quillmoor_util_ui.h"
-#include "platform/config/settings.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/scene.h"
 #include "platform/device/app_info.h"
@@ -44,14 +45,15 @@ struct World {
   double now = 0;
 
   explicit World(const std::string& tag) : dir(TempDir(tag)) {
-    eng::Settings& s = eng::Settings::Main();
-    s = eng::Settings{};
+    farm::RegisterGameIdentity();
+    farm::GameSettings& s = farm::GameSettings::Main();
+    s = farm::GameSettings{};
     s.eventKey = eng::SecretKey(kEventKey);
     eng::AppInfo::Reset();
   }
   ~World() {
     if (scene) Quit();
-    eng::Settings::Main() = eng::Settings{};
+    farm::GameSettings::Main() = farm::GameSettings{};
     std::filesystem::remove_all(dir);
   }
 

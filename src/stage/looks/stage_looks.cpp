@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include "core/game_layers.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/fx/particle_effect.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/layers.h"
 #include "platform/render/mesh_renderer.h"
 #include "stage/facility.h"
 #include "stage/facility_door.h"
@@ -54,7 +54,7 @@ constexpr unsigned kTextDark = 0x4a3420;
 
 eng::BoxCollider* Solid(GameObject& parent, const char* name, const Vec3& center, const Vec3& size) {
   GameObject* go = Child(parent, name, center);
-  go->set_layer(eng::Layers::kWall);
+  go->set_layer(kLayerWall);
   auto* c = go->AddComponent<eng::BoxCollider>();
   c->set_size(size);
   return c;
@@ -230,7 +230,7 @@ void Fence(GameObject& b, float w, float d, unsigned rgb, float gap) {
       Part(b, "Post", MeshShape::Box(Vec3(0.16f, 0.95f, 0.16f)), rgb, p + Vec3(0, 0.47f, 0));
     }
     GameObject* s = Child(b, "FenceSolid", mid + Vec3(0, 0.5f, 0), yaw);
-    s->set_layer(eng::Layers::kWall);
+    s->set_layer(kLayerWall);
     s->AddComponent<eng::BoxCollider>()->set_size(Vec3(0.2f, 1.0f, len));
     s->AddComponent<FacilityPlayerCollider>();
   };
