@@ -48,7 +48,9 @@ eng::SettingsSchema<GameSettings> MakeSchema() {
   s.Key("ads.loadSeconds", &S::ads, &Ads::loadSeconds).Env("FARM_AD_LOAD_SECONDS").AtLeast(0, "seconds");
   s.Key("ads.displayFailRate", &S::ads, &Ads::displayFailRate).Env("FARM_AD_DISPLAY_FAIL_RATE").Between(0, 1);
   s.Key("ads.videoSeconds", &S::ads, &Ads::videoSeconds).Env("FARM_AD_VIDEO_SECONDS").AtLeast(0, "seconds");
-  s.Key("ads.closableAfterSeconds", &S::ads, &Ads::closableAfterSeconds).Env("FARM_AD_CLOSABLE_AFTER").AtLeast(0, "seconds");
+  s.Key("ads.closableAfterSeconds", &S::ads, &Ads::closableAfterSeconds)
+      .Env("FARM_AD_CLOSABLE_AFTER")
+      .AtLeast(0, "seconds");
   s.Key("ads.autoClose", &S::ads, &Ads::autoClose).Env("FARM_AD_AUTO_CLOSE");
   s.Key("ads.rewardAfterHidden", &S::ads, &Ads::rewardAfterHidden).Env("FARM_AD_REWARD_AFTER_HIDDEN");
   s.Key("ads.revenuePerImpression", &S::ads, &Ads::revenuePerImpression).Env("FARM_AD_REVENUE").AtLeast(0);

@@ -44,7 +44,8 @@ std::string Number(double v) {
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   size_t from = 0;
-  for (size_t dot; (dot = path.find('.', from)) != std::string::npos; from = dot + 1) parts.push_back(path.substr(from, dot - from));
+  for (size_t dot; (dot = path.find('.', from)) != std::string::npos; from = dot + 1)
+    parts.push_back(path.substr(from, dot - from));
   parts.push_back(path.substr(from));
   return parts;
 }
@@ -126,7 +127,8 @@ bool ReadEnv(const std::string& name, const char* v, SettingType type, void* fie
       errno = 0;
       char* end = nullptr;
       double d = std::strtod(v, &end);
-      if (end == v || *end != '\0' || errno == ERANGE || !std::isfinite(d)) return Fail(error, name + " must be a number");
+      if (end == v || *end != '\0' || errno == ERANGE || !std::isfinite(d))
+        return Fail(error, name + " must be a number");
       if (type == SettingType::Float)
         *static_cast<float*>(field) = static_cast<float>(d);
       else
@@ -309,7 +311,8 @@ bool SettingsSchemaBase::Fill(void* target, std::string_view jsonText, const std
           break;
         case K::AtLeast:
           if (!(number >= r.low) || !std::isfinite(number))
-            return Fail(error, k.path_ + " must be " + Number(r.low) + (r.unit.empty() ? "" : " " + r.unit) + " or more");
+            return Fail(error,
+                        k.path_ + " must be " + Number(r.low) + (r.unit.empty() ? "" : " " + r.unit) + " or more");
           break;
       }
     }

@@ -78,8 +78,6 @@ class SettingKey {
   SettingKey& AtLeast(double low, std::string unit = {});
 
   const std::string& path() const { return path_; }
-  const std::string& env() const { return env_; }
-  SettingType type() const { return type_; }
 
  private:
   friend class SettingsSchemaBase;
@@ -100,9 +98,6 @@ class SettingKey {
 
 // The untyped half of SettingsSchema<T>.
 class SettingsSchemaBase {
- public:
-  const std::deque<SettingKey>& keys() const { return keys_; }
-
  protected:
   using Check = std::function<bool(const void*, std::string*)>;
   SettingKey& AddKey(std::string path, SettingType type, std::function<void*(void*)> field);
@@ -136,7 +131,9 @@ class SettingsSchema : public SettingsSchemaBase {
   // A rule across keys, run after the rules declared before it. It writes
   // its reason to *why (never a secret's value) and returns false to refuse.
   SettingsSchema& Check(std::function<bool(const T&, std::string* why)> check) {
-    AddCheck([check = std::move(check)](const void* t, std::string* why) { return check(*static_cast<const T*>(t), why); });
+    AddCheck([check = std::move(check)](const void* t, std::string* why) {
+      return check(*static_cast<const T*>(t), why);
+    });
     return *this;
   }
 
