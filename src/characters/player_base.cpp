@@ -39,38 +39,58 @@ void FaceTowards(eng::Transform* self, const eng::Vec3& point) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- flights
+
+CarryFlight::CarryFlight(const eng::Vec3& start, const eng::Vec3& target, double seconds, eng::AnimationCurve curve)
+    : from(start), to(target), duration(seconds > kMinDuration ? seconds : kMinDuration), hop(std::move(curve)) {}
+
+bool CarryFlight::Step(eng::Transform& t, double dt) {
+  if (dt > 0) elapsed += dt;
+  const float u = static_cast<float>(elapsed / duration);
+  const bool landed = elapsed >= duration;
+  eng::Vec3 p = to;
+  if (!landed) {
+    p = eng::math::Lerp(from, to, u);
+    p.y += kHopHeight * hop.Evaluate(u);
+  }
+  t.setLocalPosition(p);
+  t.setLocalRotation(eng::math::Slerp(t.localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
+  return landed;
+}
+
+eng::Routine FlyCarried(eng::Ref<eng::Component> item, CarryFlight flight, std::function<bool()> keep,
+                        Action landed) {
+  double last = TimeManager::instance()->GetScaledGameTime();
+  while (true) {
+    eng::Component* c = item.get();
+    // Handed on (or gone) before it landed: the new holder moves it now.
+    if (!c || (keep && !keep())) co_return;
+    const double now = TimeManager::instance()->GetScaledGameTime();
+    const double dt = now - last;
+    last = now;
+    if (flight.Step(*c->transform(), dt)) break;
+    co_await eng::NextFrame{};
+  }
+  if (landed) landed();
+}
+
 // ---------------------------------------------------------------- feed item
 
-void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve* curve, Action finish) {
+void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop, Action finish) {
   StopMove();
   moveTarget_ = target;
   moveFinish_ = std::move(finish);
   flying_ = true;
-  moveCo_ = StartRoutine(MoveRoutine(duration, target, curve));
+  eng::Ref<FeedItem> self(this);
+  moveCo_ = StartRoutine(FlyCarried(self, CarryFlight(transform()->localPosition(), target, duration, hop), nullptr,
+                                    [self] {
+                                      if (FeedItem* f = self.get()) {
+                                        f->moveCo_ = {};
+                                        f->Land();
+                                      }
+                                    }));
   // Refused on a hidden hand: no flight to watch, it lands at once.
   if (!moveCo_ && flying_) Land();
-}
-
-eng::Routine FeedItem::MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve) {
-  eng::Transform* t = transform();
-  const eng::Vec3 start = t->localPosition();
-  double elapsed = 0;
-  double last = TimeManager::instance()->GetScaledGameTime();
-  const double d = duration > 1e-4f ? duration : 1e-4;
-  while (true) {
-    const double now = TimeManager::instance()->GetScaledGameTime();
-    elapsed += now - last;
-    last = now;
-    const float u = static_cast<float>(elapsed / d);
-    eng::Vec3 p = eng::math::Lerp(start, target, u);
-    if (curve) p.y += 2.0f * curve->Evaluate(u);
-    t->setLocalPosition(p);
-    t->setLocalRotation(eng::math::Slerp(t->localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
-    if (elapsed >= d) break;
-    co_await eng::NextFrame{};
-  }
-  moveCo_ = {};
-  Land();
 }
 
 void FeedItem::Land() {
@@ -203,7 +223,7 @@ void PlayerBase::AddFeed(FeedItem* item) {
   item->transform()->SetParent(hand, true);
   eng::Ref<PlayerBase> self(this);
   eng::Ref<FeedItem> unit(item);
-  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), &curve, [self, unit, full] {
+  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), curve, [self, unit, full] {
     PlayerBase* me = self.get();
     FeedItem* f = unit.get();
     if (!me || !f) return;
@@ -295,7 +315,15 @@ bool PlayerBase::AddAnimalProduct(ProductItem* item) {
   }
   eng::Ref<PlayerBase> self(this);
   eng::Ref<ProductItem> product(item);
-  StartRoutine(GetItem(product, [self, product] {
+  eng::Transform* t = item->transform();
+  t->SetParent(Back ? Back->transform() : transform(), true);
+  CarryFlight flight(t->localPosition(), ProductSlot(GetAnimalProductAmount() - 1), ProductPickupDuration(), curve);
+  auto mine = [self, product] {
+    PlayerBase* me = self.get();
+    return me && std::find(me->animalProductList.begin(), me->animalProductList.end(), product) !=
+                     me->animalProductList.end();
+  };
+  StartRoutine(FlyCarried(product, std::move(flight), mine, [self, product] {
     PlayerBase* me = self.get();
     ProductItem* p = product.get();
     if (!me || !p) return;
@@ -309,36 +337,6 @@ bool PlayerBase::AddAnimalProduct(ProductItem* item) {
     }
   }));
   return true;
-}
-
-eng::Routine PlayerBase::GetItem(eng::Ref<ProductItem> item, Action finish) {
-  if (!item) co_return;
-  eng::Transform* back = Back ? Back->transform() : transform();
-  eng::Transform* t = item->transform();
-  t->SetParent(back, true);
-  const double duration = std::max(1e-4, static_cast<double>(ProductPickupDuration()));
-  const eng::Vec3 start = t->localPosition();
-  const eng::Vec3 target(0, productHeight * static_cast<float>(GetAnimalProductAmount()), 0);
-  double elapsed = 0;
-  double last = Now();
-  while (true) {
-    ProductItem* p = item.get();
-    // Handed on (or gone) before it landed: the new holder moves it now.
-    if (!p || std::find(animalProductList.begin(), animalProductList.end(), item) == animalProductList.end())
-      co_return;
-    const double now = Now();
-    elapsed += now - last;
-    last = now;
-    const float u = static_cast<float>(elapsed / duration);
-    eng::Vec3 pos = eng::math::Lerp(start, target, u);
-    pos.y += 2.0f * curve.Evaluate(u);
-    t = p->transform();
-    t->setLocalPosition(pos);
-    t->setLocalRotation(eng::math::Slerp(t->localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
-    if (elapsed >= duration) break;
-    co_await eng::NextFrame{};
-  }
-  if (finish) finish();
 }
 
 void PlayerBase::StartThrowProduct(MaterialReceiver* storage, bool force) {

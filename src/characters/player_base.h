@@ -95,7 +95,6 @@ class PlayerBase : public FeedCarrier {
  protected:
   eng::Routine GetFeedRun(eng::Ref<StorageFeedLevel> storage);
   eng::Routine StartFeeding(eng::Ref<FeedReceiver> bucket);
-  eng::Routine GetItem(eng::Ref<ProductItem> item, Action finish);
   eng::Routine ThrowProduct(eng::Ref<MaterialReceiver> storage, bool force);
   void HapticTick() const;
   void TutorialNext(int step) const;

@@ -3,19 +3,48 @@
 // animals' products, the pens' buckets, the factory's storage and the display
 // stacks on the hand and the back derive from these, so a carrier only knows
 // the calls it makes.
+#include <functional>
+
 #include "core/scene_singleton.h"
 #include "platform/anim/animation_curve.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
 
 namespace eng {
 class GameObject;
+class Transform;
 }
 
 namespace farm {
 
 class Stage;
 class PlayerBase;
+
+// An item flying onto a carrier, in its parent's space: the straight line from
+// `from` to `to` by u = clamp(elapsed / duration), lifted by 2 x hop(u), turning
+// to no rotation. The hop is a copy, so the flight reads nothing of whoever
+// started it.
+struct CarryFlight {
+  static constexpr double kMinDuration = 1e-4;
+  static constexpr float kHopHeight = 2.0f;
+
+  eng::Vec3 from{0}, to{0};
+  double duration = kMinDuration;
+  eng::AnimationCurve hop;
+  double elapsed = 0;
+
+  CarryFlight() = default;
+  CarryFlight(const eng::Vec3& from, const eng::Vec3& to, double duration, eng::AnimationCurve hop);
+  // Advances by dt and places `t`; true once landed, resting exactly on `to`.
+  bool Step(eng::Transform& t, double dt);
+};
+
+// Flies `item` along `flight` on the game clock, one step a frame (the first at
+// once), then calls `landed`. Ends without `landed` when the item is gone or
+// `keep` (if given) says the item is no longer the starter's to move.
+eng::Routine FlyCarried(eng::Ref<eng::Component> item, CarryFlight flight, std::function<bool()> keep,
+                        Action landed);
 
 // One unit of feed: made by a barn's bay, carried in the hand, dropped into a
 // bucket or thrown at an animal.
@@ -31,9 +60,8 @@ class FeedCarrier : public eng::Component {
 class FeedItem : public eng::Component {
  public:
   // Flies in the carrier's hand-stack space from where it is now to the local
-  // point `target`: straight line by clamp(t / duration), plus 2 x curve(t /
-  // duration) on the height, turning to no rotation; `finish` when it lands.
-  virtual void MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve* curve, Action finish);
+  // point `target` (a CarryFlight with `hop`); `finish` when it lands.
+  virtual void MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop, Action finish);
   // Thrown from the character at an animal: `rotate` is the heading in degrees.
   // The base detaches the unit and lets it vanish; the animals' feed overrides it.
   virtual void Throw(float rotate, Action ready, float throwSpdY, float throwSpdZ);
@@ -45,7 +73,6 @@ class FeedItem : public eng::Component {
   void OnDisable() override;
 
  protected:
-  eng::Routine MoveRoutine(float duration, eng::Vec3 target, const eng::AnimationCurve* curve);
   void Land();
   eng::RoutineHandle moveCo_;
   eng::Vec3 moveTarget_{0};

@@ -39,30 +39,41 @@ int GoldUseStepper::Step(double dt) {
   return d > 2000000000LL ? 2000000000 : static_cast<int>(d);
 }
 
-double GoldUseProcess::DurationFor(int price, int remaining) {
+double GoldUseProcess::DurationFor(int price, int remaining, GoldUseTiming timing) {
   if (price <= 0 || remaining <= 0) return GoldUseCurve::kMinDuration;
   const GameConfigManager* cfg = GameConfigManager::Find();
-  const double full = cfg ? cfg->GetGoldUseTime(price) : GameConfigManager::kDefaultGoldUseTime;
-  const double t = full * static_cast<double>(remaining) / static_cast<double>(price);
+  double t = 0;
+  if (timing == GoldUseTiming::OfRemaining) {
+    t = cfg ? cfg->GetGoldUseTime(remaining) : GameConfigManager::kDefaultGoldUseTime;
+  } else {
+    const double full = cfg ? cfg->GetGoldUseTime(price) : GameConfigManager::kDefaultGoldUseTime;
+    t = full * static_cast<double>(remaining) / static_cast<double>(price);
+  }
   return std::max(t, GoldUseCurve::kMinDuration);
 }
 
 void GoldUseProcess::StartGoldUse(int fullPrice, int already, UpdateCallback update, Action unlock) {
+  GoldUseRequest r;
+  r.price = fullPrice;
+  r.priceAlready = already;
+  if (update) r.onPaid = [update = std::move(update)](int paid) { update(static_cast<float>(paid)); };
+  r.onComplete = std::move(unlock);
+  StartGoldUse(std::move(r));
+}
+
+int GoldUseProcess::StartGoldUse(GoldUseRequest request) {
   if (running_) FinishGoldUse();
-  ++generation_;
-  price = fullPrice;
-  priceAlready = already;
-  updateCallback = std::move(update);
-  unlockCallback = std::move(unlock);
+  ++id_;
+  price = request.price;
+  priceAlready = request.priceAlready;
   const int remaining = price - priceAlready;
   if (remaining <= 0) {
     // Nothing left to pay (a price lowered to what was paid, or a free lock):
     // open at once, without taking gold or giving experience.
-    Action cb = unlockCallback;
-    if (cb) cb();
-    return;
+    if (request.onComplete) request.onComplete();
+    return 0;
   }
-  stepper_.Reset(GoldUseCurve::Make(remaining, DurationFor(price, remaining)));
+  stepper_.Reset(GoldUseCurve::Make(remaining, DurationFor(price, remaining, request.timing)));
 
   eng::GameObject* po = Ports::player().Object();
   eng::Vec3 base = po ? po->transform()->position() : transform()->position();
@@ -73,9 +84,12 @@ void GoldUseProcess::StartGoldUse(int fullPrice, int already, UpdateCallback upd
   lastTime_ = TimeManager::instance()->GetScaledGameTime();
 
   running_ = true;
+  holding_ = request.holdEvents;
   Ports::player().SetGoldUsing(true);
-  if (auto* found = StageManager::Find()) found->SetProcessEvtWait(true);
-  unlockCo = StartRoutine(Run());
+  if (StageManager* sm = holding_ ? StageManager::Find() : nullptr) sm->SetProcessEvtWait(true);
+  const int id = id_;
+  unlockCo = StartRoutine(Run(std::move(request)));
+  return id;
 }
 
 void GoldUseProcess::FinishGoldUse() {
@@ -84,18 +98,33 @@ void GoldUseProcess::FinishGoldUse() {
   End();
 }
 
+void GoldUseProcess::FinishGoldUse(int id) {
+  if (IsRunning(id)) FinishGoldUse();
+}
+
 void GoldUseProcess::End() {
   if (!running_) return;
   unlockCo = {};
   running_ = false;
   Ports::player().SetGoldUsing(false);
-  if (auto* found = StageManager::Find()) found->SetProcessEvtWait(false);
+  if (StageManager* sm = holding_ ? StageManager::Find() : nullptr) sm->SetProcessEvtWait(false);
+  holding_ = false;
 }
 
-eng::Routine GoldUseProcess::Run() {
-  const int gen = generation_;
+// The request lives in this frame, so a callback that starts the next payment
+// does not destroy itself while it runs.
+eng::Routine GoldUseProcess::Run(GoldUseRequest req) {
+  const int id = id_;
+  const bool owned = static_cast<bool>(req.owner);
   co_await eng::NextFrame{};
-  while (running_ && gen == generation_) {
+  while (running_ && id == id_) {
+    if (owned) {
+      eng::Component* o = req.owner.get();
+      if (!o || !o->gameObject()->activeInHierarchy()) {
+        End();
+        co_return;
+      }
+    }
     const double now = TimeManager::instance()->GetScaledGameTime();
     const double dt = now - lastTime_;
     lastTime_ = now;
@@ -103,7 +132,7 @@ eng::Routine GoldUseProcess::Run() {
 
     UserDataManager* udm = UserDataManager::instance();
     if (udm->Gold() <= 0) {
-      if (auto* found = StageManager::Find()) found->HudGoldNotEnough();
+      if (StageManager* sm = StageManager::Find()) sm->HudGoldNotEnough();
       End();
       co_return;
     }
@@ -118,18 +147,14 @@ eng::Routine GoldUseProcess::Run() {
         udm->UseGold(pay);
         Ports::hud().SetGold(udm->Gold());
         priceAlready += pay;
-        if (updateCallback) {
-          auto cb = updateCallback;
-          cb(static_cast<float>(pay));
-        }
-        if (auto* found = GamePlayManager::Find()) found->HapticTick();
+        if (req.onPaid) req.onPaid(pay);
+        GamePlayManager::instance()->HapticTick();
         // The callback may have ended this payment or started another one.
-        if (!running_ || gen != generation_) co_return;
+        if (!running_ || id != id_) co_return;
       }
       if (priceAlready >= price) {
-        Action cb = unlockCallback;
         End();
-        if (cb) cb();
+        if (req.onComplete) req.onComplete();
         co_return;
       }
     }

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ports.h"
 #include "core/common_func.h"
-#include "core/game_config_manager.h"
-#include "stage/game_play_manager.h"
-#include "core/time_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
-#include "platform/render/camera.h"
 #include "stage/looks/sign_text.h"
 #include "stage/stage_manager.h"
 #include "stage/stage_object_contact.h"
@@ -25,7 +20,6 @@ void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (eng::GameObject* g = go.get())
     if (g->activeSelf() != on) g->SetActive(on);
 }
-
 
 StageManager* Manager() { return StageManager::Find(); }
 
@@ -93,7 +87,7 @@ int StorageLevel::Price() const {
 }
 
 void StorageLevel::SetLock() {
-  if (paying_) EndPayment();
+  if (IsPaying()) EndPayment();
   priceUnlock = false;
   Show(lockState, false);
   Show(unlockWaitState, false);
@@ -116,7 +110,7 @@ void StorageLevel::SetUnLockWait(int already, GoldCallback updateGold) {
   StageObjectContact* pad = contact.get();
   if (!row || playerLv < row->PlayerLv) {
     // Not buyable yet: the bay stays out of sight behind its level.
-    if (paying_) EndPayment();
+    if (IsPaying()) EndPayment();
     priceUnlock = false;
     gameObject()->SetActive(false);
     if (sign && row) sign->SetLvLock(row->PlayerLv);
@@ -136,7 +130,7 @@ void StorageLevel::SetUnLockWait(int already, GoldCallback updateGold) {
 }
 
 void StorageLevel::SetUnLock() {
-  if (paying_) EndPayment();
+  if (IsPaying()) EndPayment();
   priceUnlock = false;
   gameObject()->SetActive(true);
   Show(lockState, false);
@@ -150,30 +144,56 @@ void StorageLevel::PlayWorkingAnimation() {
     if (eng::LegacyAnimation* a = u->GetComponent<eng::LegacyAnimation>()) a->Play();
 }
 
+bool StorageLevel::IsPaying() const {
+  return payment_ != 0 && GoldUseProcess::instance()->IsRunning(payment_);
+}
+
 void StorageLevel::StartContact() {
   if (!priceUnlock) return;
-  if (paying_) EndPayment();
-  const int price = Price();
-  if (price - priceAlready <= 0) {
-    // Nothing (left) to pay, e.g. a bay priced 0: it is bought at once.
-    Bought();
-    return;
-  }
-  paying_ = true;
-  ++paySerial_;
-  unlockCo = StartRoutine(Payment());
-  if (!unlockCo) paying_ = false;
+  if (IsPaying()) EndPayment();
+  GoldUseRequest pay;
+  pay.price = Price();
+  pay.priceAlready = priceAlready;
+  pay.timing = GoldUseTiming::OfRemaining;
+  pay.holdEvents = false;
+  pay.owner = eng::Ref<eng::Component>(this);
+  eng::Ref<StorageLevel> self(this);
+  pay.onPaid = [self](int gold) {
+    if (StorageLevel* s = self.get()) s->OnPaid(gold);
+  };
+  pay.onComplete = [self] {
+    if (StorageLevel* s = self.get()) s->Bought();
+  };
+  // Nothing (left) to pay, e.g. a bay priced 0, completes at once.
+  payment_ = GoldUseProcess::instance()->StartGoldUse(std::move(pay));
 }
 
 void StorageLevel::FinishContact() {
-  if (paying_) EndPayment();
+  if (IsPaying()) EndPayment();
 }
 
 void StorageLevel::EndPayment() {
-  if (unlockCo) StopRoutine(unlockCo);
-  unlockCo = {};
-  paying_ = false;
-  Ports::player().SetGoldUsing(false);
+  const int id = payment_;
+  payment_ = 0;
+  if (GoldUseProcess* gold = id != 0 ? GoldUseProcess::Find() : nullptr) gold->FinishGoldUse(id);
+}
+
+void StorageLevel::OnPaid(int pay) {
+  UserDataManager* udm = UserDataManager::instance();
+  const float prevExp = udm->Exp();
+  const int prevLv = udm->Lv();
+  udm->AddExp(expRate * static_cast<float>(pay));
+  priceAlready += pay;
+  if (goldCallback) {
+    GoldCallback cb = goldCallback;
+    cb(pay);
+  }
+  const int price = Price();
+  unlockPrice = std::max(0, price - priceAlready);
+  if (StorageLevelUnlock* sign = unlockInfo.get()) sign->SetPriceInfo(unlockPrice);
+  if (StageObjectContact* pad = contact.get()) pad->SetGauge2(Ratio(unlockPrice, price));
+  // Last: a level reached may make the barn lay its bays out again.
+  if (StageManager* sm = Manager()) sm->HudSetExp(prevExp, prevLv);
 }
 
 void StorageLevel::Bought() {
@@ -184,75 +204,6 @@ void StorageLevel::Bought() {
     LevelCallback cb = unlockCallback;
     cb(lv);
   }
-}
-
-eng::Routine StorageLevel::Payment() {
-  const int price = Price();
-  int remaining = price - priceAlready;
-  // The bay's time comes from its remaining amount alone.
-  const double duration =
-      GameConfigManager::instance()->GetGoldUseTime(remaining);
-  stepper_.Reset(GoldUseCurve::Make(remaining, duration));
-
-  PlayerPort& player = Ports::player();
-  eng::GameObject* po = player.Object();
-  eng::Vec3 base = po ? po->transform()->position() : transform()->position();
-  float yaw = 0;
-  if (eng::Camera* cam = eng::Camera::main()) yaw = eng::math::Yaw(cam->transform()->rotation());
-  const eng::Vec3 coinTarget = base + eng::math::AngleAxis(yaw, eng::Vec3(0, 1, 0)) * eng::Vec3(0, 0, -1);
-  player.SetGoldUsing(true);
-
-  double last = TimeManager::instance()->GetScaledGameTime();
-  double coinTime = 0;
-  co_await eng::NextFrame{};
-  while (true) {
-    const double now = TimeManager::instance()->GetScaledGameTime();
-    const double dt = now - last;
-    last = now;
-    const int due = stepper_.Step(dt);
-    UserDataManager* udm = UserDataManager::instance();
-    StageManager* sm = Manager();
-    if (udm->Gold() <= 0) {
-      if (sm) sm->HudGoldNotEnough();
-      break;
-    }
-    if (player.IsAttacking()) break;
-    if (due > 0) {
-      const int pay = std::min({due, remaining, udm->Gold()});
-      udm->UseGold(pay);
-      Ports::hud().SetGold(udm->Gold());
-      const float prevExp = udm->Exp();
-      const int prevLv = udm->Lv();
-      udm->AddExp(expRate * static_cast<float>(pay));
-      priceAlready += pay;
-      remaining = price - priceAlready;
-      if (goldCallback) {
-        GoldCallback cb = goldCallback;
-        cb(pay);
-      }
-      unlockPrice = std::max(0, remaining);
-      if (StorageLevelUnlock* sign = unlockInfo.get()) sign->SetPriceInfo(unlockPrice);
-      if (StageObjectContact* pad = contact.get()) pad->SetGauge2(Ratio(unlockPrice, price));
-      if (auto* found = GamePlayManager::Find()) found->HapticTick();
-      // Last: a level reached may make the barn lay its bays out again.
-      if (sm) sm->HudSetExp(prevExp, prevLv);
-      if (priceAlready >= price) {
-        unlockCo = {};
-        Bought();
-        co_return;
-      }
-    }
-    coinTime += dt;
-    if (coinTime > GoldUseProcess::kCoinInterval) {
-      coinTime -= GoldUseProcess::kCoinInterval;
-      po = player.Object();
-      if (sm && po) sm->ThrowCoin(po->transform()->position() + eng::Vec3(0, 1, 0), coinTarget);
-    }
-    co_await eng::NextFrame{};
-  }
-  unlockCo = {};
-  paying_ = false;
-  Ports::player().SetGoldUsing(false);
 }
 
 }  // namespace farm

@@ -2,7 +2,8 @@
 // Buying a storage bay. `StorageLevelUnlock` is the bay's buy sign (a level
 // panel or a price panel over a pad); `StorageLevel` is what a barn's feed bay
 // and a factory storage's bay share: the three looks (hidden, waiting to be
-// bought, working), the sign and the gold payment along the lock curve.
+// bought, working), the sign and the gold payment (GoldUseProcess, timed by
+// the amount still unpaid and holding no camera events).
 #include <functional>
 #include <string>
 
@@ -56,7 +57,6 @@ class StorageLevel : public eng::Component {
   GoldCallback goldCallback;     // gold was paid into it
   int unlockPrice = 0;      // remaining price shown
   bool priceUnlock = false; // buyable now (player level reached)
-  eng::RoutineHandle unlockCo;
 
   void Awake() override;
 
@@ -72,7 +72,7 @@ class StorageLevel : public eng::Component {
   void FinishContact();
 
   State state() const { return state_; }
-  bool IsPaying() const { return paying_; }
+  bool IsPaying() const;
   // Row `lv` of the owner's storage rows (null when missing).
   const TableStorageInfo* Row() const;
   // The full price of this bay (0 without a row).
@@ -84,14 +84,12 @@ class StorageLevel : public eng::Component {
   void PlayWorkingAnimation();
 
  private:
-  eng::Routine Payment();
+  void OnPaid(int pay);
   void EndPayment();
   void Bought();
-  GoldUseStepper stepper_;
   State state_ = State::Hidden;
-  bool paying_ = false;
   bool bound_ = false;
-  int paySerial_ = 0;
+  int payment_ = 0;  // id of this bay's payment in GoldUseProcess
 };
 
 }  // namespace farm

@@ -37,6 +37,7 @@
 #include "stage/carry_items.h"
 #include "stage/facility_barn.h"
 #include "stage/game_play_manager.h"
+#include "stage/gold_use_process.h"
 #include "stage/stage.h"
 #include "stage/stage_manager.h"
 #include "stage/stage_object_contact.h"
@@ -168,6 +169,7 @@ struct World : ::testing::Test {
     udm->SetSaveKey(eng::SecretKey("test-only save key, 32 chars ok!"));
     udm->Load(nullptr);
     farm::StageManager::Create();
+    farm::GoldUseProcess::Create();
     tutorialPort.steps = &tutorial;
     missionPort.types = &missions;
     farm::PortSet ports;
