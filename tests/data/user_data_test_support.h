@@ -20,6 +20,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/crypto/aes.h"
+#include "platform/json/json_record.h"
 #include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
 
@@ -59,6 +60,15 @@ inline std::string EncryptJson(const std::string& json, std::string_view key = k
   std::string text;
   eng::EncryptTextToBase64(key, eng::ZeroIv(), json, text);
   return text;
+}
+
+inline std::string WithRecordFields(const std::string& json) {
+  eng::OrderedJson doc;
+  if (!eng::ParseJsonText(json, doc, nullptr) || !doc.is_object()) return json;
+  const std::pair<const char*, int> fields[] = {{"stageNo", 1}, {"gold", 0}, {"gem", 0}, {"lv", 1}, {"exp", 0}};
+  for (const auto& [name, value] : fields)
+    if (!doc.contains(name)) doc[name] = value;
+  return eng::DumpJson(doc);
 }
 
 struct UserDataFixture : ::testing::Test {
@@ -102,8 +112,10 @@ struct UserDataFixture : ::testing::Test {
     m->Load(nullptr);
     return m;
   }
-  // Stores a progress record given as JSON, encrypted as the game does.
-  void StoreRecordJson(const std::string& json) { store.SetString("GameData", EncryptJson(json)); }
+  // Stores a progress record given as JSON, encrypted as the game does. The
+  // fields every stored record has are a new player's where the JSON leaves
+  // them out.
+  void StoreRecordJson(const std::string& json) { store.SetString("GameData", EncryptJson(WithRecordFields(json))); }
 };
 
 }  // namespace userdatatest
