@@ -86,10 +86,11 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   return true;
 }
 
-void ShutdownGame() {
+bool ShutdownGame() {
   std::string why;
-  if (eng::KeyValueStore::Main().isOpen() && !eng::KeyValueStore::Main().Close(&why))
-    eng::Log::Error("Saving on exit failed: " + why);
+  if (!eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why)) return true;
+  eng::Log::Error("Saving on exit failed: " + why);
+  return false;
 }
 
 }  // namespace farm

@@ -21,7 +21,8 @@ struct GameOptions {
 // False with a one-line reason the program prints (bad settings, a data
 // directory another process holds, an unreadable store).
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error);
-// Orderly exit: the progress is flushed and the store released.
-void ShutdownGame();
+// Orderly exit: the progress is flushed and the store released. False when
+// that last flush failed.
+bool ShutdownGame();
 
 }  // namespace farm
