@@ -351,16 +351,33 @@ bool LoadAll(TableData::Store& s, Files& f) {
       return f.Fail(t);
   }
   // 10. level / experience. Totals are rebuilt from the steps; the first is kept.
+  // Levels are looked up by total, so a table without rows, a level twice or a
+  // step down would make nonsense of every level-up.
   {
     TableCsv t;
     if (f.Open(t, "TableLvExp.csv", true) < 0) return false;
+    if (t.rows() == 0) {
+      t.FailFile("no levels");
+      return f.Fail(t);
+    }
     int64_t prev = 0;
+    const int lvCol = t.Column("Lv"), expCol = t.Column("Exp");
+    std::unordered_map<int, size_t> firstRow;
     if (!ReadRows<L>(t, {{"Lv", &L::Lv}, {"Exp", &L::Exp}, {"ExpTotal", &L::ExpTotal}}, s.lvExp,
                      [&](L& r, size_t row) {
+                       auto [it, fresh] = firstRow.emplace(r.Lv, row);
+                       if (!fresh) {
+                         t.Fail(row, lvCol, RepeatedKey(r.Lv, t, it->second));
+                         return;
+                       }
+                       if (row > 0 && r.Exp < 0) {
+                         t.Fail(row, expCol, "experience falls (a step of " + std::to_string(r.Exp) + ")");
+                         return;
+                       }
                        if (row > 0) {
                          int64_t total = prev + r.Exp;
                          if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min()) {
-                           t.Fail(row, t.Column("Exp"), "experience total out of range");
+                           t.Fail(row, expCol, "experience total out of range");
                            return;
                          }
                          r.ExpTotal = static_cast<int>(total);
