@@ -24,12 +24,14 @@ GameObject* ShowFailurePanel(Scene& scene, RenderSystem* render, const std::stri
 
   RectTransform* panel = NewUINode(scene, "Panel", root);
   panel->SetAnchors(Vec2(0, 0), Vec2(1, 0.36f));
-  panel->Stretch();
+  panel->setOffsetMin(Vec2(0, 0));
+  panel->setOffsetMax(Vec2(0, 0));
   panel->gameObject()->AddComponent<Image>()->color = Color(0.08f, 0.08f, 0.1f, 0.94f);
 
   RectTransform* textNode = NewUINode(scene, "Message", panel);
   textNode->SetAnchors(Vec2(0, 0.4f), Vec2(1, 1));
-  textNode->Stretch(60, 0, 60, 40);
+  textNode->setOffsetMin(Vec2(60, 0));
+  textNode->setOffsetMax(Vec2(-60, -40));
   Text* text = textNode->gameObject()->AddComponent<Text>();
   text->text = message;
   text->fontSize = 40;
