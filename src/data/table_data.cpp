@@ -132,13 +132,20 @@ struct Files {
   std::string dir;
   std::string display;
   std::string* error;
+  const TableData::FileReader* reader = nullptr;  // instead of dir when set
 
+  bool Read(TableCsv& t, const char* file, bool* missing) {
+    if (!reader) return t.ReadFile(dir + "/" + file, display + "/" + file, missing);
+    std::string text;
+    *missing = !(*reader)(file, text);
+    return !*missing && t.Parse(text, display + "/" + file);
+  }
   // 1 = open, 0 = absent and allowed to be, -1 = data error (message set).
   int Open(TableCsv& t, const char* file, bool required) {
     bool missing = false;
-    if (t.ReadFile(dir + "/" + file, display + "/" + file, &missing)) return 1;
+    if (Read(t, file, &missing)) return 1;
     if (missing && !required) return 0;
-    *error = t.error();
+    *error = missing ? display + "/" + file + ": missing table file" : t.error();
     return -1;
   }
   // An asset of two lists: both files, or (when optional) neither.
@@ -147,7 +154,7 @@ struct Files {
     if (ra < 0) return -1;
     if (ra == 0) {
       bool missing = false;
-      if (!b.ReadFile(dir + "/" + fileB, display + "/" + fileB, &missing) && missing) return 0;
+      if (!Read(b, fileB, &missing) && missing) return 0;
       *error = display + "/" + fileA + ": missing table file (" + fileB + " is there)";
       return -1;
     }
@@ -580,6 +587,17 @@ const std::vector<std::string>& TableData::FileNames() { return kFileNames; }
 bool TableData::LoadFrom(const std::string& dir, std::string* error, const std::string& displayDir) {
   std::string local;
   Files f{dir, displayDir.empty() ? dir : displayDir, error ? error : &local};
+  auto fresh = std::make_unique<Store>();
+  if (!LoadAll(*fresh, f)) return false;
+  s_ = std::move(fresh);
+  loaded_ = true;
+  ReserveWorkingStorage();
+  return true;
+}
+
+bool TableData::LoadFrom(const FileReader& read, std::string* error, const std::string& displayDir) {
+  std::string local;
+  Files f{"", displayDir, error ? error : &local, &read};
   auto fresh = std::make_unique<Store>();
   if (!LoadAll(*fresh, f)) return false;
   s_ = std::move(fresh);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "data/table_csv.h"
 #include "data/table_data_manager.h"
@@ -100,6 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "assets/tables/TableItemList.csv:3: column Name: not UTF-8 text"},
         TextCase{"TableItemList.csv", "Index,Name\xFF,NameLocalize\n",
                  "assets/tables/TableItemList.csv:1: not UTF-8 text in the header"}));
+
+TEST(TableLoad, TextsHandedOverLoadAsTheFilesDo) {
+  std::string hidden;
+  TableData::FileReader read = [&](const std::string& name, std::string& text) {
+    if (name == hidden || !fs::exists(tabletest::BaseDir() / name)) return false;
+    std::ifstream in(tabletest::BaseDir() / name, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+  };
+  TableData t;
+  std::string err;
+  ASSERT_TRUE(t.LoadFrom(read, &err, "mem")) << err;
+  ASSERT_NE(t.GetItemInfo(301), nullptr);
+  EXPECT_EQ(t.GetItemInfo(301)->Name, "Egg carton, \"large\"");
+  hidden = "TableFeed.csv";
+  TableData u;
+  EXPECT_FALSE(u.LoadFrom(read, &err, "mem"));
+  EXPECT_EQ(err, "mem/TableFeed.csv: missing table file");
+}
 
 TEST(TableLoad, HalfAnOptionalPairIsAnError) {
   ScratchTables scratch("half_pair");
