@@ -147,12 +147,13 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   return true;
 }
 
-void ShutdownGame() {
+bool ShutdownGame() {
   std::string why;
-  if (eng::KeyValueStore::Main().isOpen() && !eng::KeyValueStore::Main().Close(&why))
-    eng::Log::Error("Saving on exit failed: " + why);
+  const bool flushed = !eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why);
+  if (!flushed) eng::Log::Error("Saving on exit failed: " + why);
   Ports::Clear();
   run.reset();
+  return flushed;
 }
 
 }  // namespace farm
