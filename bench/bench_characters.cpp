@@ -12,6 +12,7 @@
 #include "characters/player.h"
 #include "characters/player_look.h"
 #include "core/game_manager.h"
+#include "game/game_startup.h"
 #include "core/scene_singleton.h"
 #include "data/table_data_manager.h"
 #include "game/farm_game.h"
@@ -82,7 +83,7 @@ void BM_ShippedFarmBotFrame(benchmark::State& state) {
   farm::Autoplay::Create(scene);
   eng::FrameLoop loop(scene);
   double now = 0;
-  farm::GameManager::OnGameStart();
+  farm::GameStartup::OnGameStart();
   // Past the start-up and the first purchases.
   for (int i = 0; i < 60 * 30; ++i) {
     now += 1.0 / 60.0;

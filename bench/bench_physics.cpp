@@ -88,7 +88,7 @@ struct Farm {
     }
     // A floor slab under everything, as every stage has.
     GameObject* floor = scene.Create("floor");
-    floor->set_layer(Layers::kFloor);
+    floor->set_layer(Layers::kFirstFree);
     floor->transform()->setPosition({side * 0.5f, -0.5f, side * 0.5f});
     floor->AddComponent<BoxCollider>()->set_size({side + 10, 1, side + 10});
   }

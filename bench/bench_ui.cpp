@@ -63,7 +63,7 @@ struct Screen500 {
       icon->anchorMin = icon->anchorMax = Vec2(0, 0.5f);
       icon->anchoredPosition = Vec2(45, 0);
       icon->sizeDelta = Vec2(70, 70);
-      icon->gameObject()->AddComponent<Image>()->sprite = i % 2 ? "coin" : "gem";
+      icon->gameObject()->AddComponent<Image>()->sprite = i % 2 ? "star" : "heart";
       RectTransform* name = NewUINode(scene, "Name", row);
       name->Stretch(90, 40, 120, 0);
       Text* t = name->gameObject()->AddComponent<Text>();

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "core/game_settings.h"
 #include "event_collector_server.h"
+#include "game/game_identity.h"
 #include "platform/config/settings.h"
 
 namespace {
@@ -42,6 +44,7 @@ bool ParsePort(const std::string& s, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  farm::RegisterGameIdentity();
   int port = 8787;
   std::string out = "events.jsonl";
   std::string answer = "1";
@@ -111,9 +114,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  eng::Settings settings;
+  farm::GameSettings settings;
   std::string why;
-  if (!settings.Load(eng::Settings::FindAssetsDir(assets), &why)) {
+  if (!settings.Load(eng::FindAssetsDir(assets), &why)) {
     std::fprintf(stderr, "event_collector: %s\n", why.c_str());
     return 1;
   }

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "core/game_settings.h"
 #include "data/user_data.h"
 #include "data/user_data_manager.h"
+#include "game/game_identity.h"
 #include "platform/config/settings.h"
 #include "platform/json/json_record.h"
 #include "platform/store/key_value_store.h"
@@ -43,6 +45,7 @@ void PrintJson(const std::string& text, bool compact) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  farm::RegisterGameIdentity();
   std::string dataDir = eng::KeyValueStore::DefaultDataDir();
   std::string key = farm::UserDataManager::kGameDataKey;
   std::string assets;
@@ -104,8 +107,8 @@ int main(int argc, char** argv) {
   if (const char* env = std::getenv("FARM_SAVE_KEY")) {
     saveKey = eng::SecretKey(env);
   } else {
-    eng::Settings settings;
-    if (!settings.Load(eng::Settings::FindAssetsDir(assets), &error)) {
+    farm::GameSettings settings;
+    if (!settings.Load(eng::FindAssetsDir(assets), &error)) {
       std::fprintf(stderr, "save_dump: no save key: set FARM_SAVE_KEY or give --assets (%s)\n", error.c_str());
       return 1;
     }

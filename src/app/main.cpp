@@ -6,8 +6,9 @@
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player_look.h"
-#include "core/game_manager.h"
+#include "game/game_startup.h"
 #include "game/farm_game.h"
+#include "game/game_identity.h"
 #include "platform/app/app_options.h"
 #include "platform/app/application.h"
 #include "services/quillmoor_event.h"
@@ -15,6 +16,7 @@
 #include "stage/scene_loader.h"
 
 int main(int argc, char** argv) {
+  farm::RegisterGameIdentity();  // the engine's messages and the window already use the name
   eng::AppOptions opts;
   std::string error;
   if (!eng::ParseAppOptions(argc, argv, opts, error)) {
@@ -53,13 +55,13 @@ int main(int argc, char** argv) {
     farm::CreateGameCamera(a.scene(), player);
     if (opts.autoplay) farm::Autoplay::Create(a.scene());
     farm::QuillmoorUtil::OnGameStart();
-    farm::GameManager::OnGameStart();
+    farm::GameStartup::OnGameStart();
   };
   bool reportFailed = false;
   hooks.quit = [&](eng::Application& a) {
     if (startFailed) return;
     // Posts still in flight get a short real-time grace, so a short run delivers.
-    if (farm::QuillmoorEvent::IsInstance()) farm::QuillmoorEvent::instance()->FlushOnExit();
+    if (auto* events = farm::QuillmoorEvent::Find()) events->FlushOnExit();
     // Written while the farm still exists: the report reads the managers.
     if (!opts.reportPath.empty() && a.frames() > 0) {
       farm::RunSummary run;

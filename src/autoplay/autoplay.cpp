@@ -5,8 +5,9 @@
 
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
+#include "characters/player_port.h"
 #include "core/game_manager.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "core/time_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -32,7 +33,7 @@ float GroundDistance(const eng::Vec3& a, const eng::Vec3& b) {
 
 bool Shown(const eng::Component* c) { return c && c->gameObject() && c->gameObject()->activeInHierarchy(); }
 
-int CurrentStageNo() { return UserDataManager::IsInstance() ? UserDataManager::instance()->StageNo() : 1; }
+int CurrentStageNo() { return UserDataManager::instance()->StageNo(); }
 
 // Objects of other stages are behind a gate: out of reach.
 bool OnCurrentStage(const StageObjectBase* o) {
@@ -206,8 +207,8 @@ void Autoplay::Plan(const eng::Vec3& from) {
 }
 
 void Autoplay::Update() {
-  if (GameManager::IsInstance() && !GameManager::instance()->loadCompleted()) return;
-  Player* p = GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr;
+  if (!GameManager::instance()->loadCompleted()) return;
+  Player* p = MyPlayer();
   if (!p) return;
   // A camera flight has the farmer; a person would wait for it too.
   if (p->IsInputStop()) {
@@ -229,7 +230,7 @@ void Autoplay::Think(Player* p) {
   if (Now() < nextThink_ || !scene()) return;
   avoidGoals_.clear();
   for (const Avoid& a : avoid_) avoidGoals_.push_back(a.goal);
-  const int gold = UserDataManager::IsInstance() ? UserDataManager::instance()->Gold() : 0;
+  const int gold = UserDataManager::instance()->Gold();
   goal_ = BotPlanner::Next(*scene(), p->GetPosition(), gold, avoidGoals_);
   if (!goal_.valid()) {
     nextThink_ = Now() + thinkInterval;
@@ -281,7 +282,7 @@ void Autoplay::Wait(Player* p) {
     Plan(p->GetPosition());
     return;
   }
-  const int gold = UserDataManager::IsInstance() ? UserDataManager::instance()->Gold() : 0;
+  const int gold = UserDataManager::instance()->Gold();
   if (goal_.kind != BotGoal::Kind::CollectGold && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");

@@ -80,7 +80,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
   Snapshot& s = Saved();
   s = Snapshot{};
   // At quit the managers may have signed off already; the object is still there.
-  const UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
+  const UserDataManager* udm = UserDataManager::Find();
   if (!udm && scene) udm = scene->FindObjectOfType<UserDataManager>(true);
   if (udm) {
     s.have = true;
@@ -101,7 +101,7 @@ void AddRunRecorder(eng::Scene& scene) {
 }
 
 std::string AutoplayReportJson(const RunSummary& run) {
-  const UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
+  const UserDataManager* udm = UserDataManager::Find();
   const Snapshot& snap = Saved();
   const UserData empty;
   const UserData& d = udm ? udm->userData() : (snap.have ? snap.data : empty);

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "characters/player_collider.h"
+#include "core/ports.h"
 #include "core/game_config_manager.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/anim/animator.h"
@@ -26,7 +27,6 @@ namespace {
 // The upgrade row for a saved level, the level kept within the table (an
 // edited record must not index past it). Null when the table has no rows.
 const TablePlayerUpgradeData* UpgradeRow(int lv) {
-  if (!TableDataManager::IsInstance()) return nullptr;
   const auto& rows = TableDataManager::instance()->playerUpgradeRows();
   if (rows.empty()) return nullptr;
   const int last = static_cast<int>(rows.size());
@@ -58,10 +58,8 @@ void Player::Awake() {
 }
 
 void Player::OnDestroy() {
-  if (GamePlayManager::IsInstance()) {
-    GamePlayManager* gpm = GamePlayManager::instance();
+  if (GamePlayManager* gpm = GamePlayManager::Find())
     if (gpm->myPlayerObject.get() == gameObject()) gpm->myPlayerObject = nullptr;
-  }
 }
 
 // ---------------------------------------------------------------- upgrades
@@ -72,7 +70,6 @@ void Player::InitLoad() {
 }
 
 void Player::ApplyCapacity() {
-  if (!UserDataManager::IsInstance()) return;
   const TablePlayerUpgradeData* row = UpgradeRow(UserDataManager::instance()->FeedCapLv());
   if (!row) return;
   const GameConfigManager* cfg = GameConfigManager::instance();
@@ -82,7 +79,6 @@ void Player::ApplyCapacity() {
 }
 
 void Player::ApplySpeed() {
-  if (!UserDataManager::IsInstance()) return;
   const TablePlayerUpgradeData* row = UpgradeRow(UserDataManager::instance()->SpeedLv());
   if (row && std::isfinite(row->Speed) && row->Speed > 0) moveSpeed = row->Speed;
 }
@@ -120,7 +116,7 @@ void Player::OnFeedEmpty() { SetAnimBool("StageHandUp", false); }
 // ---------------------------------------------------------------- movement
 
 float Player::CameraYaw() {
-  if (CameraController::IsInstance()) return CameraController::instance()->GetYaw();
+  if (CameraController* cc = CameraController::Find()) return cc->GetYaw();
   if (eng::Camera* cam = eng::Camera::main()) return eng::math::Yaw(cam->transform()->rotation());
   return 0;
 }
@@ -144,7 +140,7 @@ void Player::Move(const eng::Vec2& axes, float dt) {
     stopTime = 0;
     if (focus) {
       focus = false;
-      if (CameraController::IsInstance()) CameraController::instance()->SetZoom(false);
+      if (auto* found = CameraController::Find()) found->SetZoom(false);
     }
     introTutorial = false;
   } else {
@@ -190,9 +186,9 @@ void Player::HideGuideArrow() {
 
 void Player::RefreshProduct(int stageNo) {
   if (stageNo == currentStageNo) return;
-  Stage* left = StageManager::IsInstance() ? StageManager::instance()->GetStage(currentStageNo - 1) : nullptr;
+  Stage* left = StageManager::instance()->GetStage(currentStageNo - 1);
   bool collected = false;
-  if (left && hooks.collectPlayerProduct) collected = hooks.collectPlayerProduct(left, this);
+  if (left) collected = Ports::factory().CollectPlayerProduct(left, this);
   if (!collected) ThrowProductToFoor();
   currentStageNo = stageNo;
 }
@@ -207,7 +203,7 @@ void Player::OnHitEnter(eng::Collider& other) {
     return;
   }
   if (ProductItem* product = go->GetComponent<ProductItem>()) {
-    const bool tutorial = hooks.tutorialRunning && hooks.tutorialRunning();
+    const bool tutorial = Ports::tutorial().IsRunning();
     if (!tutorial && CheckAnimalProductAmount() && product->Pickup()) AddAnimalProduct(product);
     return;
   }

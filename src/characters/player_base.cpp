@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/game_config_manager.h"
+#include "core/ports.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "core/interval_timer.h"
 #include "core/time_manager.h"
 #include "data/table_enums.h"
@@ -16,12 +17,11 @@
 
 namespace farm {
 
-CharacterHooks PlayerBase::hooks;
 
 namespace {
 
 const GameConfigManager* Config() {
-  return GameConfigManager::IsInstance() ? GameConfigManager::instance() : nullptr;
+  return GameConfigManager::Find();
 }
 float FeedPickupDuration() { return Config() ? Config()->feedPickupDuration : 0.3f; }
 float FeedPickupInterval() { return Config() ? Config()->feedPickupInverval : 0.1f; }
@@ -144,15 +144,15 @@ DisplayStack* PlayerBase::BackStack() const {
 }
 
 void PlayerBase::HapticTick() const {
-  if (isMyPlayer && GamePlayManager::IsInstance()) GamePlayManager::instance()->HapticTick();
+  if (isMyPlayer) GamePlayManager::instance()->HapticTick();
 }
 
 void PlayerBase::TutorialNext(int step) const {
-  if (isMyPlayer && hooks.tutorialNext) hooks.tutorialNext(step);
+  if (isMyPlayer) Ports::tutorial().Next(step);
 }
 
 void PlayerBase::UpdateMissionRecord(int type) const {
-  if (isMyPlayer && hooks.updateMissionRecord) hooks.updateMissionRecord(type, 1, 0, 0);
+  if (isMyPlayer) Ports::mission().UpdateMissionRecord(type, 1, 0, 0);
 }
 
 void PlayerBase::BroadcastProductMax(int on) const { GameMessageProcess::Send(MessageDefine::PlayerProductMax, on); }
@@ -310,7 +310,7 @@ bool PlayerBase::AddAnimalProduct(ProductItem* item) {
   if (!CheckAnimalProductAmount()) return false;
   animalProductList.push_back(item);
   if (isMyPlayer) {
-    if (hooks.tutorialRemoveAnimalProduct) hooks.tutorialRemoveAnimalProduct(item);
+    Ports::tutorial().RemoveAnimalProduct(item);
     if (GetAnimalProductAmount() == 1) BroadcastProductMax(1);
   }
   eng::Ref<PlayerBase> self(this);
@@ -385,7 +385,7 @@ eng::Routine PlayerBase::ThrowProduct(eng::Ref<MaterialReceiver> storage, bool f
         for (size_t i = 0; i < animalProductList.size(); ++i)
           animalProductList[i]->transform()->setLocalPosition(ProductSlot(static_cast<int>(i)));
         throwProductCo = {};
-        if (isMyPlayer && hooks.tutorialSetMoveProduct) hooks.tutorialSetMoveProduct();
+        if (isMyPlayer) Ports::tutorial().SetMoveProduct();
         if (isMyPlayer && animalProductList.empty()) BroadcastProductMax(0);
         co_return;
       }

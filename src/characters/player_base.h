@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "characters/carry_items.h"
+#include "stage/carry_items.h"
 #include "core/scene_singleton.h"
 #include "platform/anim/animation_curve.h"
 #include "platform/core/component.h"
@@ -25,20 +25,7 @@ namespace farm {
 
 class StorageFeedLevel;
 
-// Calls into the tutorial and the daily missions, which come later. Unset ones
-// do nothing. Step numbers are the tutorial's saved ones.
-struct CharacterHooks {
-  std::function<void(int step)> tutorialNext;
-  std::function<void(ProductItem* product)> tutorialRemoveAnimalProduct;
-  std::function<void()> tutorialSetMoveProduct;
-  std::function<bool()> tutorialRunning;
-  std::function<void(int missionType, int score, int param01, int param02)> updateMissionRecord;
-  // The factory storage of `stage` takes the farmer's products (forced); false
-  // when the stage has no working factory, so they go home instead.
-  std::function<bool(Stage* stage, PlayerBase* carrier)> collectPlayerProduct;
-};
-
-class PlayerBase : public eng::Component {
+class PlayerBase : public FeedCarrier {
  public:
   // Tutorial steps this part reports.
   static constexpr int kTutorialGetFeed = 4;
@@ -64,8 +51,6 @@ class PlayerBase : public eng::Component {
   eng::RoutineHandle getFeedCo;
   eng::RoutineHandle throwProductCo;
 
-  static CharacterHooks hooks;
-
   void Awake() override;
 
   // ---- queries ----
@@ -80,10 +65,10 @@ class PlayerBase : public eng::Component {
   // ---- feed ----
   // Starts taking feed from `storage` one unit per pickup interval (a running
   // pickup stops first).
-  virtual void GetFeed(StorageFeedLevel* storage);
+  void GetFeed(StorageFeedLevel* storage) override;
   virtual void OnFeedFill() {}
   virtual void OnFeedEmpty() {}
-  void StopFeed();
+  void StopFeed() override;
   // One unit onto the hand stack; nothing when the hand is full.
   void AddFeed(FeedItem* item);
   // Hands feed to a bucket one unit per put interval; nothing without feed.

@@ -4,13 +4,13 @@
 
 #include "characters/player.h"
 #include "characters/player_collider.h"
-#include "core/game_play_manager.h"
+#include "core/game_layers.h"
+#include "stage/game_play_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/layers.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/model_motion.h"
@@ -102,7 +102,7 @@ Player* CreatePlayer(eng::Scene& scene, eng::Transform* parent) {
   RegisterCharacterLooks();
   eng::Scene::BuildScope build(scene);
   GameObject* go = scene.Create("Player", parent);
-  go->set_layer(eng::Layers::kPlayer);
+  go->set_layer(kLayerPlayer);
 
   GameObject* model = eng::PrefabRegistry::Instantiate(scene, "Prefab\\Player\\Farmer", go->transform());
   if (model) model->set_name("Farmer");

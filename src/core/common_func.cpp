@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/game_settings.h"
 #include "platform/config/settings.h"
 
 namespace farm {
@@ -142,12 +143,12 @@ std::string CommonFunc::ConfigPath(const std::string& fileName) {
   if (dir.empty()) {
     // Next to the settings the program started with, else in the assets folder
     // the engine finds (beside the program or in the source tree).
-    const std::string& settingsFile = eng::Settings::Main().source;
+    const std::string& settingsFile = GameSettings::Main().source;
     size_t slash = settingsFile.find_last_of("/\\");
     if (slash != std::string::npos) {
       dir = settingsFile.substr(0, slash);
     } else {
-      std::string assets = eng::Settings::FindAssetsDir();
+      std::string assets = eng::FindAssetsDir();
       dir = (assets.empty() ? std::string(FARM_SOURCE_DIR) + "/assets" : assets) + "/config";
     }
   }

@@ -1,12 +1,9 @@
 #pragma once
-// Brings a launch from the first frame to play: device settings, the start-up
-// chain (ads -> analytics -> attribution -> experiment group -> loaders), then
-// LoadComplete starts every gameplay manager in a fixed order. Also the general
-// delayed-call service.
-#include <deque>
+// The launch's base services: device settings, the experiment group, the
+// first-run flag and the general delayed-call service. The start-up chain that
+// brings a launch to play lives with the composition root (game/game_startup).
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/scene_singleton.h"
 
@@ -20,18 +17,8 @@ class GameManager : public SceneSingleton<GameManager> {
   int ABTestType = 1;
   bool isFirstRun = false;
 
-  using Loader = std::function<void(Action next)>;
-
   void Awake() override;
-  void OnDestroy() override;
 
-  // Entry point, run once after the scene is built.
-  static void OnGameStart();
-
-  void LoadStart();
-  void Load(Action action);
-  void LoadProcess(std::deque<Loader>& loadList);
-  void LoadComplete();
   void SetFirstRun() { isFirstRun = true; }
 
   // Runs action after `delay` seconds of scaled game time. Cannot be cancelled:
@@ -41,16 +28,14 @@ class GameManager : public SceneSingleton<GameManager> {
   int GetABTestType() const { return ABTestType; }
   std::string GetABTypeString() const;
 
+  // Play has begun (the start-up chain reached its end).
   bool loadCompleted() const { return loadCompleted_; }
+  void MarkLoadCompleted() { loadCompleted_ = true; }
 
  private:
-  eng::Routine LoadStart2();
   eng::Routine DelayRoutine(float delay, Action action);
 
-  std::deque<Loader> loadList_;
-  int logToken_ = 0;
   bool loadCompleted_ = false;
-  bool started_ = false;
 };
 
 }  // namespace farm

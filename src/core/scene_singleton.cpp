@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/ports.h"
+
 namespace farm {
 
 namespace {
@@ -15,6 +17,7 @@ void detail::RegisterSingletonReset(void (*reset)()) { resets().push_back(reset)
 
 void ResetAllSingletonsForNewRun() {
   for (auto* r : resets()) r();
+  Ports::Clear();
 }
 
 }  // namespace farm

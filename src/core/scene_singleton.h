@@ -24,24 +24,40 @@ void RegisterSingletonReset(void (*reset)());
 template <class T, class Base>
 class SingletonCore : public eng::Component {
  public:
+  // The registered instance (or one already awake in the scene). Never creates:
+  // a missing manager is a fault of the composition root and is logged.
   static T* instance() {
+    if (T* t = Find()) return t;
+    eng::Log::Error(std::string(Base::kErrorText) + TypeName<T>());
+    return nullptr;
+  }
+  // The same look-up for code that may run without the manager; silent and never creates.
+  static T* Find() {
     if (m_Instance) return m_Instance;
     EnsureResetRegistered();
     eng::Scene* scene = eng::Scene::active();
-    if (scene) {
-      if (T* found = scene->FindObjectOfType<T>()) {
-        m_Instance = found;
-        found->Init();
-      } else if (canCreate && !scene->quitting()) {
-        eng::GameObject* go = scene->Create(TypeName<T>());
-        T* made = go->AddComponent<T>();
-        if (!m_Instance) m_Instance = made;
-      }
-    }
-    if (!m_Instance) eng::Log::Error(std::string(Base::kErrorText) + TypeName<T>());
+    if (scene)
+      if (T* found = scene->template FindObjectOfType<T>()) found->Init();
     return m_Instance;
   }
   static bool IsInstance() { return m_Instance != nullptr; }
+
+  // Makes the manager on an object named after its type. Only the game's
+  // composition root calls this; refused (with the error line) after quit.
+  static T* Create() {
+    if (T* t = Find()) return t;
+    eng::Scene* scene = eng::Scene::active();
+    if (!scene || !canCreate || scene->quitting()) {
+      eng::Log::Error(std::string(Base::kErrorText) + TypeName<T>());
+      return nullptr;
+    }
+    eng::GameObject* go = scene->Create(TypeName<T>());
+    T* made = go->template AddComponent<T>();
+    // Inside a build scope Awake waits for the scope's end; register now so the
+    // manager is found at once, and Init's own guard keeps its first-time work single.
+    if (!m_Instance) made->Init();
+    return m_Instance;
+  }
 
   int InstanceID() const { return instanceID_; }
   eng::Transform* cachedTransform() const { return node_; }
@@ -124,8 +140,8 @@ class Immortal : public detail::SingletonCore<T, Immortal<T>> {
   }
   virtual void OnInit() {}
   void Init() {
-    bool first = !Core::m_Instance;
-    if (this->Register() && first) {
+    if (this->Register() && !initialised_) {
+      initialised_ = true;
       // Root objects survive scene changes; with one scene this is a flag only.
       surviveSceneChange_ = this->transform()->parent() == nullptr;
       OnInit();
@@ -138,6 +154,7 @@ class Immortal : public detail::SingletonCore<T, Immortal<T>> {
 
  private:
   bool surviveSceneChange_ = false;
+  bool initialised_ = false;
 };
 
 // Plain lazily made singleton for classes that are not scene components.

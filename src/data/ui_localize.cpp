@@ -22,7 +22,7 @@ void UILocalize::SetText(int id) {
 
 void UILocalize::SetLanguage(LanguageType language, bool changeFont) {
   const LocalizeInfo* info =
-      TableDataManager::IsInstance() ? TableDataManager::instance()->GetLanguageText(WordCode, language) : nullptr;
+      TableDataManager::instance()->GetLanguageText(WordCode, language);
   if (info && !info->text.empty()) {
     if (auto* text = GetComponent<eng::Text>()) {
       text->text = info->text;

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
+#include "core/game_settings.h"
 #include "core/time_manager.h"
+#include "core/ports.h"
 #include "data/table_data_manager.h"
 #include "platform/crypto/aes.h"
 #include "platform/json/json_record.h"
@@ -28,11 +31,45 @@ int SaturatingAdd(int a, int64_t b) {
 // The tables are there for the whole scene; only a call after quit finds none.
 const TableData* Tables() { return TableDataManager::instance(); }
 
+// Const with a const list, so the getters can't hand out a way to write.
 template <class List, class Pred>
 auto* FindFirst(List& list, Pred pred) {
+  using Ptr = decltype(&*list.begin());
   for (auto& e : list)
     if (pred(e)) return &e;
-  return static_cast<typename List::value_type*>(nullptr);
+  return static_cast<Ptr>(nullptr);
+}
+
+template <class List, class T>
+auto* FindBy(List& list, int T::*key, int value) {
+  return FindFirst(list, [&](const T& e) { return e.*key == value; });
+}
+
+// The keyed records of the progress record (D: UserData or const UserData).
+template <class D>
+auto* StageObjectIn(D& d, int index) {
+  return FindBy(d.stageObjectList, &UserStageObjectInfo::index, index);
+}
+template <class D>
+auto* AnimalIn(D& d, int index) {
+  return FindBy(d.animalList, &UserAnimalInfo::animalIndex, index);
+}
+template <class D>
+auto* FactoryIn(D& d, int factoryIndex) {
+  return FindBy(d.factoryList, &UserFactoryInfo::factoryIndex, factoryIndex);
+}
+template <class D>
+auto* BarnIn(D& d, int index) {
+  return FindBy(d.barnList, &UserBarnInfo::index, index);
+}
+template <class D>
+auto* WorkerCenterIn(D& d, int index) {
+  return FindBy(d.workerCenterList, &UserWorkerCenterInfo::index, index);
+}
+
+template <class T>
+std::optional<T> CopyOf(const T* p) {
+  return p ? std::optional<T>(*p) : std::nullopt;
 }
 
 template <class List, class Pred>
@@ -83,7 +120,7 @@ float UserDataManager::AddExp(float exp) {
     int prev = data_.lv;
     data_.lv = lv;
     Save();
-    if (onLevelUp) onLevelUp(prev, lv);
+    Ports::flow().OnLevelUp(prev, lv);
   }
   Save();
   return static_cast<float>(lv);
@@ -135,27 +172,24 @@ void UserDataManager::UpgradeSpeedLv() {
 
 // ---------------------------------------------------------------- stage objects
 
-UserStageObjectInfo* UserDataManager::GetStageObjectInfo(int index) {
-  return FindFirst(data_.stageObjectList, [&](const UserStageObjectInfo& e) { return e.index == index; });
+std::optional<UserStageObjectInfo> UserDataManager::GetStageObjectInfo(int index) const {
+  return CopyOf(StageObjectIn(data_, index));
+}
+
+UserStageObjectInfo& UserDataManager::StageObjectOrNew(int index) {
+  if (UserStageObjectInfo* info = StageObjectIn(data_, index)) return *info;
+  data_.stageObjectList.push_back(UserStageObjectInfo{index, 0, 0});
+  return data_.stageObjectList.back();
 }
 
 void UserDataManager::AddStageObjectGold(int index, int goldAmount) {
-  UserStageObjectInfo* info = GetStageObjectInfo(index);
-  if (!info) {
-    data_.stageObjectList.push_back(UserStageObjectInfo{index, 0, 0});
-    info = &data_.stageObjectList.back();
-  }
-  info->goldAmount = SaturatingAdd(info->goldAmount, goldAmount);
+  UserStageObjectInfo& info = StageObjectOrNew(index);
+  info.goldAmount = SaturatingAdd(info.goldAmount, goldAmount);
   Save();
 }
 
 void UserDataManager::UnlockStageObject(int index) {
-  UserStageObjectInfo* info = GetStageObjectInfo(index);
-  if (!info) {
-    data_.stageObjectList.push_back(UserStageObjectInfo{index, 0, 0});
-    info = &data_.stageObjectList.back();
-  }
-  info->state = 1;
+  StageObjectOrNew(index).state = 1;
   Save();
 }
 
@@ -171,12 +205,12 @@ void UserDataManager::AddStageObjectRemove(int index) {
 
 // ---------------------------------------------------------------- animals
 
-UserAnimalHouseInfo* UserDataManager::GetAnimalHouseInfo(int index) {
-  return FindFirst(data_.animalHouseList, [&](const UserAnimalHouseInfo& e) { return e.index == index; });
+std::optional<UserAnimalHouseInfo> UserDataManager::GetAnimalHouseInfo(int index) const {
+  return CopyOf(FindBy(data_.animalHouseList, &UserAnimalHouseInfo::index, index));
 }
 
 void UserDataManager::AddAnimalHouse(int index) {
-  if (GetAnimalHouseInfo(index)) return;
+  if (FindBy(data_.animalHouseList, &UserAnimalHouseInfo::index, index)) return;
   UserAnimalHouseInfo info;
   info.index = index;
   info.lv = 1;
@@ -184,17 +218,17 @@ void UserDataManager::AddAnimalHouse(int index) {
   Save();
 }
 
-UserAnimalInfo* UserDataManager::GetAnimalInfo(int index) {
-  return FindFirst(data_.animalList, [&](const UserAnimalInfo& e) { return e.animalIndex == index; });
+std::optional<UserAnimalInfo> UserDataManager::GetAnimalInfo(int index) const {
+  return CopyOf(AnimalIn(data_, index));
 }
 
-int UserDataManager::GetAnimalAmount(int index) {
-  UserAnimalInfo* info = GetAnimalInfo(index);
+int UserDataManager::GetAnimalAmount(int index) const {
+  const UserAnimalInfo* info = AnimalIn(data_, index);
   return info ? info->amount : 0;
 }
 
 UserAnimalInfo& UserDataManager::AnimalOrNew(int index) {
-  if (UserAnimalInfo* info = GetAnimalInfo(index)) return *info;
+  if (UserAnimalInfo* info = AnimalIn(data_, index)) return *info;
   data_.animalList.push_back(UserAnimalInfo{index, 1, 0, 0});
   return data_.animalList.back();
 }
@@ -220,12 +254,12 @@ void UserDataManager::AddAnimalBuyGold(int index, int goldAmount) {
 
 // ---------------------------------------------------------------- factories
 
-UserFactoryInfo* UserDataManager::GetFactoryInfo(int factoryIndex) {
-  return FindFirst(data_.factoryList, [&](const UserFactoryInfo& e) { return e.factoryIndex == factoryIndex; });
+std::optional<UserFactoryInfo> UserDataManager::GetFactoryInfo(int factoryIndex) const {
+  return CopyOf(FactoryIn(data_, factoryIndex));
 }
 
 void UserDataManager::AddFactory(int factoryIndex) {
-  if (GetFactoryInfo(factoryIndex)) return;
+  if (FactoryIn(data_, factoryIndex)) return;
   UserFactoryInfo info;
   info.factoryIndex = factoryIndex;
   info.capacityLv = 1;
@@ -236,7 +270,7 @@ void UserDataManager::AddFactory(int factoryIndex) {
 // A record made on the way by a stock change starts with every number 0, even the
 // capacity level: that is how existing saves look, and the storage reads it so.
 UserFactoryInfo& UserDataManager::FactoryOrNew(int factoryIndex) {
-  if (UserFactoryInfo* info = GetFactoryInfo(factoryIndex)) return *info;
+  if (UserFactoryInfo* info = FactoryIn(data_, factoryIndex)) return *info;
   UserFactoryInfo info;
   info.factoryIndex = factoryIndex;
   data_.factoryList.push_back(std::move(info));
@@ -266,23 +300,22 @@ void UserDataManager::AddFactoryProduct(int factoryIndex, int itemIndex, int amo
   Save();
 }
 
-int UserDataManager::GetFactoryMatAmount(int factoryIndex, int itemIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+int UserDataManager::GetFactoryMatAmount(int factoryIndex, int itemIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return 0;
-  UserFactoryMatInfo* mat = FindFirst(f->matList, [&](const UserFactoryMatInfo& e) { return e.itemIndex == itemIndex; });
+  const UserFactoryMatInfo* mat = FindBy(f->matList, &UserFactoryMatInfo::itemIndex, itemIndex);
   return mat ? mat->amount : 0;
 }
 
-int UserDataManager::GetFactoryProductAmount(int factoryIndex, int itemIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+int UserDataManager::GetFactoryProductAmount(int factoryIndex, int itemIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return 0;
-  UserFactoryProductInfo* p =
-      FindFirst(f->productList, [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; });
+  const UserFactoryProductInfo* p = FindBy(f->productList, &UserFactoryProductInfo::itemIndex, itemIndex);
   return p ? p->amount : 0;
 }
 
 bool UserDataManager::UseFactoryMat(int factoryIndex, int itemIndex, int amount) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return false;
   UserFactoryMatInfo* mat = FindFirst(f->matList, [&](const UserFactoryMatInfo& e) { return e.itemIndex == itemIndex; });
   if (!mat || mat->amount < amount) return false;
@@ -292,7 +325,7 @@ bool UserDataManager::UseFactoryMat(int factoryIndex, int itemIndex, int amount)
 }
 
 bool UserDataManager::UseFactoryProduct(int factoryIndex, int itemIndex, int amount) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return false;
   auto it = std::find_if(f->productList.begin(), f->productList.end(),
                          [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; });
@@ -303,29 +336,29 @@ bool UserDataManager::UseFactoryProduct(int factoryIndex, int itemIndex, int amo
   return true;
 }
 
-std::vector<UserFactoryMatInfo>* UserDataManager::GetFactoryMatList(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
-  return f ? &f->matList : nullptr;
+std::vector<UserFactoryMatInfo> UserDataManager::GetFactoryMatList(int factoryIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
+  return f ? f->matList : std::vector<UserFactoryMatInfo>{};
 }
 
-std::vector<UserFactoryProductInfo>* UserDataManager::GetFactoryProductList(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
-  return f ? &f->productList : nullptr;
+std::vector<UserFactoryProductInfo> UserDataManager::GetFactoryProductList(int factoryIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
+  return f ? f->productList : std::vector<UserFactoryProductInfo>{};
 }
 
-std::vector<UserFactoryAssembleInfo>* UserDataManager::GetFactoryAssembleList(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
-  return f ? &f->assembleList : nullptr;
+std::vector<UserFactoryAssembleInfo> UserDataManager::GetFactoryAssembleList(int factoryIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
+  return f ? f->assembleList : std::vector<UserFactoryAssembleInfo>{};
 }
 
 void UserDataManager::RemoveFactoryProduct(int factoryIndex, int itemIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
   if (EraseFirst(f->productList, [&](const UserFactoryProductInfo& e) { return e.itemIndex == itemIndex; })) Save();
 }
 
 void UserDataManager::ClearFactoryProductList(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
   f->productList.clear();
   Save();
@@ -339,7 +372,7 @@ void UserDataManager::AddFactoryAssemble(int factoryIndex, int assembleIndex, fl
 }
 
 void UserDataManager::UpdateFactoryAssembleTime(int factoryIndex, int assembleIndex, float time) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
   UserFactoryAssembleInfo* a =
       FindFirst(f->assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; });
@@ -350,50 +383,50 @@ void UserDataManager::UpdateFactoryAssembleTime(int factoryIndex, int assembleIn
 }
 
 void UserDataManager::RemoveFactoryAssemble(int factoryIndex, int assembleIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
   if (EraseFirst(f->assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; })) Save();
 }
 
-int UserDataManager::GetFactoryCapacityLv(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+int UserDataManager::GetFactoryCapacityLv(int factoryIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   return f ? f->capacityLv : 0;
 }
 
-int UserDataManager::GetFactoryCapacityGold(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+int UserDataManager::GetFactoryCapacityGold(int factoryIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   return f ? f->capacityGoldAmount : 0;
 }
 
-int UserDataManager::GetFactoryManagerCount(int factoryIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+int UserDataManager::GetFactoryManagerCount(int factoryIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   return f ? f->managerCount : 0;
 }
 
 void UserDataManager::UpgradeFactoryCapacityUnlockGold(int factoryIndex, int amount) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
   f->capacityGoldAmount = SaturatingAdd(f->capacityGoldAmount, amount);
   Save();
 }
 
 void UserDataManager::UpgradeFactoryCapacityLv(int factoryIndex, int lv) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
   f->capacityLv = lv;
   f->capacityGoldAmount = 0;
   Save();
 }
 
-bool UserDataManager::IsAssembleManual(int factoryIndex, int assembleIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+bool UserDataManager::IsAssembleManual(int factoryIndex, int assembleIndex) const {
+  const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return false;
   return std::find(f->assembleManualList.begin(), f->assembleManualList.end(), assembleIndex) !=
          f->assembleManualList.end();
 }
 
 void UserDataManager::SetAssembleManual(int factoryIndex, int assembleIndex) {
-  UserFactoryInfo* f = GetFactoryInfo(factoryIndex);
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f || IsAssembleManual(factoryIndex, assembleIndex)) return;
   f->assembleManualList.push_back(assembleIndex);
   Save();
@@ -401,31 +434,29 @@ void UserDataManager::SetAssembleManual(int factoryIndex, int assembleIndex) {
 
 // ---------------------------------------------------------------- barns
 
-UserBarnInfo* UserDataManager::GetBarnInfo(int index) {
-  return FindFirst(data_.barnList, [&](const UserBarnInfo& e) { return e.index == index; });
-}
+std::optional<UserBarnInfo> UserDataManager::GetBarnInfo(int index) const { return CopyOf(BarnIn(data_, index)); }
 
 void UserDataManager::AddBarn(int index) {
-  if (GetBarnInfo(index)) return;
+  if (BarnIn(data_, index)) return;
   data_.barnList.push_back(UserBarnInfo{index, 1, 0});
   Save();
 }
 
 void UserDataManager::UpgradeBarnCapacity(int index, int lv) {
-  UserBarnInfo* b = GetBarnInfo(index);
+  UserBarnInfo* b = BarnIn(data_, index);
   if (!b) return;
   b->capacityLv = lv;
   b->capacityGoldAmount = 0;
   Save();
 }
 
-int UserDataManager::GetBarnUnlockGold(int index) {
-  UserBarnInfo* b = GetBarnInfo(index);
+int UserDataManager::GetBarnUnlockGold(int index) const {
+  const UserBarnInfo* b = BarnIn(data_, index);
   return b ? b->capacityGoldAmount : 0;
 }
 
 void UserDataManager::UpgradeBarnUnlockGold(int index, int amount) {
-  UserBarnInfo* b = GetBarnInfo(index);
+  UserBarnInfo* b = BarnIn(data_, index);
   if (!b) return;
   b->capacityGoldAmount = SaturatingAdd(b->capacityGoldAmount, amount);
   Save();
@@ -433,37 +464,37 @@ void UserDataManager::UpgradeBarnUnlockGold(int index, int amount) {
 
 // ---------------------------------------------------------------- worker centres
 
-UserWorkerCenterInfo* UserDataManager::GetWorkerCenterInfo(int index) {
-  return FindFirst(data_.workerCenterList, [&](const UserWorkerCenterInfo& e) { return e.index == index; });
+std::optional<UserWorkerCenterInfo> UserDataManager::GetWorkerCenterInfo(int index) const {
+  return CopyOf(WorkerCenterIn(data_, index));
 }
 
 void UserDataManager::AddWorkerCenter(int index) {
-  if (GetWorkerCenterInfo(index)) return;
+  if (WorkerCenterIn(data_, index)) return;
   data_.workerCenterList.push_back(UserWorkerCenterInfo{index, 0, 1, 1});
   Save();
 }
 
-int UserDataManager::GetWorkerAmount(int index) {
-  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+int UserDataManager::GetWorkerAmount(int index) const {
+  const UserWorkerCenterInfo* w = WorkerCenterIn(data_, index);
   return w ? w->workerAmount : 0;
 }
 
 void UserDataManager::AddWorker(int index) {
-  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  UserWorkerCenterInfo* w = WorkerCenterIn(data_, index);
   if (!w) return;
   w->workerAmount = SaturatingAdd(w->workerAmount, 1);
   Save();
 }
 
 void UserDataManager::UpgradeWorkerCapacity(int index) {
-  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  UserWorkerCenterInfo* w = WorkerCenterIn(data_, index);
   if (!w) return;
   w->capacityLv = SaturatingAdd(w->capacityLv, 1);
   Save();
 }
 
 void UserDataManager::UpgradeWorkerSpeed(int index) {
-  UserWorkerCenterInfo* w = GetWorkerCenterInfo(index);
+  UserWorkerCenterInfo* w = WorkerCenterIn(data_, index);
   if (!w) return;
   w->speedLv = SaturatingAdd(w->speedLv, 1);
   Save();
@@ -489,15 +520,26 @@ void UserDataManager::SetDailyMissionInfo(const UserDailyMissionInfo& info) {
 
 void UserDataManager::SaveDailyMissionInfo() { Save(); }
 
-UserMissionRecord* UserDataManager::UpdateDailyMissionRecord(int missionType, int score, int param01, int param02) {
-  if (!data_.dailyMissionInfo) return nullptr;
+std::optional<UserMissionRecord> UserDataManager::UpdateDailyMissionRecord(int missionType, int score, int param01,
+                                                                          int param02) {
+  if (!data_.dailyMissionInfo) return std::nullopt;
   UserMissionRecord* r = FindFirst(data_.dailyMissionInfo->missionList, [&](const UserMissionRecord& e) {
     return e.state == 0 && e.missionType == missionType && e.param01 == param01 && e.param02 == param02;
   });
-  if (!r) return nullptr;
+  if (!r) return std::nullopt;
   r->score = SaturatingAdd(r->score, score);
   Save();
-  return r;
+  return *r;
+}
+
+void UserDataManager::CompleteDailyMissionRecord(int index, int score) {
+  if (!data_.dailyMissionInfo) return;
+  UserMissionRecord* r = FindFirst(data_.dailyMissionInfo->missionList,
+                                   [&](const UserMissionRecord& e) { return e.index == index && e.state == 0; });
+  if (!r) return;
+  r->score = score;
+  r->state = 1;
+  Save();
 }
 
 void UserDataManager::UpdateDailyMissionRewardComplete(int index) {
@@ -510,12 +552,12 @@ void UserDataManager::UpdateDailyMissionRewardComplete(int index) {
 
 // ---------------------------------------------------------------- costumes and decorations
 
-UserCostumeInfo* UserDataManager::GetCostumeInfo(int costumeIndex) {
-  return FindFirst(data_.costumeList, [&](const UserCostumeInfo& e) { return e.costumeIndex == costumeIndex; });
+std::optional<UserCostumeInfo> UserDataManager::GetCostumeInfo(int costumeIndex) const {
+  return CopyOf(FindBy(data_.costumeList, &UserCostumeInfo::costumeIndex, costumeIndex));
 }
 
-UserDecoInfo* UserDataManager::GetDecoInfo(int decoIndex) {
-  return FindFirst(data_.decoList, [&](const UserDecoInfo& e) { return e.decoIndex == decoIndex; });
+std::optional<UserDecoInfo> UserDataManager::GetDecoInfo(int decoIndex) const {
+  return CopyOf(FindBy(data_.decoList, &UserDecoInfo::decoIndex, decoIndex));
 }
 
 void UserDataManager::UnlockCostume(int costumeIndex) {
@@ -629,9 +671,9 @@ void UserDataManager::UpdateUserDataAddStageExp() {
 void UserDataManager::CheckFacilityChange() {
   static constexpr int kPairs[][2] = {{11012, 11022}, {2013, 2022}};
   for (const auto& pair : kPairs) {
-    UserStageObjectInfo* from = GetStageObjectInfo(pair[0]);
+    const UserStageObjectInfo* from = StageObjectIn(data_, pair[0]);
     if (!from || from->state != 1) continue;
-    UserStageObjectInfo* to = GetStageObjectInfo(pair[1]);
+    const UserStageObjectInfo* to = StageObjectIn(data_, pair[1]);
     if (to && to->state != 0) continue;
     UnlockStageObject(pair[1]);
     AddWorkerCenter(pair[1]);
@@ -686,7 +728,7 @@ bool UserDataManager::DecodeGameData(std::string_view text, std::string_view key
 }
 
 std::string_view UserDataManager::SaveKey() {
-  if (saveKey_.empty()) saveKey_ = eng::Settings::Main().saveDataKey;
+  if (saveKey_.empty()) saveKey_ = GameSettings::Main().saveDataKey;
   return saveKey_.bytes();
 }
 
@@ -741,7 +783,7 @@ void UserDataManager::SetABTest(int value) {
 }
 
 void UserDataManager::ResetAllData() {
-  eng::KeyValueStore& s = IsInstance() ? m_Instance->store() : eng::KeyValueStore::Main();
+  eng::KeyValueStore& s = m_Instance ? m_Instance->store() : eng::KeyValueStore::Main();
   s.DeleteAll();
 }
 
@@ -840,7 +882,7 @@ void UserDataManager::Load(Action finish) {
         FlushNow();
       } else {
         InitUserData();
-        if (onFirstRun) onFirstRun();
+        Ports::flow().OnFirstRun();
       }
     } else if (DecodeGameData(text, SaveKey(), rec, &why)) {
       data_ = std::move(rec);

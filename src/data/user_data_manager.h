@@ -2,8 +2,16 @@
 // Owner of the progress record and the settings record. Every change goes through
 // one of these operations; the changing ones save the whole record before they
 // return, so the store is never more than one operation behind.
+//
+// Reading: a record getter returns a copy (std::optional, empty when there is no
+// such record; the factory lists by value), never a pointer into the record's
+// lists: those move when a later operation adds to them. A copy stays right
+// however the record changes after it, and changing it changes nothing stored.
+// Keep the copy itself in a variable, not a reference into it: `const auto& l =
+// GetFactoryInfo(f)->matList;` dangles at the semicolon.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +52,6 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   static constexpr const char* kEtcCorruptPrefix = "EtcUserInfoCorrupt.";  // + 1, 2, ...
   static constexpr double kFlushInterval = 10.0;  // seconds of real time
 
-  // Wired by the game manager. onFirstRun: Load found no stored progress at all.
-  // onLevelUp: AddExp raised the level (once per call, after the new level is saved).
-  std::function<void()> onFirstRun;
-  std::function<void(int prevLv, int currentLv)> onLevelUp;
 
   // ---- storage ----
   // The store the records live in: the program's main store unless set (tests, tools).
@@ -99,7 +103,9 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   int GetSoundState() const { return etc_.soundState; }
   int GetVibState() const { return etc_.vibState; }
   int GetWildAnimalDay() const { return data_.wildAnimalDay; }
-  UserDailyMissionInfo* GetDailyMissionInfo() { return data_.dailyMissionInfo ? &*data_.dailyMissionInfo : nullptr; }
+  std::optional<UserDailyMissionInfo> GetDailyMissionInfo() const { return data_.dailyMissionInfo; }
+  // The whole record, for reports and tests. Its lists move when an operation adds
+  // to them: copy what must outlive the next change.
   const UserData& userData() const { return data_; }
   const UserEtcInfo& etcInfo() const { return etc_; }
 
@@ -120,59 +126,60 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   void UpgradeSpeedLv();
 
   // ---- stage objects ----
-  UserStageObjectInfo* GetStageObjectInfo(int index);
+  std::optional<UserStageObjectInfo> GetStageObjectInfo(int index) const;
   void AddStageObjectGold(int index, int goldAmount);
   void UnlockStageObject(int index);
   bool IsStageObjectRemove(int index) const;
   void AddStageObjectRemove(int index);
 
   // ---- animals ----
-  UserAnimalHouseInfo* GetAnimalHouseInfo(int index);
+  std::optional<UserAnimalHouseInfo> GetAnimalHouseInfo(int index) const;
   void AddAnimalHouse(int index);
-  UserAnimalInfo* GetAnimalInfo(int index);
-  int GetAnimalAmount(int index);
+  std::optional<UserAnimalInfo> GetAnimalInfo(int index) const;
+  int GetAnimalAmount(int index) const;
   void AddAnimal(int index, int amount);
   void UpgradeAnimal(int index);
   void AddAnimalBuyGold(int index, int goldAmount);
 
   // ---- factories ----
-  UserFactoryInfo* GetFactoryInfo(int factoryIndex);
+  std::optional<UserFactoryInfo> GetFactoryInfo(int factoryIndex) const;
   void AddFactory(int factoryIndex);
   void AddFactoryMat(int factoryIndex, int itemIndex, int amount);
   void AddFactoryProduct(int factoryIndex, int itemIndex, int amount);
-  int GetFactoryMatAmount(int factoryIndex, int itemIndex);
-  int GetFactoryProductAmount(int factoryIndex, int itemIndex);
+  int GetFactoryMatAmount(int factoryIndex, int itemIndex) const;
+  int GetFactoryProductAmount(int factoryIndex, int itemIndex) const;
   bool UseFactoryMat(int factoryIndex, int itemIndex, int amount);
   // Takes `amount` goods of one item off the saved stock, dropping the entry at 0.
   // False (nothing changes) when the factory or item is missing or holds less.
   bool UseFactoryProduct(int factoryIndex, int itemIndex, int amount);
-  std::vector<UserFactoryMatInfo>* GetFactoryMatList(int factoryIndex);
-  std::vector<UserFactoryProductInfo>* GetFactoryProductList(int factoryIndex);
-  std::vector<UserFactoryAssembleInfo>* GetFactoryAssembleList(int factoryIndex);
+  // Copies of one factory's lists; empty when the factory is missing.
+  std::vector<UserFactoryMatInfo> GetFactoryMatList(int factoryIndex) const;
+  std::vector<UserFactoryProductInfo> GetFactoryProductList(int factoryIndex) const;
+  std::vector<UserFactoryAssembleInfo> GetFactoryAssembleList(int factoryIndex) const;
   void RemoveFactoryProduct(int factoryIndex, int itemIndex);
   void ClearFactoryProductList(int factoryIndex);
   void AddFactoryAssemble(int factoryIndex, int assembleIndex, float time);
   void UpdateFactoryAssembleTime(int factoryIndex, int assembleIndex, float time);
   void RemoveFactoryAssemble(int factoryIndex, int assembleIndex);
-  int GetFactoryCapacityLv(int factoryIndex);
-  int GetFactoryCapacityGold(int factoryIndex);
-  int GetFactoryManagerCount(int factoryIndex);
+  int GetFactoryCapacityLv(int factoryIndex) const;
+  int GetFactoryCapacityGold(int factoryIndex) const;
+  int GetFactoryManagerCount(int factoryIndex) const;
   void UpgradeFactoryCapacityUnlockGold(int factoryIndex, int amount);
   void UpgradeFactoryCapacityLv(int factoryIndex, int lv);
-  bool IsAssembleManual(int factoryIndex, int assembleIndex);
+  bool IsAssembleManual(int factoryIndex, int assembleIndex) const;
   void SetAssembleManual(int factoryIndex, int assembleIndex);
 
   // ---- barns ----
-  UserBarnInfo* GetBarnInfo(int index);
+  std::optional<UserBarnInfo> GetBarnInfo(int index) const;
   void AddBarn(int index);
   void UpgradeBarnCapacity(int index, int lv);
-  int GetBarnUnlockGold(int index);
+  int GetBarnUnlockGold(int index) const;
   void UpgradeBarnUnlockGold(int index, int amount);
 
   // ---- worker centres ----
-  UserWorkerCenterInfo* GetWorkerCenterInfo(int index);
+  std::optional<UserWorkerCenterInfo> GetWorkerCenterInfo(int index) const;
   void AddWorkerCenter(int index);
-  int GetWorkerAmount(int index);
+  int GetWorkerAmount(int index) const;
   void AddWorker(int index);
   void UpgradeWorkerCapacity(int index);
   void UpgradeWorkerSpeed(int index);
@@ -183,13 +190,19 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
 
   // ---- daily missions ----
   void SetDailyMissionInfo(const UserDailyMissionInfo& info);
-  void SaveDailyMissionInfo();
-  UserMissionRecord* UpdateDailyMissionRecord(int missionType, int score, int param01, int param02);
+  void SaveDailyMissionInfo();  // saves the record as it is
+  // Adds `score` to the first open record of that kind and returns it as it now is;
+  // none (and no save) when nothing matches.
+  std::optional<UserMissionRecord> UpdateDailyMissionRecord(int missionType, int score, int param01, int param02);
+  // The open record `index` reached its goal: its score becomes `score` and it waits
+  // for its reward (state 1). Nothing (and no save) unless it is open, so a taken
+  // reward cannot be offered again.
+  void CompleteDailyMissionRecord(int index, int score);
   void UpdateDailyMissionRewardComplete(int index);
 
   // ---- costumes and decorations ----
-  UserCostumeInfo* GetCostumeInfo(int costumeIndex);
-  UserDecoInfo* GetDecoInfo(int decoIndex);
+  std::optional<UserCostumeInfo> GetCostumeInfo(int costumeIndex) const;
+  std::optional<UserDecoInfo> GetDecoInfo(int decoIndex) const;
   void UnlockCostume(int costumeIndex);
   void UnlockDeco(int decoIndex);
   void SetUseCostume(int no);
@@ -222,6 +235,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   std::string KeepAside(const char* prefix, const std::string& text);
   bool RestoreBackup(const std::string& keptAlready, std::string* why);
 
+  UserStageObjectInfo& StageObjectOrNew(int index);
   UserFactoryInfo& FactoryOrNew(int factoryIndex);
   UserAnimalInfo& AnimalOrNew(int index);
 

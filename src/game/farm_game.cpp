@@ -2,15 +2,25 @@
 
 #include <memory>
 
+#include "characters/player_look.h"
+#include "characters/player_port.h"
+#include "characters/worker_center_prefabs.h"
+#include "core/animation_curve_manager.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
-#include "core/game_play_manager.h"
+#include "core/game_settings.h"
+#include "core/gold_exp_rate_info.h"
+#include "core/ports.h"
+#include "core/prefab_manager.h"
 #include "core/time_manager.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
+#include "factory/factory_prefabs.h"
+#include "game/game_identity.h"
+#include "game/game_startup.h"
 #include "platform/config/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
@@ -18,24 +28,91 @@
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
+#include "progression/mission_board_prefab.h"
 #include "services/ads_config.h"
+#include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
+#include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
+#include "services/quillmoor_util_ui.h"
+#include "stage/game_play_manager.h"
+#include "stage/gold_use_process.h"
+#include "stage/looks/stage_looks.h"
+#include "stage/stage_manager.h"
+#include "ui/screen_port.h"
 #include "ui/ui_manager.h"
 
 namespace farm {
 
+namespace {
+
+// The run's own events: the start-up hears of a first run, analytics of levels gained.
+class RunFlow : public GameFlowPort {
+ public:
+  void OnFirstRun() override {
+    if (GameManager* gm = GameManager::Find()) gm->SetFirstRun();
+  }
+  void OnLevelUp(int prevLv, int currentLv) override {
+    if (GameStartup* gs = GameStartup::Find()) gs->EventLvUp(prevLv, currentLv);
+  }
+};
+
+// What one run installs; it lives from BuildGame to ShutdownGame.
+struct GameRun {
+  FarmerPort player;
+  ScreenPort screen;
+  RunFlow flow;
+};
+std::unique_ptr<GameRun> run;
+
+// Every manager the game uses, in the order they wake (and so the bus-listener order).
+void CreateManagers(const std::string& assets) {
+  GameMessageProcess::Create();
+  TimeManager::Create();
+  GameConfigManager::Create();
+  GoldExpRateInfo::Create();
+  AnimationCurveManager::Create();
+  PrefabManager::Create();
+  TableDataManager::Create()->SetTablesDir(assets + "/tables");
+  UserDataManager::Create();
+  LocalizeManager::Create();
+  UIManager::Create();
+  AdsConfig::Create();
+  QuillmoorAdMediation::Create();
+  Analytics::Create();
+  QuillmoorTimer::Create();
+  QuillmoorEvent::Create();
+  QuillmoorUtilUI::Create();
+  GamePlayManager::Create();
+  GameManager::Create();
+  GameStartup::Create();
+  StageManager::Create();
+  GoldUseProcess::Create();
+}
+
+}  // namespace
+
+void RegisterGamePrefabs() {
+  looks::RegisterStagePrefabs();
+  RegisterCharacterLooks();
+  RegisterWorkerCenterPrefabs();
+  RegisterFactoryPrefabs();
+  RegisterMissionBoardPrefab();
+}
+
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error) {
-  std::string assets = eng::Settings::FindAssetsDir(options.assetsDir);
+  RegisterGameIdentity();
+  std::string assets = eng::FindAssetsDir(options.assetsDir);
   if (assets.empty()) {
     if (error) *error = "no assets folder found (config/settings.json); pass --assets DIR";
     return false;
   }
   std::string why;
-  if (!eng::Settings::Main().Load(assets, &why)) {
+  if (!GameSettings::Main().Load(assets, &why)) {
     if (error) *error = why;
     return false;
   }
-  eng::Settings::Main().ApplyToAppInfo();
+  GameSettings::Main().ApplyToAppInfo();
   // Config holders read their files when they wake, before anything else asks.
   CommonFunc::SetConfigDir(assets + "/config");
   if (options.openStore) {
@@ -57,32 +134,16 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
     if (options.render) ui->AttachTo(*options.render);
   }
 
-  // Creation order is bus-listener order and the order managers wake up in.
+  run = std::make_unique<GameRun>();
+  PortSet ports;
+  ports.player = &run->player;
+  ports.hud = &run->screen;
+  ports.flow = &run->flow;
+  Ports::Install(ports);
+  RegisterGamePrefabs();
+
   eng::Scene::BuildScope build(scene);
-  GameMessageProcess::instance();
-  TimeManager::instance();
-  GameConfigManager::instance();
-  TableDataManager::instance()->SetTablesDir(assets + "/tables");
-  UserDataManager* udm = UserDataManager::instance();
-  LocalizeManager::instance();
-  UIManager::instance();
-  AdsConfig::instance();
-  QuillmoorAdMediation* ads = QuillmoorAdMediation::instance();
-  ads->showLoadingAdsReward = [](bool on) {
-    if (auto* ui = UIManager::instance()) ui->ShowLoadingAdsReward(on);
-  };
-  ads->showInternetFail = [] {
-    if (auto* ui = UIManager::instance()) ui->ShowNotice("No internet connection. Please try again later.", 3);
-  };
-  GamePlayManager::instance();
-  GameManager* gm = GameManager::instance();
-  udm->onFirstRun = [] {
-    if (auto* g = GameManager::instance()) g->SetFirstRun();
-  };
-  udm->onLevelUp = [](int prev, int cur) {
-    if (auto* g = GamePlayManager::instance()) g->EventLvUp(prev, cur);
-  };
-  (void)gm;
+  CreateManagers(assets);
   return true;
 }
 
@@ -90,6 +151,8 @@ void ShutdownGame() {
   std::string why;
   if (eng::KeyValueStore::Main().isOpen() && !eng::KeyValueStore::Main().Close(&why))
     eng::Log::Error("Saving on exit failed: " + why);
+  Ports::Clear();
+  run.reset();
 }
 
 }  // namespace farm

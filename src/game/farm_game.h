@@ -21,6 +21,9 @@ struct GameOptions {
 // False with a one-line reason the program prints (bad settings, a data
 // directory another process holds, an unreadable store).
 bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error);
+// Each part's prefabs and looks, registered by the part's own folder (BuildGame
+// does this before the scene file is read).
+void RegisterGamePrefabs();
 // Orderly exit: the progress is flushed and the store released.
 void ShutdownGame();
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/game_play_manager.h"
+#include "core/ports.h"
 #include "core/time_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/random/random.h"
@@ -28,7 +28,7 @@ eng::Camera* CameraController::GetCamera() const { return GetComponent<eng::Came
 float CameraController::GetYaw() const { return eng::math::Yaw(transform()->rotation()); }
 
 eng::GameObject* CameraController::FollowTarget() {
-  if (!target && GamePlayManager::IsInstance()) target = GamePlayManager::instance()->myPlayerObject;
+  if (!target) target = Ports::player().Object();
   return target.get();
 }
 

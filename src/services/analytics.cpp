@@ -1,6 +1,6 @@
 #include "services/analytics.h"
 
-#include "platform/config/settings.h"
+#include "core/game_settings.h"
 #include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -23,12 +23,12 @@ eng::ProgressionStatus ToSdk(ProgressionStatus s) {
 void Analytics::Awake() {
   SceneSingleton<Analytics>::Awake();
   if (m_Instance != this) return;
-  attributionAppTokenAndroid = eng::Settings::Main().attributionAppToken;
+  attributionAppTokenAndroid = GameSettings::Main().attributionAppToken;
 }
 
 void Analytics::OnDestroy() {
-  if (revenueToken_ && QuillmoorAdMediation::IsInstance())
-    QuillmoorAdMediation::instance()->sdk().UnsubscribeRevenue(revenueToken_);
+  if (QuillmoorAdMediation* ads = revenueToken_ ? QuillmoorAdMediation::Find() : nullptr)
+    ads->sdk().UnsubscribeRevenue(revenueToken_);
   revenueToken_ = 0;
   SceneSingleton<Analytics>::OnDestroy();
 }
@@ -51,9 +51,9 @@ void Analytics::InitAnalyticsSdk() {
     if (!sdkOpened_) eng::Log::Warning("Analytics: " + why);
   }
   sdk_.Initialize();
-  if (!revenueToken_ && QuillmoorAdMediation::IsInstance()) {
+  if (QuillmoorAdMediation* ads = revenueToken_ ? nullptr : QuillmoorAdMediation::Find()) {
     eng::Ref<Analytics> self(this);
-    revenueToken_ = QuillmoorAdMediation::instance()->sdk().SubscribeRevenue(
+    revenueToken_ = ads->sdk().SubscribeRevenue(
         [self](const std::string&, const eng::AdInfo& info) {
           if (Analytics* a = self.get()) a->sdk_.NewAdRevenueEvent(info);
         });

@@ -1,6 +1,8 @@
 #include "services/quillmoor_ad_mediation.h"
 
 #include "core/game_manager.h"
+#include "core/game_settings.h"
+#include "core/ports.h"
 #include "platform/device/app_info.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
@@ -16,14 +18,14 @@ void AdEvent(AdAction action, const std::string& network, const std::string& uni
   if (Analytics* a = Analytics::instance()) a->LogAdEvent(action, AdType::RewardedVideo, network, unit);
 }
 
-std::string ABString() { return GameManager::IsInstance() ? GameManager::instance()->GetABTypeString() : ""; }
+std::string ABString() { return GameManager::instance()->GetABTypeString(); }
 
 }  // namespace
 
 void QuillmoorAdMediation::Awake() {
   SceneSingleton<QuillmoorAdMediation>::Awake();
   if (m_Instance != this) return;
-  Configure(eng::Settings::Main().ads);
+  Configure(GameSettings::Main().ads);
   // Handlers from the start, so a request made before the SDK is up still
   // ends (through the load-failure path) instead of waiting forever.
   RegisterHandlers();
@@ -147,21 +149,14 @@ eng::Routine QuillmoorAdMediation::WaitRoutine(double seconds, Action callback) 
 }
 
 void QuillmoorAdMediation::SetCover(bool show) {
-  if (showLoadingAdsReward) {
-    showLoadingAdsReward(show);
-    return;
-  }
+  if (Ports::hud().ShowLoadingAdsReward(show)) return;
   coverShown_ = show;
   coverSince_ = eng::Time::realtimeSinceStartup;
 }
 
 bool QuillmoorAdMediation::RequestRewardedAd(const std::string& kind, Action grant) {
   if (!eng::AppInfo::InternetReachable()) {
-    if (showInternetFail) {
-      showInternetFail();
-    } else {
-      eng::Log::Info("Rewarded ad not requested: no internet");
-    }
+    if (!Ports::hud().ShowInternetFail()) eng::Log::Info("Rewarded ad not requested: no internet");
     return false;
   }
   const std::string ab = ABString();

@@ -37,12 +37,9 @@ class QuillmoorAdMediation : public SceneSingleton<QuillmoorAdMediation> {
   int retryCount = 0;
   bool callbackLoadAndShow = false;
 
-  // ---- hooks the UI sets ----
-  // UIManager.ShowLoadingAdsReward. Without it the cover is kept here
-  // (adsCoverShown) with its own 10 s safety timer.
-  std::function<void(bool)> showLoadingAdsReward;
-  // The "no internet" notice. Without it the refusal is only logged.
-  std::function<void()> showInternetFail;
+  // The cover and the "no internet" notice go to the screen (the HUD port);
+  // with no screen the cover is kept here (adsCoverShown) with its own 10 s
+  // safety timer and the refusal is only logged.
 
   void Awake() override;
   void Update() override;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "platform/config/settings.h"
+#include "core/game_settings.h"
 #include "platform/crypto/base64.h"
 #include "platform/device/app_info.h"
 #include "platform/device/device.h"
@@ -37,7 +37,7 @@ EventParam Clean(const EventParam& p) {
 }
 
 int64_t PlaySeconds() {
-  if (QuillmoorTimer::IsInstance()) return static_cast<int64_t>(QuillmoorTimer::instance()->GetGameTime());
+  if (QuillmoorTimer* timer = QuillmoorTimer::Find()) return static_cast<int64_t>(timer->GetGameTime());
   return Store().GetInt(QuillmoorTimer::kGameTimeKey, 0);
 }
 
@@ -51,7 +51,7 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-void QuillmoorEvent::OnInit() { serverURL = eng::Settings::Main().eventServerUrl; }
+void QuillmoorEvent::OnInit() { serverURL = GameSettings::Main().eventServerUrl; }
 
 // ---- format ----
 
@@ -280,7 +280,7 @@ void QuillmoorEvent::RequestSendEvent(const std::string& data, std::function<voi
 
 eng::HttpClient::RequestId QuillmoorEvent::Post(const std::string& line, std::function<void(Outcome)> done) {
   std::string url = SendUrl();
-  std::string data = AESCipher::AES256_encrypt(line, eng::Settings::Main().eventKey);
+  std::string data = AESCipher::AES256_encrypt(line, GameSettings::Main().eventKey);
   if (url.empty() || data.empty()) {
     static bool warned = false;
     if (data.empty() && !url.empty() && !warned) {

@@ -6,7 +6,6 @@
 namespace farm::QuillmoorUtil {
 
 void OnGameStart() {
-  QuillmoorTimer::instance();
   if (QuillmoorEvent* ev = QuillmoorEvent::instance()) ev->Load();
 }
 

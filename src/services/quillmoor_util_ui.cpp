@@ -41,7 +41,7 @@ void QuillmoorUtilUI::Step(float frameTime) {
     fpsText_.assign(buf);
   }
   if (windowShown_) {
-    double t = QuillmoorTimer::IsInstance() ? QuillmoorTimer::instance()->GetGameTime() : 0;
+    double t = QuillmoorTimer::instance()->GetGameTime();
     std::snprintf(buf, sizeof buf, "%.1f", RoundHalfAway(t, 10));
     gameTimeText_.assign(buf);
   }
@@ -89,7 +89,6 @@ void QuillmoorUtilUI::OnSelectDefaultInfo() { part_ = Part::Default; }
 void QuillmoorUtilUI::OnSelectEvent() {
   part_ = Part::Event;
   eventText_.clear();
-  if (!QuillmoorEvent::IsInstance()) return;
   const auto& list = QuillmoorEvent::instance()->GetEventList().list;
   int shown = 0;
   for (auto it = list.rbegin(); it != list.rend() && shown < kEventLines; ++it, ++shown) {

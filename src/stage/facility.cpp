@@ -2,16 +2,17 @@
 
 #include <string>
 
-#include "characters/player_facility_contact.h"
+#include "stage/player_facility_contact.h"
+#include "core/ports.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
-#include "core/time_manager.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "services/analytics.h"
 #include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
 #include "stage/gold_use_process.h"
 #include "stage/looks/sign_text.h"
 #include "stage/stage_manager.h"
@@ -25,11 +26,11 @@ namespace {
 void Show(const eng::Ref<eng::GameObject>& go, bool on) {
   if (eng::GameObject* g = go.get()) g->SetActive(on);
 }
-StageManager* Manager() { return StageManager::IsInstance() ? StageManager::instance() : nullptr; }
-UserDataManager* Udm() { return UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr; }
+StageManager* Manager() { return StageManager::Find(); }
+UserDataManager* Udm() { return UserDataManager::Find(); }
 bool RecordUnlocked(int index) {
   UserDataManager* udm = Udm();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(index) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(index) : std::nullopt;
   return rec && rec->state == 1;
 }
 }  // namespace
@@ -51,7 +52,7 @@ void Facility::Start() {
 }
 
 void Facility::OnDestroy() {
-  if (listenerToken_ && GameMessageProcess::IsInstance()) GameMessageProcess::instance()->RemoveListener(listenerToken_);
+  if (GameMessageProcess* bus = listenerToken_ ? GameMessageProcess::Find() : nullptr) bus->RemoveListener(listenerToken_);
   listenerToken_ = 0;
   if (SignText* l = label_.get()) eng::Destroy(l->gameObject());
 }
@@ -60,20 +61,16 @@ int Facility::UnlockPrice() const { return tableInfo ? tableInfo->UnlockPrice : 
 
 int Facility::PaidAmount() const {
   UserDataManager* udm = Udm();
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : std::nullopt;
   return rec ? rec->goldAmount : 0;
 }
 
 bool Facility::OpenerLocked() const {
-  if (!TableDataManager::IsInstance()) return false;
   const TableStageObjectInfo* opener = TableDataManager::instance()->GetStageObjectOpenFacility(ObjectIndex);
   return opener && !RecordUnlocked(opener->Index);
 }
 
-bool Facility::TutorialRunning() const {
-  StageManager* sm = Manager();
-  return sm && sm->TutorialRunning();
-}
+bool Facility::TutorialRunning() const { return Ports::tutorial().IsRunning(); }
 
 bool Facility::IsUnlock() const {
   eng::GameObject* u = unlockState.get();
@@ -140,6 +137,8 @@ void Facility::LoadLockState(int paid, bool addBuildEnable, bool hideOnLevelLock
   }
 }
 
+void Facility::ShowGateLock() { LoadLockState(PaidAmount(), false, false); }
+
 void Facility::SetUpPriceLock(int paid, bool addBuildEnable) {
   const int price = UnlockPrice();
   const int remaining = price - paid;
@@ -183,9 +182,13 @@ void Facility::CheckUnlock() {
   eng::Ref<Facility> self(this);
   // Not available yet: a level-up must not open (or price) a building whose
   // opener is still locked, or a free one would open unseen and never be revealed.
-  if (OpenerLocked()) return;
+  // A gate is in view all the while, so its lock keeps up with the save, quietly.
+  if (OpenerLocked()) {
+    if (IsDoor()) ShowGateLock();
+    return;
+  }
   if (!gameObject()->activeSelf()) {
-    const bool skip = sm && sm->TutorialCheckFactoryBuild();
+    const bool skip = Ports::tutorial().IsFactoryBuildStep();
     if (!skip && sm) {
       FacilityUnlockEvent evt;
       evt.facility = this;
@@ -349,7 +352,7 @@ void Facility::OnUnlockStart() {
 }
 
 void Facility::OnContactFinish() {
-  if (GoldUseProcess::IsInstance()) GoldUseProcess::instance()->FinishGoldUse();
+  if (auto* found = GoldUseProcess::Find()) found->FinishGoldUse();
 }
 
 // ---- unlock ----
@@ -368,16 +371,16 @@ void Facility::UnlockComplete() {
     if (!barnOnFirstStage) GameMessageProcess::Send(MessageDefine::SetFacilityState, row->OpenFacility, 1);
   }
   if (sm) sm->RemoveBuildEnableFacility(this);
-  if (sm && sm->hooks.wildAnimalCheckUnlock) sm->hooks.wildAnimalCheckUnlock();
+  Ports::raid().CheckUnlock();
 
   if (row && row->EventIndex > 0) {
     if (UserDataManager* udm = Udm()) udm->SetEventIndex(row->EventIndex);
     const std::string idx = std::to_string(row->EventIndex);
-    const float playSeconds =
-        TimeManager::IsInstance() ? static_cast<float>(static_cast<long long>(TimeManager::instance()->GetGameTime())) : 0;
+    // The total play time of every run, as the server events carry it.
+    const float playSeconds = static_cast<float>(static_cast<long long>(QuillmoorTimer::instance()->GetGameTime()));
     if (Analytics* a = Analytics::instance()) {
       a->LogProgressionEvent(ProgressionStatus::Complete, idx);
-      std::string ab = GameManager::IsInstance() ? GameManager::instance()->GetABTypeString() : "";
+      std::string ab = GameManager::instance()->GetABTypeString();
       a->LogDesignEvent("FacilityUnlock:" + idx + ":" + ab, playSeconds);
     }
     if (QuillmoorEvent* q = QuillmoorEvent::instance()) q->SendEvent("Build", idx);
@@ -394,8 +397,8 @@ void Facility::ShowFacilityInfo() {
     info_.nameLocalize = row ? row->NameLocalize : 0;
     info_.icon = row ? row->Icon : std::string();
     info_.text = info_.name;
-    if (row && row->NameLocalize > 0 && TableDataManager::IsInstance()) {
-      LanguageType lang = LocalizeManager::IsInstance() ? LocalizeManager::instance()->GetLanguageType() : LanguageType::ENG;
+    if (row && row->NameLocalize > 0) {
+      LanguageType lang = LocalizeManager::instance()->GetLanguageType();
       if (const LocalizeInfo* t = TableDataManager::instance()->GetLanguageText(row->NameLocalize, lang))
         if (!t->text.empty()) info_.text = t->text;
     }

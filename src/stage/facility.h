@@ -77,6 +77,9 @@ class Facility : public StageObjectBase {
   // `addBuildEnable`: put the price lock on the build-enable list.
   // `hideOnLevelLock`: a level-locked facility hides (doors stay in view).
   void LoadLockState(int paid, bool addBuildEnable, bool hideOnLevelLock);
+  // A gate's lock as its save and row give it, at load and live alike, so a
+  // reload never shows it otherwise: no build-enable entry, no hiding.
+  void ShowGateLock();
   void SetUpPriceLock(int paid, bool addBuildEnable);
   // Unlocks now: record, lock hidden, unlocked look shown, UnlockComplete().
   void UnlockNow();

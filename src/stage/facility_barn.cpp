@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "characters/player_base.h"
+#include "stage/carry_items.h"
+#include "core/ports.h"
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
@@ -22,7 +23,7 @@
 namespace farm {
 
 namespace {
-UserDataManager* Udm() { return UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr; }
+UserDataManager* Udm() { return UserDataManager::Find(); }
 }  // namespace
 
 void FacilityBarn::Awake() {
@@ -48,7 +49,7 @@ void FacilityBarn::Awake() {
 }
 
 void FacilityBarn::OnDestroy() {
-  if (barnListener_ && GameMessageProcess::IsInstance()) GameMessageProcess::instance()->RemoveListener(barnListener_);
+  if (GameMessageProcess* bus = barnListener_ ? GameMessageProcess::Find() : nullptr) bus->RemoveListener(barnListener_);
   barnListener_ = 0;
   Facility::OnDestroy();
 }
@@ -62,7 +63,7 @@ void FacilityBarn::CollectLevels() {
 
 int FacilityBarn::CapacityLv() const {
   UserDataManager* udm = Udm();
-  const UserBarnInfo* rec = udm ? udm->GetBarnInfo(ObjectIndex) : nullptr;
+  const std::optional<UserBarnInfo> rec = udm ? udm->GetBarnInfo(ObjectIndex) : std::nullopt;
   if (!rec) return 0;
   // An edited record must not reach past the bays (or below the first).
   const int bays = std::max(1, static_cast<int>(levels.size()));
@@ -70,16 +71,15 @@ int FacilityBarn::CapacityLv() const {
 }
 
 int FacilityBarn::AmountAt(int lv) const {
-  if (!TableDataManager::IsInstance()) return 0;
   for (int l = lv; l >= 1; --l)
     if (const TableStorageInfo* row = TableDataManager::instance()->GetStorageInfo(ObjectIndex, l)) return row->Amount;
   return 0;
 }
 
 float FacilityBarn::RefillTime() const {
-  const float base = GameConfigManager::IsInstance() ? GameConfigManager::instance()->feedProduceDuration : 3.0f;
+  const float base = GameConfigManager::instance()->feedProduceDuration;
   const TableFeedInfo* row =
-      TableDataManager::IsInstance() ? TableDataManager::instance()->GetFeedInfo(ObjectIndex, 1) : nullptr;
+      TableDataManager::instance()->GetFeedInfo(ObjectIndex, 1);
   return std::max(0.0f, base - (row ? row->RefillTimeReduce : 0.0f));
 }
 
@@ -119,7 +119,7 @@ void FacilityBarn::UnlockComplete() {
   maxAmount = AmountAt(1);
   UpdateLabel();
   SetInfo();
-  if (StageManager::IsInstance()) StageManager::instance()->TutorialNext(kBuildFeedStep);
+  Ports::tutorial().Next(kBuildFeedStep);
   if (eng::GameObject* u = unlockState.get())
     if (eng::LegacyAnimation* a = u->GetComponent<eng::LegacyAnimation>()) a->Play();
   eng::Ref<FacilityBarn> self(this);
@@ -187,7 +187,7 @@ void FacilityBarn::AddAmount(int amount) {
 
 void FacilityBarn::UpgradeCapacity() {
   const TableFeedInfo* row =
-      TableDataManager::IsInstance() ? TableDataManager::instance()->GetFeedInfo(ObjectIndex, CapacityLv()) : nullptr;
+      TableDataManager::instance()->GetFeedInfo(ObjectIndex, CapacityLv());
   if (row) maxAmount = row->Capacity;
   UpdateLabel();
 }
@@ -241,14 +241,14 @@ StorageFeedLevel* FacilityBarn::GetNextFeedLevel(const StorageFeedLevel* level) 
 void FacilityBarn::OnTriggerEnter(eng::Collider& other) {
   if (!IsUnlock()) return;
   eng::GameObject* go = other.gameObject();
-  PlayerBase* carrier = go ? go->GetComponent<PlayerBase>() : nullptr;
+  FeedCarrier* carrier = go ? go->GetComponent<FeedCarrier>() : nullptr;
   if (!carrier) return;
   if (StorageFeedLevel* bay = GetNearestFeed(carrier->transform()->position())) carrier->GetFeed(bay);
 }
 
 void FacilityBarn::OnTriggerExit(eng::Collider& other) {
   eng::GameObject* go = other.gameObject();
-  if (PlayerBase* carrier = go ? go->GetComponent<PlayerBase>() : nullptr) carrier->StopFeed();
+  if (FeedCarrier* carrier = go ? go->GetComponent<FeedCarrier>() : nullptr) carrier->StopFeed();
 }
 
 }  // namespace farm

@@ -1,6 +1,7 @@
 #include "stage/facility_door.h"
 
 #include "core/game_manager.h"
+#include "core/ports.h"
 #include "data/user_data_manager.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
@@ -23,13 +24,12 @@ void FacilityDoor::Load() {
   }
   // A gate stands in view whatever its opener's state; only its lock differs.
   gameObject()->SetActive(true);
-  UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
-  const UserStageObjectInfo* rec = udm ? udm->GetStageObjectInfo(ObjectIndex) : nullptr;
+  const std::optional<UserStageObjectInfo> rec = UserDataManager::instance()->GetStageObjectInfo(ObjectIndex);
   if (rec && rec->state == 1) {
     if (eng::GameObject* ls = lockState.get()) ls->SetActive(false);
     if (eng::GameObject* us = unlockState.get()) us->SetActive(true);
   } else {
-    LoadLockState(rec ? rec->goldAmount : 0, false, false);
+    ShowGateLock();
   }
   if (eng::GameObject* d = door.get()) d->SetActive(!IsUnlock());
 }
@@ -49,12 +49,12 @@ void FacilityDoor::UnlockComplete() {
   // The next stage becomes current at once (saved), when there is one: a gate
   // on the last stage leads nowhere, and a stage number past the end would
   // leave the player unplaced on the next start.
-  StageManager* sm = StageManager::IsInstance() ? StageManager::instance() : nullptr;
+  StageManager* sm = StageManager::Find();
   if (!sm) return;
   const int i = sm->GetStageIndex(GetStage());
   if (i < 0 || !sm->GetStage(i + 1)) return;
-  if (UserDataManager::IsInstance()) UserDataManager::instance()->SetStage(i + 2);
-  if (sm->hooks.wildAnimalUpdateStageNo) sm->hooks.wildAnimalUpdateStageNo(i + 2);
+  if (auto* found = UserDataManager::Find()) found->SetStage(i + 2);
+  Ports::raid().UpdateStageNo(i + 2);
 }
 
 }  // namespace farm

@@ -1,6 +1,7 @@
 #include "stage/facility_upgrade.h"
 
 #include "stage/stage_object_contact.h"
+#include "core/ports.h"
 
 namespace farm {
 
@@ -10,7 +11,7 @@ void FacilityUpgrade::SetCallback(Action enterFn, Action exitFn) {
 }
 
 void FacilityUpgrade::Update() {
-  if (!playerContact || !stage_player::IsContact(stage_player::Get())) return;
+  if (!playerContact || !Ports::player().IsContact()) return;
   playerContact = false;
   if (enter) {
     auto cb = enter;
@@ -19,10 +20,9 @@ void FacilityUpgrade::Update() {
 }
 
 void FacilityUpgrade::OnTriggerEnter(eng::Collider& other) {
-  Player* p = PlayerOfCollider(other);
-  if (!p) return;
+  if (!Ports::player().IsBody(other)) return;
   inside = true;
-  if (stage_player::IsContact(p)) {
+  if (Ports::player().IsContact()) {
     if (enter) {
       auto cb = enter;
       cb();
@@ -33,7 +33,7 @@ void FacilityUpgrade::OnTriggerEnter(eng::Collider& other) {
 }
 
 void FacilityUpgrade::OnTriggerExit(eng::Collider& other) {
-  if (!PlayerOfCollider(other)) return;
+  if (!Ports::player().IsBody(other)) return;
   inside = false;
   playerContact = false;
   if (exit) {

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "core/game_config_manager.h"
-#include "core/game_play_manager.h"
+#include "core/ports.h"
+#include "stage/game_play_manager.h"
 #include "core/time_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -40,7 +41,7 @@ int GoldUseStepper::Step(double dt) {
 
 double GoldUseProcess::DurationFor(int price, int remaining, GoldUseTiming timing) {
   if (price <= 0 || remaining <= 0) return GoldUseCurve::kMinDuration;
-  const GameConfigManager* cfg = GameConfigManager::IsInstance() ? GameConfigManager::instance() : nullptr;
+  const GameConfigManager* cfg = GameConfigManager::Find();
   double t = 0;
   if (timing == GoldUseTiming::OfRemaining) {
     t = cfg ? cfg->GetGoldUseTime(remaining) : GameConfigManager::kDefaultGoldUseTime;
@@ -74,19 +75,19 @@ int GoldUseProcess::StartGoldUse(GoldUseRequest request) {
   }
   stepper_.Reset(GoldUseCurve::Make(remaining, DurationFor(price, remaining, request.timing)));
 
-  Player* player = stage_player::Get();
-  eng::GameObject* po = stage_player::Object(player);
+  eng::GameObject* po = Ports::player().Object();
   eng::Vec3 base = po ? po->transform()->position() : transform()->position();
   float yaw = 0;
   if (eng::Camera* cam = eng::Camera::main()) yaw = eng::math::Yaw(cam->transform()->rotation());
   coinTarget_ = base + eng::math::AngleAxis(yaw, eng::Vec3(0, 1, 0)) * eng::Vec3(0, 0, -1);
   coinTime_ = 0;
-  lastTime_ = TimeManager::IsInstance() ? TimeManager::instance()->GetScaledGameTime() : 0;
+  lastTime_ = TimeManager::instance()->GetScaledGameTime();
 
   running_ = true;
   holding_ = request.holdEvents;
-  stage_player::SetGoldUsing(true);
-  if (holding_ && StageManager::IsInstance()) StageManager::instance()->SetProcessEvtWait(true);
+  Ports::player().SetGoldUsing(true);
+  if (holding_)
+    if (auto* found = StageManager::Find()) found->SetProcessEvtWait(true);
   const int id = id_;
   unlockCo = StartRoutine(Run(std::move(request)));
   return id;
@@ -106,8 +107,9 @@ void GoldUseProcess::End() {
   if (!running_) return;
   unlockCo = {};
   running_ = false;
-  stage_player::SetGoldUsing(false);
-  if (holding_ && StageManager::IsInstance()) StageManager::instance()->SetProcessEvtWait(false);
+  Ports::player().SetGoldUsing(false);
+  if (holding_)
+    if (auto* found = StageManager::Find()) found->SetProcessEvtWait(false);
   holding_ = false;
 }
 
@@ -125,19 +127,18 @@ eng::Routine GoldUseProcess::Run(GoldUseRequest req) {
         co_return;
       }
     }
-    const double now = TimeManager::IsInstance() ? TimeManager::instance()->GetScaledGameTime() : lastTime_;
+    const double now = TimeManager::instance()->GetScaledGameTime();
     const double dt = now - lastTime_;
     lastTime_ = now;
     const int due = stepper_.Step(dt);
 
     UserDataManager* udm = UserDataManager::instance();
-    Player* player = stage_player::Get();
     if (udm->Gold() <= 0) {
-      if (StageManager::IsInstance()) StageManager::instance()->HudGoldNotEnough();
+      if (auto* found = StageManager::Find()) found->HudGoldNotEnough();
       End();
       co_return;
     }
-    if (stage_player::IsAttacking(player)) {
+    if (Ports::player().IsAttacking()) {
       End();
       co_return;
     }
@@ -146,10 +147,10 @@ eng::Routine GoldUseProcess::Run(GoldUseRequest req) {
       const int pay = std::min({due, remaining, udm->Gold()});
       if (pay > 0) {
         udm->UseGold(pay);
-        if (StageManager::IsInstance()) StageManager::instance()->HudSetGold(udm->Gold());
+        Ports::hud().SetGold(udm->Gold());
         priceAlready += pay;
         if (req.onPaid) req.onPaid(pay);
-        if (GamePlayManager::IsInstance()) GamePlayManager::instance()->HapticTick();
+        if (auto* found = GamePlayManager::Find()) found->HapticTick();
         // The callback may have ended this payment or started another one.
         if (!running_ || id != id_) co_return;
       }
@@ -162,8 +163,7 @@ eng::Routine GoldUseProcess::Run(GoldUseRequest req) {
     coinTime_ += dt;
     if (coinTime_ > kCoinInterval) {
       coinTime_ -= kCoinInterval;
-      eng::GameObject* po = stage_player::Object(player);
-      if (po && StageManager::IsInstance()) {
+      if (eng::GameObject* po = Ports::player().Object()) {
         StageManager::instance()->ThrowCoin(po->transform()->position() + eng::Vec3(0, 1, 0), coinTarget_);
         ++coinsThrown_;
       }

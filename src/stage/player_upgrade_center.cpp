@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "characters/player.h"
-#include "characters/player_facility_contact.h"
+#include "core/ports.h"
+#include "stage/player_facility_contact.h"
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "core/gold_exp_rate_info.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
@@ -16,7 +16,6 @@
 
 namespace farm {
 
-UpgradeCenterHooks PlayerUpgradeCenter::hooks;
 
 void PlayerUpgradeCenter::Start() {
   Facility::Start();
@@ -50,17 +49,16 @@ void PlayerUpgradeCenter::UnlockComplete() {
 void PlayerUpgradeCenter::OpenPopup() {
   if (unlockFlag) return;
   popupOpen_ = true;
-  if (hooks.openPopup) hooks.openPopup(this, ObjectIndex);
+  Ports::popup().OpenPlayerUpgrade(this, ObjectIndex);
 }
 
 void PlayerUpgradeCenter::ClosePopup() {
   const bool was = popupOpen_;
   popupOpen_ = false;
-  if (was && hooks.closePopup) hooks.closePopup();
+  if (was) Ports::popup().ClosePlayerUpgrade();
 }
 
 int PlayerUpgradeCenter::GetMaxLv() const {
-  if (!TableDataManager::IsInstance()) return kNoMaxLv;
   const int m = TableDataManager::instance()->GetPlayerUpgradeMaxLv(ObjectIndex);
   return m > 0 ? m : kNoMaxLv;
 }
@@ -70,9 +68,8 @@ namespace {
 PlayerUpgradeOffer MakeOffer(int level, int maxLv, bool capacity) {
   PlayerUpgradeOffer o;
   o.level = level;
-  if (!TableDataManager::IsInstance()) return o;
   const TableDataManager* t = TableDataManager::instance();
-  const int base = capacity && GameConfigManager::IsInstance() ? GameConfigManager::instance()->defaultPlayerFeedAmount : 0;
+  const int base = capacity ? GameConfigManager::instance()->defaultPlayerFeedAmount : 0;
   const TablePlayerUpgradeData* next = level < maxLv ? t->GetPlayerUpgradeInfo(level + 1) : nullptr;
   if (next) {
     o.available = true;
@@ -87,12 +84,12 @@ PlayerUpgradeOffer MakeOffer(int level, int maxLv, bool capacity) {
 }  // namespace
 
 PlayerUpgradeOffer PlayerUpgradeCenter::GetFeedCapacityOffer() const {
-  const int lv = UserDataManager::IsInstance() ? UserDataManager::instance()->FeedCapLv() : 0;
+  const int lv = UserDataManager::instance()->FeedCapLv();
   return MakeOffer(lv, GetMaxLv(), true);
 }
 
 PlayerUpgradeOffer PlayerUpgradeCenter::GetSpeedOffer() const {
-  const int lv = UserDataManager::IsInstance() ? UserDataManager::instance()->SpeedLv() : 0;
+  const int lv = UserDataManager::instance()->SpeedLv();
   return MakeOffer(lv, GetMaxLv(), false);
 }
 
@@ -101,27 +98,23 @@ bool PlayerUpgradeCenter::BuySpeed() { return Buy(false); }
 
 bool PlayerUpgradeCenter::Buy(bool capacity) {
   const PlayerUpgradeOffer offer = capacity ? GetFeedCapacityOffer() : GetSpeedOffer();
-  if (!offer.available || !UserDataManager::IsInstance()) return false;
+  if (!offer.available) return false;
   UserDataManager* udm = UserDataManager::instance();
-  StageManager* sm = StageManager::IsInstance() ? StageManager::instance() : nullptr;
+  StageManager* sm = StageManager::Find();
   const int price = std::max(0, offer.price);
   if (udm->Gold() < price) {
-    if (hooks.goldNotEnough) hooks.goldNotEnough();
-    else if (sm) sm->HudGoldNotEnough();
+    if (sm) sm->HudGoldNotEnough();
     return false;
   }
   udm->UseGold(price);
-  if (sm) sm->HudSetGold(udm->Gold());
+  Ports::hud().SetGold(udm->Gold());
   const float prevExp = udm->Exp();
   const int prevLv = udm->Lv();
-  const float rate = GoldExpRateInfo::IsInstance() ? GoldExpRateInfo::instance()->UpgradePlayer : 0.0f;
+  const float rate = GoldExpRateInfo::instance()->UpgradePlayer;
   udm->AddExp(GetExpRate() * static_cast<float>(price) * rate);
   if (capacity) udm->UpgradeFeedCapLv();
   else udm->UpgradeSpeedLv();
-  if (Player* p = GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr) {
-    if (capacity) p->UpgradeFeedCapacity();
-    else p->UpgradeSpeed();
-  }
+  Ports::player().RefreshUpgrades();
   if (sm) sm->HudSetExp(prevExp, prevLv);
   return true;
 }

@@ -19,13 +19,6 @@ struct PlayerUpgradeOffer {
   float value = 0;         // capacity or speed after the next level (current when maxed)
 };
 
-// The panel, which comes with the UI; unset hooks only keep the open flag.
-struct UpgradeCenterHooks {
-  std::function<void(class PlayerUpgradeCenter* center, int index)> openPopup;
-  std::function<void()> closePopup;
-  std::function<void()> goldNotEnough;
-};
-
 class PlayerUpgradeCenter : public Facility {
  public:
   static constexpr float kUnlockQuietTime = 1.0f;
@@ -33,8 +26,6 @@ class PlayerUpgradeCenter : public Facility {
 
   bool unlockFlag = false;  // the first second after the unlock
   eng::Ref<PlayerFacilityContact> contactZone;  // first one under the centre when unset
-
-  static UpgradeCenterHooks hooks;
 
   void Start() override;
   void Load() override;

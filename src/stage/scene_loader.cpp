@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/common_func.h"
+#include "core/game_layers.h"
 #include "data/table_data.h"
 #include "data/table_data_manager.h"
 #include "platform/config/settings.h"
@@ -15,7 +16,6 @@
 #include "platform/log/log.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/layers.h"
 #include "platform/render/mesh_renderer.h"
 #include "stage/looks/stage_looks.h"
 #include "stage/stage.h"
@@ -132,7 +132,7 @@ void BuildField(eng::Scene& scene, eng::GameObject& stageGo, const SceneStageEnt
   auto* r = ground->AddComponent<eng::MeshRenderer>(eng::MeshShape::Plane(st.size.x, st.size.z), eng::Color::Hex(st.groundColor));
   r->set_castShadows(false);
   eng::GameObject* floor = scene.Create("Floor", ground);
-  floor->set_layer(eng::Layers::kFloor);
+  floor->set_layer(kLayerFloor);
   floor->transform()->setLocalPosition(Vec3(0, -0.25f, 0));
   floor->AddComponent<eng::BoxCollider>()->set_size(Vec3(st.size.x + 8, 0.5f, st.size.z + 8));
   const Vec3 o = st.origin;
@@ -165,7 +165,7 @@ void BuildField(eng::Scene& scene, eng::GameObject& stageGo, const SceneStageEnt
 }  // namespace
 
 std::string DefaultFarmScenePath() {
-  const std::string assets = eng::Settings::FindAssetsDir();
+  const std::string assets = eng::FindAssetsDir();
   return (assets.empty() ? std::string(FARM_SOURCE_DIR "/assets") : assets) + "/scenes/farm.json";
 }
 
@@ -337,15 +337,17 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
 }
 
 bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error) {
-  looks::RegisterStagePrefabs();
   eng::NavMeshSystem& navSystem = eng::NavMeshSystem::Of(scene);
   eng::NavMeshBuilder& nav = navSystem.builder();
   std::vector<std::string> problems;
 
   eng::Scene::BuildScope build(scene);
-  StageManager* sm = scene.FindObjectOfType<StageManager>(true);
-  eng::GameObject* root = sm ? sm->gameObject() : scene.Create("StageManager");
-  if (!sm) sm = root->AddComponent<StageManager>();
+  StageManager* sm = StageManager::Find();
+  if (!sm) {
+    if (error) *error = file.path + ": no stage manager to hold the stages (the game is not built)";
+    return false;
+  }
+  eng::GameObject* root = sm->gameObject();
 
   // Meadow under and around the fields.
   float minZ = 0, maxZ = 0, maxX = 0;
@@ -424,8 +426,7 @@ bool LoadFarmScene(eng::Scene& scene, const std::string& path, std::string* erro
   SceneFile file;
   std::vector<std::string> errors;
   if (ReadSceneFile(path, file, errors)) {
-    looks::RegisterStagePrefabs();
-    const TableDataManager* tdm = TableDataManager::IsInstance() ? TableDataManager::instance() : nullptr;
+    const TableDataManager* tdm = TableDataManager::Find();
     if (tdm && tdm->loaded()) {
       CheckSceneAgainstTables(file, *tdm, errors);
     } else {

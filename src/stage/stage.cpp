@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/table_data_manager.h"
+#include "core/ports.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
@@ -15,8 +16,7 @@
 
 #include "presentation/camera_controller.h"
 #include "stage/facility_barn.h"
-#include "characters/player.h"
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 
 namespace farm {
 
@@ -35,8 +35,7 @@ void Stage::CollectObjects() {
 
 void Stage::LoadInfo(int no) {
   stageNo = no;
-  if (TableDataManager::IsInstance())
-    if (const TableStageInfo* row = TableDataManager::instance()->GetStageInfo(no)) expRate = row->ExpRate;
+  if (const TableStageInfo* row = TableDataManager::instance()->GetStageInfo(no)) expRate = row->ExpRate;
 
   // By index: a load may reveal or create objects, never remove them from the list.
   for (size_t i = 0; i < stageObjectList.size(); ++i) {
@@ -50,12 +49,12 @@ void Stage::LoadInfo(int no) {
     if (auto* barn = dynamic_cast<FacilityBarn*>(r.get())) facilityBarn = barn;
 
   if (eng::GameObject* start = PlayerStartPos.get()) {
-    if (UserDataManager::IsInstance() && no == UserDataManager::instance()->StageNo()) {
-      if (Player* p = stage_player::Get()) {
+    if (no == UserDataManager::instance()->StageNo()) {
+      if (eng::GameObject* p = Ports::player().Object()) {
         p->transform()->SetPositionAndRotation(start->transform()->position(), start->transform()->rotation());
-        p->SetStage(no);
+        Ports::player().SetStage(no);
       }
-      if (CameraController::IsInstance()) CameraController::instance()->SetInitPos();
+      if (auto* found = CameraController::Find()) found->SetInitPos();
     }
   }
 }

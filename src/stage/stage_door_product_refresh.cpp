@@ -1,11 +1,12 @@
 #include "stage/stage_door_product_refresh.h"
 
 #include "stage/stage_object_contact.h"
+#include "core/ports.h"
 
 namespace farm {
 
 void StageDoorProductRefresh::OnTriggerEnter(eng::Collider& other) {
-  if (Player* p = PlayerOfCollider(other)) stage_player::RefreshProduct(p, stageNo);
+  if (Ports::player().IsBody(other)) Ports::player().RefreshProduct(stageNo);
 }
 
 }  // namespace farm

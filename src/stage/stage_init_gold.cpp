@@ -1,7 +1,8 @@
 #include "stage/stage_init_gold.h"
 
 #include "core/game_message_process.h"
-#include "core/game_play_manager.h"
+#include "core/ports.h"
+#include "stage/game_play_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -38,7 +39,7 @@ void StageInitGold::Load() {
 void StageInitGold::UnlockCheat() { Collect(); }
 
 void StageInitGold::OnTriggerEnter(eng::Collider& other) {
-  if (PlayerOfCollider(other)) Collect();
+  if (Ports::player().IsBody(other)) Collect();
 }
 
 void StageInitGold::Collect() {
@@ -46,11 +47,11 @@ void StageInitGold::Collect() {
   complete = true;
   UserDataManager* udm = UserDataManager::instance();
   udm->AddGold(amount);
-  if (GamePlayManager::IsInstance()) GamePlayManager::instance()->HapticTick();
-  StageManager* sm = StageManager::IsInstance() ? StageManager::instance() : nullptr;
+  if (auto* found = GamePlayManager::Find()) found->HapticTick();
+  StageManager* sm = StageManager::Find();
 
   if (goldList.empty()) Start();
-  eng::GameObject* target = stage_player::Object(stage_player::Get());
+  eng::GameObject* target = Ports::player().Object();
   const float angle = eng::Random::Range(0.0f, 360.0f);
   auto first = std::make_shared<bool>(true);
   for (size_t i = 0; i < goldList.size(); ++i) {
@@ -63,7 +64,7 @@ void StageInitGold::Collect() {
     flight->Fan(angle, static_cast<int>(i), 10, target, [first, smRef] {
       if (!*first) return;
       *first = false;
-      if (smRef && UserDataManager::IsInstance()) smRef->HudSetGold(UserDataManager::instance()->Gold());
+      Ports::hud().SetGold(UserDataManager::instance()->Gold());
     });
   }
   goldList.clear();
@@ -72,7 +73,7 @@ void StageInitGold::Collect() {
   udm->AddStageObjectRemove(ObjectIndex);
   if (eng::Collider* c = trigger.get()) c->set_enabled(false);
   gameObject()->SetActive(false);
-  if (sm) sm->TutorialNext(kTutorialInitGold);
+  Ports::tutorial().Next(kTutorialInitGold);
   if (tableInfo && tableInfo->OpenFacility > 0)
     GameMessageProcess::Send(MessageDefine::SetFacilityState, tableInfo->OpenFacility, 1);
 }

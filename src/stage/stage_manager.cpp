@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game_message_process.h"
+#include "core/ports.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
@@ -46,7 +47,7 @@ void StageManager::AddStage(Stage* stage) {
 void StageManager::LoadInfo() {
   for (size_t i = 0; i < stageList.size(); ++i)
     if (Stage* s = stageList[i].get()) s->LoadInfo(static_cast<int>(i) + 1);
-  if (hooks.priceTextUpdate) hooks.priceTextUpdate();
+  Ports::hud().PriceTextUpdate();
 }
 
 Stage* StageManager::GetStage(int index) const {
@@ -62,7 +63,6 @@ int StageManager::GetStageIndex(const Stage* stage) const {
 }
 
 Stage* StageManager::GetCurrentStage() const {
-  if (!UserDataManager::IsInstance()) return nullptr;
   return GetStage(UserDataManager::instance()->StageNo() - 1);
 }
 
@@ -96,7 +96,7 @@ void StageManager::LateUpdate() {
 void StageManager::ShowEvent() {
   ++eventsShown_;
   const int serial = ++eventSerial_;
-  stage_player::SetMoveStop(true);
+  Ports::player().SetMoveStop(true);
   const float stay = current_.callback2 ? 0.0f : -1.0f;
   eng::Ref<StageManager> self(this);
   auto arrive = [self, serial] {
@@ -105,8 +105,8 @@ void StageManager::ShowEvent() {
   auto finish = [self, serial] {
     if (self && self->eventSerial_ == serial) self->OnEventFinish();
   };
-  if (CameraController::IsInstance()) {
-    CameraController::instance()->FocusTarget(current_.cameraTarget.get(), stay, arrive, finish);
+  if (CameraController* cc = CameraController::Find()) {
+    cc->FocusTarget(current_.cameraTarget.get(), stay, arrive, finish);
     return;
   }
   // No camera to fly: keep the same rhythm so holds and callbacks behave alike.
@@ -135,11 +135,11 @@ void StageManager::OnEventFinish() {
     current_.callbackFinish = nullptr;
     cb();
   }
-  stage_player::SetMoveStop(false);
+  Ports::player().SetMoveStop(false);
   if (eventList.empty()) {
     processEvt = false;
     current_ = FacilityUnlockEvent{};
-    if (hooks.dailyMissionCheckUnlock) hooks.dailyMissionCheckUnlock();
+    Ports::mission().CheckUnlock();
     return;
   }
   current_ = std::move(eventList.front());
@@ -192,7 +192,7 @@ void StageManager::Update() {
 }
 
 void StageManager::UpdateBuildEnable() {
-  UserDataManager* udm = UserDataManager::IsInstance() ? UserDataManager::instance() : nullptr;
+  UserDataManager* udm = UserDataManager::Find();
   const int gold = udm ? udm->Gold() : 0;
   int best = kBuildEnableCeiling;
   Facility* choice = nullptr;
@@ -201,7 +201,7 @@ void StageManager::UpdateBuildEnable() {
     if (!f || !f->gameObject()->activeInHierarchy()) continue;
     int remaining = e.price;
     if (udm)
-      if (const UserStageObjectInfo* rec = udm->GetStageObjectInfo(f->GetObjectIndex())) remaining = e.price - rec->goldAmount;
+      if (const auto rec = udm->GetStageObjectInfo(f->GetObjectIndex())) remaining = e.price - rec->goldAmount;
     if (gold >= remaining && remaining < best) {
       choice = f;
       best = e.price;
@@ -220,23 +220,20 @@ void StageManager::SetRendererShadow(bool enable) {
     if (Stage* st = s.get()) st->SetRendererShadow(enable);
 }
 
-// ---- hooks ----
+void StageManager::HudGoldNotEnough() {
+  ++goldNotEnough_;
+  Ports::hud().GoldNotEnough();
+}
 
 void StageManager::HudSetExp(float prevExp, int prevLv) const {
-  if (hooks.hudSetExp) {
-    hooks.hudSetExp(prevExp, prevLv);
-    return;
-  }
-  // No HUD yet: the level-up message still has to reach the facilities.
-  if (UserDataManager::IsInstance() && prevLv < UserDataManager::instance()->Lv())
+  if (Ports::hud().SetExp(prevExp, prevLv)) return;
+  // No gauge: the level-up message still has to reach the facilities.
+  if (prevLv < UserDataManager::instance()->Lv())
     GameMessageProcess::Send(MessageDefine::UpgradePlayerLv);
 }
 
 void StageManager::ThrowCoin(const eng::Vec3& from, const eng::Vec3& to) {
-  if (hooks.throwCoin) {
-    hooks.throwCoin(from, to);
-    return;
-  }
+  if (Ports::factory().ThrowCoin(from, to)) return;
   CoinFlight::ThrowPooled(*this, from, to);
 }
 

@@ -4,7 +4,6 @@
 // time, under holds), the build-enable pointer the HUD shows, and the list of
 // facilities whose unlock check waits for the end of the tutorial.
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,27 +34,6 @@ struct FacilityBuildEnableInfo {
   int price = 0;  // the full gold price
 };
 
-// Calls into parts of the game that come later (tutorial, HUD, raids, daily
-// missions, price labels, coin flights). Each is optional; unset ones fall
-// back to what the farm does without that part.
-struct StageHooks {
-  // Tutorial.
-  std::function<bool()> tutorialRunning;            // TutorialManager.startTutorial
-  std::function<bool()> tutorialCheckFactoryBuild;  // the factory-building step runs
-  std::function<void(int step)> tutorialNext;       // TutorialManager.Next
-  // HUD. Without setExp, a level gained broadcasts UpgradePlayerLv here.
-  std::function<void(int gold)> hudSetGold;
-  std::function<void()> hudGoldNotEnough;
-  std::function<void(float prevExp, int prevLv)> hudSetExp;
-  // Raids and missions.
-  std::function<void()> wildAnimalCheckUnlock;
-  std::function<void(int stageNo)> wildAnimalUpdateStageNo;
-  std::function<void()> dailyMissionCheckUnlock;
-  std::function<void()> priceTextUpdate;
-  // Coin flights; without it the stage's own simple coin flight is used.
-  std::function<void(const eng::Vec3& from, const eng::Vec3& to)> throwCoin;
-};
-
 class StageManager : public SceneSingleton<StageManager> {
  public:
   static constexpr float kBuildEnableInterval = 0.5f;
@@ -70,7 +48,6 @@ class StageManager : public SceneSingleton<StageManager> {
   float buildEnableCheckTime = 0;
   std::vector<eng::Ref<eng::MeshRenderer>> meshRenderers;
   std::vector<eng::Ref<Facility>> unlockCheckList;  // insertion order, no repeats
-  StageHooks hooks;
 
   void Start() override;
   void Update() override;
@@ -107,20 +84,12 @@ class StageManager : public SceneSingleton<StageManager> {
 
   void AddStage(Stage* stage);
 
-  // Hook helpers: the hook when set, else the built-in behaviour.
-  bool TutorialRunning() const { return hooks.tutorialRunning && hooks.tutorialRunning(); }
-  bool TutorialCheckFactoryBuild() const { return hooks.tutorialCheckFactoryBuild && hooks.tutorialCheckFactoryBuild(); }
-  void TutorialNext(int step) const {
-    if (hooks.tutorialNext) hooks.tutorialNext(step);
-  }
-  void HudSetGold(int gold) const {
-    if (hooks.hudSetGold) hooks.hudSetGold(gold);
-  }
-  void HudGoldNotEnough() {
-    ++goldNotEnough_;
-    if (hooks.hudGoldNotEnough) hooks.hudGoldNotEnough();
-  }
+  // The HUD's gold shake, counted (the bot and tests read the count).
+  void HudGoldNotEnough();
+  // The HUD's experience gauge; without one a level gained is announced here.
   void HudSetExp(float prevExp, int prevLv) const;
+  // A coin flying from the farmer to a pad: the factory's flights when they
+  // exist, else the stage's own simple coin.
   void ThrowCoin(const eng::Vec3& from, const eng::Vec3& to);
   int goldNotEnoughCount() const { return goldNotEnough_; }
 

@@ -11,14 +11,14 @@ void StageObjectBase::SetExpRate() {
   // Stages set the rates before Load has read the row, so look it up here too:
   // otherwise every object of a later stage would earn at the default rate.
   const TableStageObjectInfo* row = tableInfo;
-  if (!row && TableDataManager::IsInstance()) row = TableDataManager::instance()->GetStageObjectInfo(ObjectIndex);
+  if (!row) row = TableDataManager::instance()->GetStageObjectInfo(ObjectIndex);
   if (!row) return;
   expRate = row->ExpRate >= 0 ? row->ExpRate : (stage ? stage->GetExpRate() : 1.0f);
   expRateAnimal = row->ExpRateAnimal;
 }
 
 void StageObjectBase::Load() {
-  tableInfo = TableDataManager::IsInstance() ? TableDataManager::instance()->GetStageObjectInfo(ObjectIndex) : nullptr;
+  tableInfo = TableDataManager::instance()->GetStageObjectInfo(ObjectIndex);
 }
 
 }  // namespace farm

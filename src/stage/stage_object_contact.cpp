@@ -6,8 +6,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/time/time.h"
 
-#include "characters/player.h"
-#include "core/game_play_manager.h"
+#include "core/ports.h"
 
 namespace farm {
 
@@ -44,7 +43,7 @@ void StageObjectContact::Update() {
         cb();
       }
     }
-  } else if (playerContact && stage_player::IsContact(stage_player::Get())) {
+  } else if (playerContact && Ports::player().IsContact()) {
     playerContact = false;
     contact = true;
     contactTime = kStillTime;
@@ -58,9 +57,9 @@ void StageObjectContact::Update() {
 
 void StageObjectContact::OnTriggerEnter(eng::Collider& other) {
   if (!enabled()) return;
-  Player* p = PlayerOfCollider(other);
-  if (!p) return;
-  if (stage_player::IsContact(p)) {
+  PlayerPort& player = Ports::player();
+  if (!player.IsBody(other)) return;
+  if (player.IsContact()) {
     contact = true;
     contactTime = kStillTime;
   } else {
@@ -69,7 +68,7 @@ void StageObjectContact::OnTriggerEnter(eng::Collider& other) {
 }
 
 void StageObjectContact::OnTriggerExit(eng::Collider& other) {
-  if (!enabled() || !PlayerOfCollider(other)) return;
+  if (!enabled() || !Ports::player().IsBody(other)) return;
   contact = false;
   playerContact = false;
   contactTime = 0;
@@ -78,29 +77,5 @@ void StageObjectContact::OnTriggerExit(eng::Collider& other) {
     cb();
   }
 }
-
-Player* PlayerOfCollider(eng::Collider& other) {
-  eng::GameObject* go = other.gameObject();
-  return go ? go->GetComponent<Player>() : nullptr;
-}
-
-namespace stage_player {
-Player* Get() { return GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr; }
-bool IsContact(const Player* p) { return p && p->IsContact(); }
-bool IsAttacking(const Player* p) { return p && p->IsAttack(); }
-eng::GameObject* Object(const Player* p) { return p ? p->gameObject() : nullptr; }
-void SetGoldUsing(bool on) {
-  if (Player* p = Get()) p->SetGoldUsing(on);
-}
-void SetMoveStop(bool stop) {
-  if (Player* p = Get()) p->SetMoveStop(stop);
-}
-void SetStage(int stageNo) {
-  if (Player* p = Get()) p->SetStage(stageNo);
-}
-void RefreshProduct(Player* p, int stageNo) {
-  if (p) p->RefreshProduct(stageNo);
-}
-}  // namespace stage_player
 
 }  // namespace farm

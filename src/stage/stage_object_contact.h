@@ -14,8 +14,6 @@ class MeshRenderer;
 
 namespace farm {
 
-class Player;
-
 class StageObjectContact : public eng::Component {
  public:
   static constexpr float kStillTime = 0.1f;  // standing still this long starts the payment
@@ -44,20 +42,5 @@ class StageObjectContact : public eng::Component {
   void Draw();
 };
 
-// The player's character behind a collider: only its own body counts (not the
-// child zones it carries for buckets and stacks). Null for everything else.
-Player* PlayerOfCollider(eng::Collider& other);
-
-// What the stage asks of the player's character, in one place.
-namespace stage_player {
-Player* Get();                     // the one player, or null
-bool IsContact(const Player* p);   // standing still and not attacking
-bool IsAttacking(const Player* p);
-eng::GameObject* Object(const Player* p);
-void SetGoldUsing(bool using_);
-void SetMoveStop(bool stop);
-void SetStage(int stageNo);
-void RefreshProduct(Player* p, int stageNo);
-}  // namespace stage_player
 
 }  // namespace farm

@@ -1,6 +1,7 @@
 #include "stage/stage_object_info_collider.h"
 
 #include "platform/core/game_object.h"
+#include "core/ports.h"
 #include "stage/stage_object_contact.h"
 
 namespace farm {
@@ -15,7 +16,7 @@ void StageObjectInfoCollider::SetCallback(std::function<void(const eng::Vec3&)> 
 }
 
 void StageObjectInfoCollider::OnTriggerEnter(eng::Collider& other) {
-  if (!enabled() || !PlayerOfCollider(other)) return;
+  if (!enabled() || !Ports::player().IsBody(other)) return;
   if (eng::GameObject* s = scale.get()) s->transform()->setLocalScale(eng::Vec3(kInsideScale));
   if (callbackStart) {
     auto cb = callbackStart;
@@ -24,7 +25,7 @@ void StageObjectInfoCollider::OnTriggerEnter(eng::Collider& other) {
 }
 
 void StageObjectInfoCollider::OnTriggerExit(eng::Collider& other) {
-  if (!enabled() || !PlayerOfCollider(other)) return;
+  if (!enabled() || !Ports::player().IsBody(other)) return;
   if (eng::GameObject* s = scale.get()) s->transform()->setLocalScale(eng::Vec3(1));
   if (callbackFinish) {
     auto cb = callbackFinish;

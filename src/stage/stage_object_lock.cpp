@@ -88,8 +88,7 @@ void StageObjectLock::SetPriceInfo(int remainPrice) {
 }
 
 void StageObjectLock::SetAnimalInfo(int animalIndex, int amount, int needAmount) {
-  if (TableDataManager::IsInstance())
-    if (const TableAnimalInfo* row = TableDataManager::instance()->GetAnimalInfo(animalIndex))
+  if (const TableAnimalInfo* row = TableDataManager::instance()->GetAnimalInfo(animalIndex))
       lockAnimalIcon = row->UIImage;
   textAnimalAmount = std::to_string(amount) + "/" + std::to_string(needAmount);
   SetLabel(textAnimalLabel, textAnimalAmount);

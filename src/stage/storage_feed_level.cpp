@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "characters/carry_items.h"
+#include "stage/carry_items.h"
 #include "core/time_manager.h"
 #include "platform/core/game_object.h"
 #include "stage/facility_barn.h"
@@ -95,7 +95,7 @@ void StorageFeedLevel::MakeUnit() {
   if (count >= maxAmount || count >= static_cast<int>(feedPointList.size())) return;
   eng::GameObject* point = feedPointList[static_cast<size_t>(count)].get();
   if (!point || !scene()) return;
-  eng::Transform* parent = StageManager::IsInstance() ? StageManager::instance()->transform() : nullptr;
+  eng::Transform* parent = StageManager::instance()->transform();
   eng::GameObject* unit = feedPrefab.Instantiate(*scene(), parent);
   if (!unit) return;
   unit->transform()->SetPositionAndRotation(point->transform()->position(), point->transform()->rotation());

@@ -21,7 +21,7 @@ void Show(const eng::Ref<eng::GameObject>& go, bool on) {
     if (g->activeSelf() != on) g->SetActive(on);
 }
 
-StageManager* Manager() { return StageManager::IsInstance() ? StageManager::instance() : nullptr; }
+StageManager* Manager() { return StageManager::Find(); }
 
 float Ratio(int remaining, int price) {
   if (price <= 0) return 0;
@@ -78,7 +78,6 @@ void StorageLevel::BindSign() {
 }
 
 const TableStorageInfo* StorageLevel::Row() const {
-  if (!TableDataManager::IsInstance()) return nullptr;
   return TableDataManager::instance()->GetStorageInfo(objectIndex, lv);
 }
 
@@ -106,7 +105,7 @@ void StorageLevel::SetUnLockWait(int already, GoldCallback updateGold) {
   state_ = State::Wait;
 
   const TableStorageInfo* row = Row();
-  const int playerLv = UserDataManager::IsInstance() ? UserDataManager::instance()->Lv() : 0;
+  const int playerLv = UserDataManager::instance()->Lv();
   StorageLevelUnlock* sign = unlockInfo.get();
   StageObjectContact* pad = contact.get();
   if (!row || playerLv < row->PlayerLv) {
@@ -146,7 +145,8 @@ void StorageLevel::PlayWorkingAnimation() {
 }
 
 bool StorageLevel::IsPaying() const {
-  return payment_ != 0 && GoldUseProcess::IsInstance() && GoldUseProcess::instance()->IsRunning(payment_);
+  const GoldUseProcess* gold = payment_ != 0 ? GoldUseProcess::Find() : nullptr;
+  return gold && gold->IsRunning(payment_);
 }
 
 void StorageLevel::StartContact() {
@@ -166,7 +166,7 @@ void StorageLevel::StartContact() {
     if (StorageLevel* s = self.get()) s->Bought();
   };
   // Nothing (left) to pay, e.g. a bay priced 0, completes at once.
-  payment_ = GoldUseProcess::instance()->StartGoldUse(std::move(pay));
+  if (GoldUseProcess* gold = GoldUseProcess::instance()) payment_ = gold->StartGoldUse(std::move(pay));
 }
 
 void StorageLevel::FinishContact() {
@@ -176,7 +176,8 @@ void StorageLevel::FinishContact() {
 void StorageLevel::EndPayment() {
   const int id = payment_;
   payment_ = 0;
-  if (id != 0 && GoldUseProcess::IsInstance()) GoldUseProcess::instance()->FinishGoldUse(id);
+  if (id != 0)
+    if (GoldUseProcess* gold = GoldUseProcess::Find()) gold->FinishGoldUse(id);
 }
 
 void StorageLevel::OnPaid(int pay) {

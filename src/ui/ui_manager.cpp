@@ -107,7 +107,7 @@ void UIManager::Update() {
   if (cover_) cover_->SetActive(loadingCover_);
   if (adsCoverNode_) adsCoverNode_->SetActive(adsCover_);
   if (coverMessage_ && coverMessage_->text != loadingMessage_) coverMessage_->text = loadingMessage_;
-  if (topBar_ && topBar_->activeSelf() && UserDataManager::IsInstance()) {
+  if (topBar_ && topBar_->activeSelf()) {
     auto* udm = UserDataManager::instance();
     if (udm->Lv() != shownLv_) {
       shownLv_ = udm->Lv();

@@ -22,7 +22,7 @@ namespace {
 using farm::test::HeadlessWorld;
 
 bool Unlocked(int index) {
-  const farm::UserStageObjectInfo* rec = farm::UserDataManager::instance()->GetStageObjectInfo(index);
+  const auto rec = farm::UserDataManager::instance()->GetStageObjectInfo(index);
   return rec && rec->state == 1;
 }
 

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "characters/carry_items.h"
 #include "characters/player.h"
 #include "characters/player_base.h"
+#include "characters/player_port.h"
+#include "core/game_manager.h"
+#include "core/gold_exp_rate_info.h"
+#include "core/ports.h"
 #include "core/game_config_manager.h"
 #include "core/game_message_process.h"
-#include "core/game_play_manager.h"
 #include "core/time_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
@@ -32,7 +34,10 @@
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
+#include "stage/carry_items.h"
 #include "stage/facility_barn.h"
+#include "stage/gold_use_process.h"
+#include "stage/game_play_manager.h"
 #include "stage/stage.h"
 #include "stage/stage_manager.h"
 #include "stage/stage_object_contact.h"
@@ -118,18 +123,43 @@ struct World : ::testing::Test {
   std::vector<int> tutorial;  // tutorial steps reported
   std::vector<int> productMax;  // PlayerProductMax param1s
 
+  // What the characters report to the tutorial, the missions and the upgrade popup.
+  struct TutorialLog : farm::TutorialPort {
+    std::vector<int>* steps = nullptr;
+    void Next(int step) override { steps->push_back(step); }
+  };
+  struct MissionLog : farm::MissionPort {
+    std::vector<int>* types = nullptr;
+    void UpdateMissionRecord(int type, int, int, int) override { types->push_back(type); }
+  };
+  struct PopupLog : farm::PopupPort {
+    std::function<void(int index)> open;
+    int closed = 0;
+    void OpenPlayerUpgrade(farm::PlayerUpgradeCenter*, int index) override {
+      if (open) open(index);
+    }
+    void ClosePlayerUpgrade() override { ++closed; }
+  };
+  farm::FarmerPort farmer;
+  TutorialLog tutorialPort;
+  MissionLog missionPort;
+  PopupLog popupPort;
+
   void SetUp() override {
     eng::Time::Reset();
     eng::Input::Reset();
     eng::Scene::SetActive(&scene);
     farm::ResetAllSingletonsForNewRun();
     scene.AddSystem(std::make_unique<eng::PhysicsWorld>());
-    farm::TimeManager::instance();
-    farm::GameMessageProcess::instance()->AddListener([this](const farm::GameMessage& m) {
+    farm::TimeManager::Create();
+    farm::GameManager::Create();
+    farm::GamePlayManager::Create();
+    farm::GoldExpRateInfo::Create();
+    farm::GameMessageProcess::Create()->AddListener([this](const farm::GameMessage& m) {
       if (m.messageID == farm::MessageDefine::PlayerProductMax) productMax.push_back(m.param1);
     });
-    cfg = farm::GameConfigManager::instance();
-    auto* tables = farm::TableDataManager::instance();
+    cfg = farm::GameConfigManager::Create();
+    auto* tables = farm::TableDataManager::Create();
     tables->SetTablesDir(TablesDir());
     bool loaded = false;
     tables->Load([&] { loaded = true; });
@@ -138,13 +168,18 @@ struct World : ::testing::Test {
     udm->SetStore(&store);
     udm->SetSaveKey(eng::SecretKey("test-only save key, 32 chars ok!"));
     udm->Load(nullptr);
-    farm::StageManager::instance();
-    farm::PlayerBase::hooks = {};
-    farm::PlayerBase::hooks.updateMissionRecord = [this](int type, int, int, int) { missions.push_back(type); };
-    farm::PlayerBase::hooks.tutorialNext = [this](int step) { tutorial.push_back(step); };
+    farm::StageManager::Create();
+    farm::GoldUseProcess::Create();
+    tutorialPort.steps = &tutorial;
+    missionPort.types = &missions;
+    farm::PortSet ports;
+    ports.player = &farmer;
+    ports.tutorial = &tutorialPort;
+    ports.mission = &missionPort;
+    ports.popup = &popupPort;
+    farm::Ports::Install(ports);
   }
   void TearDown() override {
-    farm::PlayerBase::hooks = {};
     eng::Input::Reset();
     scene.Quit();
     eng::Scene::SetActive(nullptr);

@@ -3,7 +3,7 @@
 // zone, the upgrade centre's quiet second and the follow camera's glide.
 #include "character_world.h"
 
-#include "characters/player_facility_contact.h"
+#include "stage/player_facility_contact.h"
 #include "characters/player_look.h"
 #include "presentation/camera_controller.h"
 #include "stage/player_upgrade_center.h"
@@ -227,12 +227,12 @@ TEST_F(PlayerTest, UpgradeCentreStaysShutForASecondAfterItsUnlock) {
   box->set_center(Vec3(0, 1, 0));
   zoneGo->AddComponent<farm::PlayerFacilityContact>();
   delete build;
-  int opened = 0, closed = 0;
-  farm::PlayerUpgradeCenter::hooks.openPopup = [&](farm::PlayerUpgradeCenter*, int index) {
+  int opened = 0;
+  const int& closed = popupPort.closed;
+  popupPort.open = [&](int index) {
     EXPECT_EQ(index, kCenter);
     ++opened;
   };
-  farm::PlayerUpgradeCenter::hooks.closePopup = [&] { ++closed; };
 
   // The payment ends with the farmer standing in the zone.
   center->Load();
@@ -253,7 +253,6 @@ TEST_F(PlayerTest, UpgradeCentreStaysShutForASecondAfterItsUnlock) {
   Frames(2);
   EXPECT_EQ(opened, 1) << "standing still again afterwards opens it";
   EXPECT_TRUE(center->popupOpen());
-  farm::PlayerUpgradeCenter::hooks = {};
 }
 
 TEST_F(PlayerTest, UpgradeCentreSellsUpToItsMaximum) {

@@ -15,7 +15,8 @@ TEST(SingletonLookup, InstanceOnAHiddenObjectIsNotFound) {
   eng::GameObject* hidden = scene.Create("hidden");
   hidden->SetActive(false);
   HiddenManager* parked = hidden->AddComponent<HiddenManager>();
-  HiddenManager* found = HiddenManager::instance();
+  EXPECT_EQ(HiddenManager::Find(), nullptr);
+  HiddenManager* found = HiddenManager::Create();
   ASSERT_NE(found, nullptr);
   EXPECT_NE(found, parked);
   // Shown later, the parked one is the duplicate and goes.

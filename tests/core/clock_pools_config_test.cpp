@@ -482,7 +482,7 @@ TEST_F(SceneFixture, DisabledManagerStopsTheClock) {
   EXPECT_NEAR(tm->GetGameTime(), 1.0 / 60.0, 1e-9);
   eng::DestroyImmediate(tm->gameObject());
   Frame();  // the clock system outlives the manager harmlessly
-  auto* again = TimeManager::instance();
+  auto* again = TimeManager::Create();
   Frame();
   EXPECT_NEAR(again->GetGameTime(), 1.0 / 60.0, 1e-9);
 }

@@ -27,27 +27,72 @@ TEST_F(CoreFixture, SecondInstanceDestroysItselfAndFirstStays) {
   EXPECT_EQ(TestManager::instance(), a);
 }
 
-TEST_F(CoreFixture, InstanceCreatesObjectNamedAfterType) {
-  TestManager* m = TestManager::instance();
+// Only Create makes a manager; a look-up never does.
+TEST_F(CoreFixture, LookUpsNeverCreateAndCreateNamesTheObjectAfterTheType) {
+  std::string seen;
+  int tok = eng::Log::Subscribe([&](const std::string& m, const std::string&, eng::LogKind k) {
+    if (k == eng::LogKind::Error) seen = m;
+  });
+  EXPECT_EQ(TestManager::Find(), nullptr);
+  EXPECT_TRUE(seen.empty()) << "Find is silent";
+  EXPECT_EQ(TestManager::instance(), nullptr);
+  EXPECT_EQ(seen.rfind("SceneSingleton Instance Init ERROR - ", 0), 0u) << "a missing manager is an error";
+  EXPECT_EQ(scene.FindObjectOfType<TestManager>(), nullptr);
+  eng::Log::Unsubscribe(tok);
+
+  TestManager* m = TestManager::Create();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->gameObject()->name(), "(anonymous namespace)::TestManager");
-  EXPECT_TRUE(TestManager::IsInstance());
+  EXPECT_EQ(TestManager::instance(), m);
+  EXPECT_EQ(TestManager::Create(), m) << "a second Create finds the first";
 }
 
 TEST_F(CoreFixture, AfterQuitNoCreationAndErrorLine) {
-  TestManager::instance();
+  TestManager::Create();
   scene.Quit();
   std::string seen;
   int tok = eng::Log::Subscribe([&](const std::string& m, const std::string&, eng::LogKind k) {
     if (k == eng::LogKind::Error) seen = m;
   });
-  EXPECT_EQ(TestManager::instance(), nullptr);
+  EXPECT_EQ(TestManager::Create(), nullptr);
   eng::Log::Unsubscribe(tok);
   EXPECT_EQ(seen.rfind("SceneSingleton Instance Init ERROR - ", 0), 0u);
 }
 
+// A lasting manager made inside a build scope (as prefab builders do) is found
+// at once, and its first-time work runs exactly once when the scope ends.
+class CountingImmortal : public Immortal<CountingImmortal> {
+ public:
+  static inline int inits = 0;
+  void OnInit() override { ++inits; }
+};
+
+TEST_F(CoreFixture, ImmortalMadeInsideABuildScopeInitialisesOnce) {
+  CountingImmortal::ResetForNewRun();
+  CountingImmortal::inits = 0;
+  {
+    eng::Scene::BuildScope build(scene);
+    CountingImmortal* made = CountingImmortal::Create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CountingImmortal::Find(), made);
+    EXPECT_EQ(CountingImmortal::inits, 1);
+  }
+  EXPECT_EQ(CountingImmortal::inits, 1) << "Awake at the scope's end does not run it again";
+  // Placed by hand and reached first through a look-up: the same, once.
+  CountingImmortal::ResetForNewRun();
+  CountingImmortal::inits = 0;
+  {
+    eng::Scene::BuildScope build(scene);
+    scene.Create("placed")->AddComponent<CountingImmortal>();
+  }
+  EXPECT_EQ(CountingImmortal::inits, 1);
+  EXPECT_NE(CountingImmortal::instance(), nullptr);
+  EXPECT_EQ(CountingImmortal::inits, 1);
+  CountingImmortal::ResetForNewRun();
+}
+
 TEST_F(CoreFixture, BusReachesListenerAddedDuringBroadcastAndSkipsDeadOwners) {
-  auto* bus = GameMessageProcess::instance();
+  auto* bus = GameMessageProcess::Create();
   std::vector<std::string> calls;
   eng::GameObject* owner = scene.Create("owner");
   bus->AddListener([&](const GameMessage&) { calls.push_back("dead"); }, owner);
@@ -64,7 +109,7 @@ TEST_F(CoreFixture, BusReachesListenerAddedDuringBroadcastAndSkipsDeadOwners) {
 }
 
 TEST_F(CoreFixture, NestedBroadcastCompletesBeforeOuterContinues) {
-  auto* bus = GameMessageProcess::instance();
+  auto* bus = GameMessageProcess::Create();
   std::vector<int> order;
   bus->AddListener([&](const GameMessage& m) {
     order.push_back(static_cast<int>(m.messageID) * 10 + 1);

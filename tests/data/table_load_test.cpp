@@ -151,7 +151,7 @@ struct ManagerFixture : ::testing::Test {
 };
 
 TEST_F(ManagerFixture, LoadCallsFinishOnceOnSuccess) {
-  auto* m = TableDataManager::instance();
+  auto* m = TableDataManager::Create();
   ASSERT_NE(m, nullptr);
   m->SetTablesDir(tabletest::BaseDir().string());
   int calls = 0;
@@ -163,7 +163,7 @@ TEST_F(ManagerFixture, LoadCallsFinishOnceOnSuccess) {
 
 TEST_F(ManagerFixture, DataErrorIsLoggedKeptAndStopsTheChain) {
   ScratchTables scratch("manager_error", "unknown_enum");
-  auto* m = TableDataManager::instance();
+  auto* m = TableDataManager::Create();
   m->SetTablesDir(scratch.dir());
   std::string logged;
   int tok = eng::Log::Subscribe([&](const std::string& msg, const std::string&, eng::LogKind k) {
@@ -179,7 +179,7 @@ TEST_F(ManagerFixture, DataErrorIsLoggedKeptAndStopsTheChain) {
 }
 
 TEST_F(ManagerFixture, DefaultDirIsTheShippedTables) {
-  auto* m = TableDataManager::instance();
+  auto* m = TableDataManager::Create();
   EXPECT_EQ(m->TablesDir(), tabletest::ShippedDir().string());
 }
 

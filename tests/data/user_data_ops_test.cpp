@@ -3,6 +3,9 @@
 
 #include <climits>
 #include <limits>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "user_data_test_support.h"
@@ -10,6 +13,23 @@
 using namespace farm;
 
 namespace {
+
+// Reading hands out copies from a const manager: nothing a later insertion moves,
+// nothing to write through.
+template <class R>
+constexpr bool kCopy = !std::is_pointer_v<R> && !std::is_reference_v<R>;
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetStageObjectInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetAnimalHouseInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetAnimalInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetFactoryInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetFactoryMatList(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetFactoryProductList(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetFactoryAssembleList(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetBarnInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetWorkerCenterInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetCostumeInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetDecoInfo(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetDailyMissionInfo())>);
 
 struct OpsFixture : userdatatest::UserDataFixture {
   void SetUp() override {
@@ -90,7 +110,7 @@ TEST_F(OpsFixture, UseFactoryMatRefusesWithoutChangingOrSaving) {
   EXPECT_FALSE(m->UseFactoryMat(5002, 301, 1));  // factory missing
   EXPECT_EQ(m->GetFactoryMatAmount(5001, 301), 3);
   EXPECT_EQ(m->saveCount(), saves);
-  EXPECT_EQ(m->GetFactoryInfo(5002), nullptr);
+  EXPECT_FALSE(m->GetFactoryInfo(5002));
 
   EXPECT_TRUE(m->UseFactoryMat(5001, 301, 3));
   EXPECT_EQ(m->GetFactoryMatAmount(5001, 301), 0);
@@ -102,7 +122,7 @@ TEST_F(OpsFixture, StockChangeOnMissingFactoryMakesRecordWithCapacityZero) {
   m->AddFactoryProduct(5002, 401, 1);
   m->AddFactoryAssemble(5003, 7, 12.5f);
   for (int f : {5001, 5002, 5003}) {
-    ASSERT_NE(m->GetFactoryInfo(f), nullptr);
+    ASSERT_TRUE(m->GetFactoryInfo(f));
     EXPECT_EQ(m->GetFactoryCapacityLv(f), 0) << f;
   }
   m->AddFactory(5004);
@@ -110,8 +130,9 @@ TEST_F(OpsFixture, StockChangeOnMissingFactoryMakesRecordWithCapacityZero) {
 }
 
 TEST_F(OpsFixture, AddingAKeyedRecordTwiceKeepsTheFirst) {
-  m->AddAnimalHouse(1001);
-  m->GetAnimalHouseInfo(1001)->lv = 4;
+  // Nothing in the game raises a pen's level; a stored record may hold one.
+  StoreRecordJson(R"({"lv":1,"versionReward":1,"animalHouseList":[{"index":1001,"lv":4}]})");
+  Launch();
   m->AddBarn(1002);
   m->UpgradeBarnCapacity(1002, 3);
   m->AddFactory(1003);
@@ -157,7 +178,8 @@ TEST_F(OpsFixture, ChangesOnMissingRecordsNeitherCreateNorSave) {
   m->ClearFactoryProductList(9);
   m->UpdateFactoryAssembleTime(9, 1, 3);
   m->RemoveFactoryAssemble(9, 1);
-  EXPECT_EQ(m->UpdateDailyMissionRecord(0, 1, 0, 0), nullptr);
+  EXPECT_FALSE(m->UpdateDailyMissionRecord(0, 1, 0, 0));
+  m->CompleteDailyMissionRecord(1, 5);
   EXPECT_EQ(m->saveCount(), saves);
   const UserData& d = m->userData();
   EXPECT_TRUE(d.barnList.empty());
@@ -171,7 +193,7 @@ TEST_F(OpsFixture, UseFactoryProductTakesGoodsOneByOneAndDropsTheEntryAtZero) {
   EXPECT_EQ(m->GetFactoryProductAmount(5001, 401), 1);
   EXPECT_FALSE(m->UseFactoryProduct(5001, 401, 2));
   EXPECT_TRUE(m->UseFactoryProduct(5001, 401, 1));
-  EXPECT_TRUE(m->GetFactoryProductList(5001)->empty());
+  EXPECT_TRUE(m->GetFactoryProductList(5001).empty());
   EXPECT_FALSE(m->UseFactoryProduct(5001, 401, 1));
 }
 
@@ -180,13 +202,37 @@ TEST_F(OpsFixture, MissionProgressGoesToTheFirstOpenMatchingRecord) {
   info.day = 7;
   info.missionList = {{11, 2, 0, 0, 0, 1}, {12, 2, 0, 0, 0, 0}, {13, 2, 5, 0, 0, 0}};
   m->SetDailyMissionInfo(info);
-  UserMissionRecord* r = m->UpdateDailyMissionRecord(2, 3, 0, 0);
-  ASSERT_NE(r, nullptr);
+  std::optional<UserMissionRecord> r = m->UpdateDailyMissionRecord(2, 3, 0, 0);
+  ASSERT_TRUE(r);
   EXPECT_EQ(r->index, 12);
   EXPECT_EQ(r->score, 3);
-  EXPECT_EQ(m->UpdateDailyMissionRecord(2, 1, 9, 0), nullptr);
+  EXPECT_FALSE(m->UpdateDailyMissionRecord(2, 1, 9, 0));
   m->UpdateDailyMissionRewardComplete(11);
   EXPECT_EQ(m->GetDailyMissionInfo()->missionList[0].state, 2);
+}
+
+TEST_F(OpsFixture, CompletingAMissionCapsItsScoreOnceAndOnlyWhileOpen) {
+  UserDailyMissionInfo info;
+  info.missionList = {{11, 3, 0, 0, 7, 0}, {12, 3, 0, 0, 0, 0}, {13, 3, 0, 0, 5, 2}};
+  m->SetDailyMissionInfo(info);
+  m->CompleteDailyMissionRecord(11, 5);
+  // Progress of the same kind now goes to the next open one.
+  EXPECT_EQ(m->UpdateDailyMissionRecord(3, 1, 0, 0)->index, 12);
+
+  int64_t saves = m->saveCount();
+  m->CompleteDailyMissionRecord(11, 9);  // already waiting for its reward
+  m->CompleteDailyMissionRecord(13, 9);  // reward taken: never offered again
+  m->CompleteDailyMissionRecord(99, 9);
+  EXPECT_EQ(m->saveCount(), saves);
+
+  Launch();
+  const std::optional<UserDailyMissionInfo> missions = m->GetDailyMissionInfo();
+  ASSERT_TRUE(missions);
+  const auto& list = missions->missionList;
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].score, 5);
+  EXPECT_EQ(list[0].state, 1);
+  EXPECT_EQ(list[2].state, 2);
 }
 
 TEST_F(OpsFixture, StageObjectGoldAndUnlockShareOneRecord) {
@@ -198,6 +244,52 @@ TEST_F(OpsFixture, StageObjectGoldAndUnlockShareOneRecord) {
   EXPECT_EQ(m->GetStageObjectInfo(1101)->goldAmount, 42);
   EXPECT_EQ(m->GetStageObjectInfo(1101)->state, 1);
   EXPECT_EQ(m->GetStageObjectInfo(1102)->goldAmount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads taken before the lists grow (and move) still hold what was read, and the
+// records read again hold what was stored.
+TEST_F(OpsFixture, ReadsStayRightWhenTheListsMove) {
+  m->AddStageObjectGold(1101, 40);
+  m->AddBarn(1002);
+  m->UpgradeBarnCapacity(1002, 3);
+  m->AddFactoryMat(5001, 301, 2);
+  m->AddWorkerCenter(1004);
+  m->AddWorker(1004);
+  const auto stage = m->GetStageObjectInfo(1101);
+  const auto barn = m->GetBarnInfo(1002);
+  const auto factory = m->GetFactoryInfo(5001);
+  const auto centre = m->GetWorkerCenterInfo(1004);
+  ASSERT_TRUE(stage && barn && factory && centre);
+
+  const UserData& d = m->userData();
+  const void* before[] = {d.stageObjectList.data(), d.barnList.data(), d.factoryList.data(),
+                          d.workerCenterList.data()};
+  auto allMoved = [&] {
+    return d.stageObjectList.data() != before[0] && d.barnList.data() != before[1] &&
+           d.factoryList.data() != before[2] && d.workerCenterList.data() != before[3];
+  };
+  for (int i = 0; i < 64 && !allMoved(); ++i) {
+    m->UnlockStageObject(2000 + i);
+    m->AddBarn(2000 + i);
+    m->AddFactory(2000 + i);
+    m->AddWorkerCenter(2000 + i);
+  }
+  ASSERT_TRUE(allMoved());
+
+  EXPECT_EQ(stage->goldAmount, 40);
+  EXPECT_EQ(stage->state, 0);
+  EXPECT_EQ(barn->capacityLv, 3);
+  ASSERT_EQ(factory->matList.size(), 1u);
+  EXPECT_EQ(factory->matList[0].amount, 2);
+  EXPECT_EQ(centre->workerAmount, 1);
+  EXPECT_EQ(m->GetStageObjectInfo(1101)->goldAmount, 40);
+  EXPECT_EQ(m->GetBarnInfo(1002)->capacityLv, 3);
+  EXPECT_EQ(m->GetFactoryMatAmount(5001, 301), 2);
+  EXPECT_EQ(m->GetWorkerAmount(1004), 1);
 }
 
 }  // namespace

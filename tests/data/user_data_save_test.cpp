@@ -72,20 +72,20 @@ TEST_F(SaveFixture, SameRecordSavedTwiceGivesTheSameText) {
 
 TEST_F(SaveFixture, DailyMissionsRoundTripAndNoneStaysNone) {
   Launch();
-  EXPECT_EQ(m->GetDailyMissionInfo(), nullptr);
+  EXPECT_FALSE(m->GetDailyMissionInfo());
   UserDailyMissionInfo info;
   info.day = 2300;
   info.missionList = {{5, 3, 0, 0, 4, 1}};
   m->SetDailyMissionInfo(info);
   Launch();
-  ASSERT_NE(m->GetDailyMissionInfo(), nullptr);
+  ASSERT_TRUE(m->GetDailyMissionInfo());
   EXPECT_EQ(m->GetDailyMissionInfo()->day, 2300);
   ASSERT_EQ(m->GetDailyMissionInfo()->missionList.size(), 1u);
   EXPECT_EQ(m->GetDailyMissionInfo()->missionList[0].score, 4);
 
   StoreRecordJson(R"({"lv":2,"versionReward":1,"dailyMissionInfo":null})");
   Launch();
-  EXPECT_EQ(m->GetDailyMissionInfo(), nullptr);
+  EXPECT_FALSE(m->GetDailyMissionInfo());
 }
 
 TEST_F(SaveFixture, ZeroUpgradeLevelsReadBackAsOne) {
@@ -146,8 +146,8 @@ TEST_F(SaveFixture, FacilityChangeUnlocksTheMovedWorkerCentres) {
     StoreRecordJson(std::string(R"({"lv":3,"versionReward":1,"stageObjectList":)") + c.stageObjects + "}");
     Launch();
     for (auto [index, expected] : {std::pair{11022, c.unlocks11022}, std::pair{2022, c.unlocks2022}}) {
-      const UserWorkerCenterInfo* w = m->GetWorkerCenterInfo(index);
-      EXPECT_EQ(w != nullptr, expected) << c.stageObjects << " " << index;
+      const std::optional<UserWorkerCenterInfo> w = m->GetWorkerCenterInfo(index);
+      EXPECT_EQ(w.has_value(), expected) << c.stageObjects << " " << index;
       if (!expected) continue;
       EXPECT_EQ(m->GetStageObjectInfo(index)->state, 1);
       EXPECT_EQ(w->workerAmount, 1);

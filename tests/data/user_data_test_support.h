@@ -16,6 +16,7 @@
 
 #include "core/time_manager.h"
 #include "data/table_data_manager.h"
+#include "core/ports.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -61,12 +62,23 @@ inline std::string EncryptJson(const std::string& json, std::string_view key = k
   return text;
 }
 
+struct UserDataFixture;
+
+// Counts what the record tells the run (first run, levels gained).
+struct FlowLog : farm::GameFlowPort {
+  int* firstRuns = nullptr;
+  std::vector<std::pair<int, int>>* levelUps = nullptr;
+  void OnFirstRun() override { ++*firstRuns; }
+  void OnLevelUp(int prev, int cur) override { levelUps->push_back({prev, cur}); }
+};
+
 struct UserDataFixture : ::testing::Test {
   eng::Scene scene;
   eng::KeyValueStore store;  // memory only unless a test opens it
   farm::UserDataManager* m = nullptr;
   int firstRuns = 0;
   std::vector<std::pair<int, int>> levelUps;
+  FlowLog flow;
 
   void SetUp() override {
     eng::Time::Reset();
@@ -81,6 +93,7 @@ struct UserDataFixture : ::testing::Test {
     ASSERT_TRUE(loaded) << tables->lastError();
   }
   void TearDown() override {
+    farm::Ports::Clear();
     eng::Scene::SetActive(nullptr);
     farm::TableDataManager::ResetForNewRun();
     farm::UserDataManager::ResetForNewRun();
@@ -93,8 +106,11 @@ struct UserDataFixture : ::testing::Test {
     m = scene.Create("UserDataManager")->AddComponent<farm::UserDataManager>();
     m->SetStore(&store);
     m->SetSaveKey(eng::SecretKey(kKey));
-    m->onFirstRun = [this] { ++firstRuns; };
-    m->onLevelUp = [this](int a, int b) { levelUps.push_back({a, b}); };
+    flow.firstRuns = &firstRuns;
+    flow.levelUps = &levelUps;
+    farm::PortSet ports;
+    ports.flow = &flow;
+    farm::Ports::Install(ports);
     return m;
   }
   farm::UserDataManager* Launch() {

@@ -68,6 +68,46 @@ TEST_F(BehaviourFixture, UpdateOrderIsTheOrderComponentsBecameLive) {
                                                "late:Update"}));
 }
 
+// Destroyed at once inside its own Start, a component gets no update of any kind; a
+// Destroy for the end of the frame leaves it that frame's updates and no more.
+TEST_F(BehaviourFixture, ComponentDestroyedInItsOwnStartIsNotUpdated) {
+  enum How { kItselfAtOnce, kObjectAtOnce, kObjectAtFrameEnd };
+  struct Quitter : Component {
+    How how;
+    explicit Quitter(How h) : how(h) {}
+    void Start() override {
+      g_calls.push_back("Start");
+      if (how == kItselfAtOnce) DestroyImmediate(this);
+      if (how == kObjectAtOnce) DestroyImmediate(gameObject());
+      if (how == kObjectAtFrameEnd) Destroy(gameObject());
+    }
+    void FixedUpdate() override { g_calls.push_back("FixedUpdate"); }
+    void Update() override { g_calls.push_back("Update"); }
+    void LateUpdate() override { g_calls.push_back("LateUpdate"); }
+    void OnDestroy() override { g_calls.push_back("OnDestroy"); }
+  };
+  using Calls = std::vector<std::string>;
+  const struct {
+    const char* name;
+    How how;
+    Calls want;
+  } cases[] = {
+      {"itself at once", kItselfAtOnce, {"Start", "OnDestroy"}},
+      {"its object at once", kObjectAtOnce, {"Start", "OnDestroy"}},
+      {"its object at the end of the frame", kObjectAtFrameEnd,
+       {"Start", "FixedUpdate", "Update", "LateUpdate", "OnDestroy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls.clear();
+    Ref<Quitter> q(scene.Create("q")->AddComponent<Quitter>(c.how));
+    Frame();
+    EXPECT_FALSE(q);
+    Frame();
+    EXPECT_EQ(g_calls, c.want);
+  }
+}
+
 // Singletons stop creating in the quit notice, so every notice precedes every destroy hook.
 TEST_F(BehaviourFixture, QuitNoticesAllComeBeforeAnyDestroyHook) {
   scene.Create("a")->AddComponent<Hooked>("a");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,48 @@ TEST_F(SceneFixture, RefReadsNullAfterEndOfFrameDestroy) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(goRef);
   EXPECT_EQ(g_log.back(), "a:OnDestroy");
+}
+
+// The slot table hands a freed slot to the next object; the generation keeps the old handles dead.
+TEST_F(SceneFixture, ReusedSlotLeavesTheOldRefNull) {
+  GameObject* old = scene.Create("old");
+  auto* oldProbe = old->AddComponent<Probe>("old");
+  Ref<GameObject> oldRef(old);
+  Ref<Probe> oldProbeRef(oldProbe);
+  const uint32_t slots[] = {old->refSlot(), oldProbe->refSlot()};
+  DestroyImmediate(old);
+  Frame();  // the memory goes too, so the new object may even sit at the old address
+  GameObject* fresh = scene.Create("fresh");
+  auto* freshProbe = fresh->AddComponent<Probe>("fresh");
+  const uint32_t reused[] = {fresh->refSlot(), freshProbe->refSlot()};
+  ASSERT_TRUE(std::is_permutation(std::begin(reused), std::end(reused), std::begin(slots)))
+      << "the new objects did not take the freed slots";
+  EXPECT_FALSE(oldRef);
+  EXPECT_FALSE(oldProbeRef);
+  EXPECT_EQ(oldRef.get(), nullptr);
+  EXPECT_EQ(oldProbeRef.get(), nullptr);
+  EXPECT_FALSE(oldRef == fresh);
+  Ref<Probe> freshRef(freshProbe);
+  EXPECT_EQ(freshRef.get(), freshProbe);
+  EXPECT_EQ(freshRef->tag, "fresh");
+}
+
+// -> and * on a handle that reads null stop the program with the handle's type, in
+// every build but Release; get() and the bool test are the questions that may fail.
+TEST_F(SceneFixture, CallingThroughADeadOrEmptyRefStopsWithItsType) {
+#if ENG_CHECKS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GameObject* go = scene.Create("a");
+  Ref<Probe> dead(go->AddComponent<Probe>("a"));
+  DestroyImmediate(go);
+  Ref<Probe> empty;
+  ASSERT_EQ(dead.get(), nullptr);
+  EXPECT_DEATH((void)dead->tag, "Ref<.*Probe> whose object is gone");
+  EXPECT_DEATH((void)(*dead).tag, "Ref<.*Probe> whose object is gone");
+  EXPECT_DEATH((void)empty->tag, "empty Ref<.*Probe>");
+#else
+  GTEST_SKIP() << "engine checks are compiled out of this build";
+#endif
 }
 
 TEST_F(SceneFixture, DestroyImmediateInsideOwnAwakeIsSafe) {

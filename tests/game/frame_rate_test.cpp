@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 #include "platform/core/game_object.h"
 
 using namespace farm;
@@ -13,7 +13,7 @@ struct FrameRateFixture : ::testing::Test {
   void SetUp() override {
     eng::Scene::SetActive(&scene);
     ResetAllSingletonsForNewRun();
-    gpm = GamePlayManager::instance();
+    gpm = GamePlayManager::Create();
   }
   void TearDown() override {
     scene.Quit();
@@ -38,7 +38,7 @@ TEST_F(FrameRateFixture, SteadyRatesAndHitches) {
     // A fresh manager per case: the sums are never reset by design.
     eng::DestroyImmediate(gpm->gameObject());
     ResetAllSingletonsForNewRun();
-    gpm = GamePlayManager::instance();
+    gpm = GamePlayManager::Create();
     ASSERT_NE(gpm, nullptr);
     Run(c.fps, c.seconds);
     EXPECT_EQ(gpm->lowFPS, c.slow) << c.fps;

@@ -21,7 +21,7 @@ struct LocalizeFixture : ::testing::Test {
     eng::Scene::SetActive(&scene);
     ResetAllSingletonsForNewRun();
     std::string err;
-    ASSERT_TRUE(TableDataManager::instance()->LoadFrom(FARM_TEST_DATA_DIR "/tables/base", &err)) << err;
+    ASSERT_TRUE(TableDataManager::Create()->LoadFrom(FARM_TEST_DATA_DIR "/tables/base", &err)) << err;
   }
   void TearDown() override {
     eng::Device::SetLanguageOverride("");
@@ -29,7 +29,9 @@ struct LocalizeFixture : ::testing::Test {
     eng::Scene::SetActive(nullptr);
     ResetAllSingletonsForNewRun();
   }
+  // The language is read when the manager wakes, so it is made with the first label.
   eng::Text* MakeLabel(int code, const std::string& designerText, bool rich) {
+    LocalizeManager::Create();
     eng::GameObject* go = scene.Create("label");
     go->AddComponent<eng::RectTransform>();
     auto* t = go->AddComponent<eng::Text>();
@@ -48,11 +50,11 @@ TEST_F(LocalizeFixture, SystemLanguagePicksTheColumn) {
   };
   for (Case c : {Case{"ko", "최대"}, Case{"ja", "MAX"}, Case{"en", "MAX"}}) {
     // The language is chosen when the manager wakes: a fresh one per case.
-    if (auto* lm = LocalizeManager::instance()) eng::DestroyImmediate(lm->gameObject());
+    if (auto* lm = LocalizeManager::Find()) eng::DestroyImmediate(lm->gameObject());
     ResetAllSingletonsForNewRun();
     eng::Device::SetLanguageOverride(c.lang);
     std::string err;
-    ASSERT_TRUE(TableDataManager::instance()->LoadFrom(FARM_TEST_DATA_DIR "/tables/base", &err));
+    ASSERT_TRUE(TableDataManager::Create()->LoadFrom(FARM_TEST_DATA_DIR "/tables/base", &err));
     eng::Text* t = MakeLabel(10030, "designer", false);
     Frame();  // Start applies the language
     EXPECT_EQ(t->text, c.want) << c.lang;

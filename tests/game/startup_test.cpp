@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/game_manager.h"
-#include "core/game_play_manager.h"
+#include "game/game_startup.h"
+#include "stage/game_play_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "game/farm_game.h"
@@ -43,7 +44,7 @@ Launch RunLaunch(const std::string& dataDir, double seconds = 3.0, const std::st
   std::string err;
   EXPECT_TRUE(farm::BuildGame(scene, opts, &err)) << err;
   eng::FrameLoop loop(scene);
-  farm::GameManager::OnGameStart();
+  farm::GameStartup::OnGameStart();
   out.coverDuringLoad = farm::UIManager::instance()->loadingCoverShown();
   double t = 0;
   for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {

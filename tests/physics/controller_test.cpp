@@ -8,9 +8,9 @@ struct Controller : PhysicsFixture {
   void SetUp() override {
     PhysicsFixture::SetUp();
     BoxCollider* floor = Box("floor", {0, -0.5f, 0}, {60, 1, 60}, false, false);
-    floor->gameObject()->set_layer(Layers::kFloor);
+    floor->gameObject()->set_layer(kFloor);
     GameObject* player = Make("player", {0, 0, 0});
-    player->set_layer(Layers::kPlayer);
+    player->set_layer(kPlayer);
     player->AddComponent<ContactLog>();
     cc = player->AddComponent<CharacterController>();
     cc->set_center({0, 1, 0});  // feet at the object's origin

@@ -36,6 +36,16 @@ class ContactLog : public Component {
   std::vector<Collision> collisions;
 };
 
+// Layers these tests name for themselves; the engine names only its fixed slots.
+inline constexpr int kFloor = Layers::kFirstFree;
+inline constexpr int kWall = Layers::kFirstFree + 1;
+inline constexpr int kPlayer = Layers::kFirstFree + 2;
+inline void NameTestLayers() {
+  Layers::SetLayerName(kFloor, "Floor");
+  Layers::SetLayerName(kWall, "Wall");
+  Layers::SetLayerName(kPlayer, "Player");
+}
+
 struct PhysicsFixture : ::testing::Test {
   Scene scene;
   PhysicsWorld* phys = nullptr;
@@ -46,6 +56,7 @@ struct PhysicsFixture : ::testing::Test {
     Time::Reset();
     Scene::SetActive(&scene);
     phys = scene.AddSystem(std::make_unique<PhysicsWorld>());
+    NameTestLayers();
     Log().clear();
   }
   void TearDown() override { Scene::SetActive(nullptr); }

@@ -10,9 +10,9 @@ struct Queries : PhysicsFixture {
   void SetUp() override {
     PhysicsFixture::SetUp();
     wall = Box("wall", {5, 1, 0}, {1, 4, 4}, false, false);
-    wall->gameObject()->set_layer(Layers::kWall);
+    wall->gameObject()->set_layer(kWall);
     GameObject* p = Make("player", {10, 0, 0});
-    p->set_layer(Layers::kPlayer);
+    p->set_layer(kPlayer);
     player = p->AddComponent<CharacterController>();
     player->set_center({0, 1, 0});
     zone = Box("zone", {2, 1, 0}, {1, 1, 1}, true, false);
@@ -79,20 +79,25 @@ TEST_F(Queries, OverlapSphereFillsTheCallersList) {
 }
 
 TEST(Layers, NamesAndMasks) {
+  NameTestLayers();
   EXPECT_EQ(Layers::NameToLayer("Default"), 0);
-  EXPECT_EQ(Layers::NameToLayer("Floor"), Layers::kFloor);
+  EXPECT_EQ(Layers::NameToLayer("UI"), Layers::kUI);
+  EXPECT_EQ(Layers::NameToLayer("Floor"), kFloor);
   EXPECT_EQ(Layers::NameToLayer("Nope"), -1);
-  EXPECT_EQ(Layers::LayerToName(Layers::kPlayer), "Player");
+  EXPECT_EQ(Layers::LayerToName(kPlayer), "Player");
   EXPECT_EQ(Layers::LayerToName(40), "");
-  EXPECT_EQ(LayerMask::GetMask({"Floor", "Wall"}), (1u << Layers::kFloor) | (1u << Layers::kWall));
-  EXPECT_EQ(LayerMask::GetMask({"Wall", "Typo"}), 1u << Layers::kWall) << "unknown names add nothing";
+  EXPECT_EQ(LayerMask::GetMask({"Floor", "Wall"}), (1u << kFloor) | (1u << kWall));
+  EXPECT_EQ(LayerMask::GetMask({"Wall", "Typo"}), 1u << kWall) << "unknown names add nothing";
   EXPECT_TRUE(Layers::SetLayerName(12, "Pickup"));
   EXPECT_EQ(Layers::NameToLayer("Pickup"), 12);
-  EXPECT_FALSE(Layers::SetLayerName(Layers::kFloor, "Ground")) << "fixed slot";
+  EXPECT_TRUE(Layers::SetLayerName(kFloor, "Floor")) << "the same name again";
+  EXPECT_FALSE(Layers::SetLayerName(Layers::kUI, "Ground")) << "fixed slot";
   EXPECT_FALSE(Layers::SetLayerName(13, "Pickup")) << "name taken";
   EXPECT_FALSE(Layers::SetLayerName(32, "X"));
   Layers::ResetNames();
   EXPECT_EQ(Layers::NameToLayer("Pickup"), -1);
+  EXPECT_EQ(Layers::NameToLayer("Floor"), -1);
+  EXPECT_EQ(Layers::NameToLayer("UI"), Layers::kUI);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class Probe : public Component {
 struct Bodies : PhysicsFixture {
   BoxCollider* Floor() {
     BoxCollider* f = Box("floor", {0, -0.5f, 0}, {40, 1, 40}, false);
-    f->gameObject()->set_layer(Layers::kFloor);
+    f->gameObject()->set_layer(kFloor);
     return f;
   }
   Rigidbody* Body(const std::string& name, const Vec3& pos, float r = 0.25f) {

@@ -36,7 +36,7 @@ using SteadyState = PhysicsFixture;
 
 TEST_F(SteadyState, StepsQueriesAndMovesDoNotAllocate) {
   BoxCollider* floor = Box("floor", {0, -0.5f, 0}, {80, 1, 80}, false, false);
-  floor->gameObject()->set_layer(Layers::kFloor);
+  floor->gameObject()->set_layer(kFloor);
   std::vector<Transform*> movers;
   for (int i = 0; i < 60; ++i) {
     BoxCollider* zone = Box("zone", {(i % 10) * 6.0f, 0.5f, (i / 10) * 6.0f}, {2, 1, 2}, true, false);

@@ -231,6 +231,33 @@ TEST_F(Triggers, ExitsComeBeforeEntersWithinAStep) {
   EXPECT_EQ(Take(), (Lines{"A-m", "m-A", "B+m", "m+B"}));
 }
 
+// One step with two of each kind, set up so that neither creation, place nor start
+// order is pair order: exits, then enters, then collision enters, each by pair.
+TEST_F(Triggers, TriggersComeBeforeCollisionsEachListInPairOrder) {
+  Box("Z1", {20, 0, 0}, {2, 2, 2}, true);
+  SphereCollider* b = Ball("b", {0, 0, 0}, 0.3f, false);
+  Box("Z2", {0, 0, 0}, {2, 2, 2}, true);
+  SphereCollider* a = Ball("a", {50, 0, 0}, 0.3f, false);
+  Box("F1", {100, -0.5f, 0}, {4, 1, 4}, false);
+  Box("F2", {-100, -0.5f, 0}, {4, 1, 4}, false);
+  Frame();
+  // Within a pair the lower id hears first: b before Z2, but Z1 before a.
+  ASSERT_EQ(Take(), (Lines{"b+Z2", "Z2+b"}));
+  a->transform()->setPosition({20, 0, 0});
+  Frame();
+  ASSERT_EQ(Take(), (Lines{"Z1+a", "a+Z1"}));
+
+  a->transform()->setPosition({0, 0, 0});
+  b->transform()->setPosition({20, 0, 0});
+  // Bodies sunk into the floors: P, made first, on the floor made last.
+  Ball("P", {-100, 0.2f, 0}, 0.25f, false)->gameObject()->AddComponent<Rigidbody>();
+  Ball("Q", {100, 0.2f, 0}, 0.25f, false)->gameObject()->AddComponent<Rigidbody>();
+  Frame();
+  // A collision is heard by the body's side first, whatever the ids.
+  EXPECT_EQ(Take(), (Lines{"Z1-a", "a-Z1", "b-Z2", "Z2-b", "Z1+b", "b+Z1", "Z2+a", "a+Z2", "Q*F1", "F1*Q", "P*F2",
+                           "F2*P"}));
+}
+
 TEST_F(Triggers, CallbacksMayDestroyDeactivateAndCreate) {
   // The zone destroys what enters it at once: it hears the exit inside its own enter;
   // the other side, which never heard the enter, hears nothing.

@@ -14,145 +14,183 @@ using namespace eng;
 
 namespace {
 
-const char* kEnvNames[] = {
-    "FARM_SAVE_KEY",     "FARM_EVENT_KEY",         "FARM_EVENT_SERVER_URL",     "FARM_DEV_PANEL",
-    "FARM_PRODUCT_NAME", "FARM_INTERNET_REACHABLE", "FARM_ATTRIBUTION_TOKEN",   "FARM_AD_SDK_KEY",
-    "FARM_AD_UNIT_ID",   "FARM_AD_NETWORK",        "FARM_AD_FILL_RATE",         "FARM_AD_LOAD_SECONDS",
-    "FARM_AD_DISPLAY_FAIL_RATE", "FARM_AD_VIDEO_SECONDS", "FARM_AD_CLOSABLE_AFTER", "FARM_AD_AUTO_CLOSE",
-    "FARM_AD_REWARD_AFTER_HIDDEN", "FARM_AD_REVENUE", "FARM_AD_SEED",
+// A small application's settings, declared the way a game declares its own.
+struct NetPart {
+  float rate = 0.5f;
+  double timeout = 2.0;
+  uint64_t retries = 3;
+};
+struct AppSettings {
+  SecretKey token;
+  SecretKey backupToken;
+  std::string name = "demo";
+  bool verbose = false;
+  NetPart net;
 };
 
-const std::string kOtherKey = "Test-Override-Key-0123456789abcd";  // 32 characters
+const char* kEnvNames[] = {"SCHEMA_TEST_TOKEN", "SCHEMA_TEST_BACKUP", "SCHEMA_TEST_NAME", "SCHEMA_TEST_VERBOSE",
+                           "SCHEMA_TEST_RATE",  "SCHEMA_TEST_TIMEOUT", "SCHEMA_TEST_RETRIES"};
 
-struct SettingsFixture : ::testing::Test {
-  std::vector<std::pair<std::string, std::string>> saved;
+const SettingsSchema<AppSettings>& Schema() {
+  static const SettingsSchema<AppSettings> s = [] {
+    SettingsSchema<AppSettings> s;
+    s.Key("token", &AppSettings::token).Env("SCHEMA_TEST_TOKEN").Required().AsciiLength(8);
+    s.Key("backupToken", &AppSettings::backupToken).Env("SCHEMA_TEST_BACKUP").Required().AsciiLength(8);
+    s.Check([](const AppSettings& a, std::string* why) {
+      if (!(a.token == a.backupToken)) return true;
+      *why = "token and backupToken must differ";
+      return false;
+    });
+    s.Key("name", &AppSettings::name).Env("SCHEMA_TEST_NAME").NotEmpty();
+    s.Key("verbose", &AppSettings::verbose).Env("SCHEMA_TEST_VERBOSE");
+    s.Key("net.rate", &AppSettings::net, &NetPart::rate).Env("SCHEMA_TEST_RATE").Between(0, 1);
+    s.Key("net.timeout", &AppSettings::net, &NetPart::timeout).Env("SCHEMA_TEST_TIMEOUT").AtLeast(0, "seconds");
+    s.Key("net.retries", &AppSettings::net, &NetPart::retries).Env("SCHEMA_TEST_RETRIES");
+    return s;
+  }();
+  return s;
+}
+
+const std::string kToken = "tok-0001";
+const std::string kBackup = "bak-0002";
+const std::string kFile = R"({"token": "tok-0001", "backupToken": "bak-0002", "net": {"rate": 0.25}})";
+
+struct SettingsSchemaTest : ::testing::Test {
   std::vector<std::string> logLines;
   int token = 0;
 
   void SetUp() override {
-    for (const char* n : kEnvNames) {
-      if (const char* v = std::getenv(n)) saved.emplace_back(n, v);
-      unsetenv(n);
-    }
+    for (const char* n : kEnvNames) unsetenv(n);
     token = Log::Subscribe([this](const std::string& m, const std::string&, LogKind) { logLines.push_back(m); });
   }
   void TearDown() override {
     Log::Unsubscribe(token);
     for (const char* n : kEnvNames) unsetenv(n);
-    for (auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
-    AppInfo::Reset();
   }
-  static std::string ShippedAssets() { return std::string(FARM_SOURCE_DIR) + "/assets"; }
 };
 
-TEST_F(SettingsFixture, ShippedFileLoadsWithTwoDifferentDevelopmentKeys) {
-  Settings s;
+TEST_F(SettingsSchemaTest, FileValuesOverDefaultsAndTheEnvironmentOverTheFile) {
+  AppSettings a;
   std::string err;
-  ASSERT_TRUE(s.Load(ShippedAssets(), &err)) << err;
-  EXPECT_EQ(s.saveDataKey.size(), 32u);
-  EXPECT_EQ(s.eventKey.size(), 32u);
-  EXPECT_FALSE(s.saveDataKey == s.eventKey);
-  EXPECT_TRUE(s.eventServerUrl.empty());
-  EXPECT_EQ(s.productName, "farm");
-  EXPECT_TRUE(s.internetReachable);
-  EXPECT_FALSE(s.ads.rewardedAdUnitId.empty());
-  EXPECT_NE(s.source.find("settings.json"), std::string::npos);
-  EXPECT_TRUE(logLines.empty()) << logLines.front();  // e.g. an unknown key in the shipped file
+  ASSERT_TRUE(Schema().LoadText(kFile, "app.json", a, &err)) << err;
+  EXPECT_EQ(a.token.bytes(), kToken);
+  EXPECT_EQ(a.name, "demo");
+  EXPECT_FLOAT_EQ(a.net.rate, 0.25f);
+  EXPECT_DOUBLE_EQ(a.net.timeout, 2.0);
+  EXPECT_TRUE(logLines.empty());
+
+  setenv("SCHEMA_TEST_TOKEN", "env-0003", 1);
+  setenv("SCHEMA_TEST_NAME", "from-env", 1);
+  setenv("SCHEMA_TEST_VERBOSE", "Yes", 1);
+  setenv("SCHEMA_TEST_RATE", "0.75", 1);
+  setenv("SCHEMA_TEST_RETRIES", "9", 1);
+  setenv("SCHEMA_TEST_TIMEOUT", "", 1);  // empty: not set
+  ASSERT_TRUE(Schema().LoadText(kFile, "app.json", a, &err)) << err;
+  EXPECT_EQ(a.token.bytes(), "env-0003");
+  EXPECT_EQ(a.name, "from-env");
+  EXPECT_TRUE(a.verbose);
+  EXPECT_FLOAT_EQ(a.net.rate, 0.75f);
+  EXPECT_EQ(a.net.retries, 9u);
+  EXPECT_DOUBLE_EQ(a.net.timeout, 2.0);
 }
 
-TEST_F(SettingsFixture, EnvironmentOverridesTheFile) {
-  setenv("FARM_SAVE_KEY", kOtherKey.c_str(), 1);
-  setenv("FARM_EVENT_SERVER_URL", "https://events.test/api/", 1);
-  setenv("FARM_DEV_PANEL", "off", 1);
-  setenv("FARM_INTERNET_REACHABLE", "0", 1);
-  setenv("FARM_AD_FILL_RATE", "0.25", 1);
-  setenv("FARM_AD_SEED", "99", 1);
-  Settings s;
-  std::string err;
-  ASSERT_TRUE(s.Load(ShippedAssets(), &err)) << err;
-  EXPECT_EQ(s.saveDataKey.bytes(), kOtherKey);
-  EXPECT_EQ(s.eventServerUrl, "https://events.test/api/");
-  EXPECT_FALSE(s.devPanelEnabled);
-  EXPECT_FALSE(s.internetReachable);
-  EXPECT_FLOAT_EQ(s.ads.fillRate, 0.25f);
-  EXPECT_EQ(s.ads.seed, 99u);
-
-  s.ApplyToAppInfo();
-  EXPECT_FALSE(AppInfo::InternetReachable());
-}
-
-TEST_F(SettingsFixture, BadValuesAreClearStartUpErrorsThatNeverShowAKey) {
-  Settings shipped;
-  ASSERT_TRUE(shipped.Load(ShippedAssets()));
-  const std::string shippedSave(shipped.saveDataKey.bytes());
-  const std::string shippedEvent(shipped.eventKey.bytes());
-
+TEST_F(SettingsSchemaTest, EachProblemIsOneLineAndLeavesTheSettingsAsTheyWere) {
   struct Case {
-    const char* env;
+    const char* json;
+    const char* env;  // nullptr: none
     std::string value;
     const char* expect;
   };
   const Case cases[] = {
-      {"FARM_SAVE_KEY", "too-short-secret", "saveDataKey (from FARM_SAVE_KEY) must be 32"},
-      {"FARM_EVENT_KEY", kOtherKey + "x", "eventKey (from FARM_EVENT_KEY) must be 32"},
-      {"FARM_SAVE_KEY", "Test-Override-Key-0123456789ab\xC3\xA9", "printable ASCII"},
-      {"FARM_EVENT_KEY", shippedSave, "must differ"},
-      {"FARM_DEV_PANEL", "maybe", "FARM_DEV_PANEL must be 0 or 1"},
-      {"FARM_AD_FILL_RATE", "1.5", "ads.fillRate must be between 0 and 1"},
-      {"FARM_AD_LOAD_SECONDS", "soon", "FARM_AD_LOAD_SECONDS must be a number"},
-      {"FARM_EVENT_SERVER_URL", "ftp://example.test/", "eventServerUrl must be an http"},
+      {"{\n  \"token\": 12\n}", nullptr, "", "app.json: token: expected a string, found an integer"},
+      {R"({"token": "tok-0001", "net": 5})", nullptr, "", "app.json: net: expected an object, found an integer"},
+      {R"({"token": "tok-0001", "net": {"retries": -1}})", nullptr, "", "app.json: net.retries: expected an integer in range"},
+      {"{\n  \"token\": \"x\",,\n}", nullptr, "", "app.json: malformed JSON at line 2"},
+      {"[1]", nullptr, "", "app.json: top level: expected an object"},
+      {"{}", nullptr, "", "token is not set (put it in settings.json or SCHEMA_TEST_TOKEN)"},
+      {kFile.c_str(), "SCHEMA_TEST_TOKEN", "too-long-token", "token (from SCHEMA_TEST_TOKEN) must be 8 ASCII characters; it has 14 bytes"},
+      {R"({"token": "tok-000\u00e9", "backupToken": "bak-0002"})", nullptr, "", "token must be 8 ASCII characters; it has 9 bytes"},
+      {R"({"token": "tok-000\t", "backupToken": "bak-0002"})", nullptr, "", "token must hold only printable ASCII characters"},
+      {kFile.c_str(), "SCHEMA_TEST_BACKUP", kToken, "token and backupToken must differ"},
+      {R"({"token": "tok-0001", "backupToken": "bak-0002", "name": ""})", nullptr, "", "name must not be empty"},
+      {kFile.c_str(), "SCHEMA_TEST_VERBOSE", "maybe", "SCHEMA_TEST_VERBOSE must be 0 or 1 (or true/false, yes/no, on/off)"},
+      {kFile.c_str(), "SCHEMA_TEST_RATE", "1.5", "net.rate must be between 0 and 1"},
+      {kFile.c_str(), "SCHEMA_TEST_TIMEOUT", "soon", "SCHEMA_TEST_TIMEOUT must be a number"},
+      {kFile.c_str(), "SCHEMA_TEST_TIMEOUT", "-0.5", "net.timeout must be 0 seconds or more"},
+      {kFile.c_str(), "SCHEMA_TEST_RETRIES", "-2", "SCHEMA_TEST_RETRIES must be a whole number of 0 or more"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.env);
-    setenv(c.env, c.value.c_str(), 1);
-    Settings s;
-    s.productName = "unchanged";
+    SCOPED_TRACE(c.expect);
+    if (c.env) setenv(c.env, c.value.c_str(), 1);
+    AppSettings a;
+    a.name = "unchanged";
     std::string err;
-    EXPECT_FALSE(s.Load(ShippedAssets(), &err));
+    EXPECT_FALSE(Schema().LoadText(c.json, "app.json", a, &err));
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
-    EXPECT_EQ(s.productName, "unchanged");
-    if (std::string(c.env).find("KEY") != std::string::npos) {
-      EXPECT_EQ(err.find(c.value), std::string::npos);
-    }
-    EXPECT_EQ(err.find(shippedSave), std::string::npos);
-    EXPECT_EQ(err.find(shippedEvent), std::string::npos);
-    unsetenv(c.env);
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    EXPECT_EQ(a.name, "unchanged");
+    // No value of a key ever shows, whether it came from the file or the environment.
+    for (const std::string& secret : {kToken, kBackup, std::string("too-long-token")})
+      EXPECT_EQ(err.find(secret), std::string::npos) << err;
+    if (c.env) unsetenv(c.env);
   }
-  for (const std::string& line : logLines) {
-    EXPECT_EQ(line.find(shippedSave), std::string::npos);
-    EXPECT_EQ(line.find(shippedEvent), std::string::npos);
-  }
+  for (const std::string& line : logLines) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
 }
 
-TEST_F(SettingsFixture, FileErrorsNameTheFileAndPosition) {
-  Settings s;
+TEST_F(SettingsSchemaTest, UnknownKeysAreWarnedAboutWhereTheyAre) {
+  AppSettings a;
   std::string err;
-  EXPECT_FALSE(s.LoadText("{\n  \"saveDataKey\": 12\n}", "custom.json", &err));
-  EXPECT_NE(err.find("custom.json: saveDataKey: expected a string"), std::string::npos) << err;
-  EXPECT_FALSE(s.LoadText("{\n  \"eventKey\": \"x\",,\n}", "custom.json", &err));
-  EXPECT_NE(err.find("custom.json: malformed JSON at line 2"), std::string::npos) << err;
-  EXPECT_FALSE(s.LoadText("{}", "custom.json", &err));
-  EXPECT_NE(err.find("saveDataKey is not set"), std::string::npos) << err;
-
-  platio_test::TempDir dir;
-  EXPECT_FALSE(s.Load(dir.path, &err));
-  EXPECT_NE(err.find(dir.path), std::string::npos) << err;
+  ASSERT_TRUE(Schema().LoadText(
+      R"({"token": "tok-0001", "backupToken": "bak-0002", "tokn": 1, "net": {"rate": 0.5, "retry": 2}})", "app.json", a,
+      &err))
+      << err;
+  EXPECT_EQ(logLines, (std::vector<std::string>{"app.json: unknown setting \"tokn\" ignored",
+                                                "app.json net: unknown setting \"retry\" ignored"}));
 }
 
-TEST_F(SettingsFixture, AssetsAreFoundFromTheOverrideOrTheSourceTree) {
-  EXPECT_EQ(Settings::FindAssetsDir("/some/where"), "/some/where");
-  std::string found = Settings::FindAssetsDir();
+TEST_F(SettingsSchemaTest, TheFileIsReadFromTheAssetsFolderAndMissingOnesAreNamed) {
+  platio_test::TempDir dir;
+  std::filesystem::create_directories(dir / "config");
+  platio_test::WriteFile(dir / "config/settings.json", kFile);
+  EXPECT_EQ(SettingsFilePath(dir.path), dir / "config/settings.json");
+  std::string text, err;
+  ASSERT_TRUE(ReadSettingsFile(dir.path, text, &err)) << err;
+  EXPECT_EQ(text, kFile);
+
+  platio_test::TempDir empty;
+  EXPECT_FALSE(ReadSettingsFile(empty.path, text, &err));
+  EXPECT_NE(err.find(empty.path), std::string::npos) << err;
+  EXPECT_FALSE(ReadSettingsFile("", text, &err));
+  EXPECT_NE(err.find("no assets folder"), std::string::npos) << err;
+}
+
+TEST_F(SettingsSchemaTest, AssetsAreFoundFromTheOverrideOrBesideTheProgram) {
+  EXPECT_EQ(FindAssetsDir("/some/where"), "/some/where");
+  // The build folder sits inside the source tree, two levels below its assets.
+  std::string found = FindAssetsDir();
   ASSERT_FALSE(found.empty());
   EXPECT_TRUE(std::filesystem::is_regular_file(found + "/config/settings.json"));
 }
 
-TEST(AppInfo, ReportsVersionPlatformAndInstaller) {
+TEST(AppInfo, IdentityVersionPlatformAndInstaller) {
+  const AppIdentity before = AppInfo::Identity();
+  AppIdentity id;
+  id.name = "some-app";
+  id.version = "2.3.4";
+  AppInfo::SetIdentity(id);
   AppInfo::Reset();
-  EXPECT_EQ(AppInfo::Version(), FARM_VERSION);
+  EXPECT_EQ(AppInfo::Identity().name, "some-app");
+  EXPECT_EQ(AppInfo::Identity().title, "App") << "an empty field keeps its default";
+  EXPECT_EQ(AppInfo::Version(), "2.3.4");
+  EXPECT_EQ(AppInfo::ProductName(), "some-app");
+  AppInfo::SetProductName("Shown Name");
+  EXPECT_EQ(AppInfo::ProductName(), "Shown Name");
+  AppInfo::Reset();
+  EXPECT_EQ(AppInfo::ProductName(), "some-app") << "Reset keeps the identity";
   EXPECT_EQ(AppInfo::PlatformKind(), "LinuxPlayer");
   EXPECT_EQ(AppInfo::InstallerPackageName(), "");
-  EXPECT_EQ(AppInfo::ProductName(), "farm");
   EXPECT_TRUE(AppInfo::InternetReachable());
+  AppInfo::SetIdentity(before);
 }
 
 }  // namespace

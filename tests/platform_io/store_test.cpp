@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/device/app_info.h"
 #include "platform/store/key_value_store.h"
 #include "temp_dir.h"
 
@@ -276,18 +277,23 @@ TEST(KeyValueStore, ForeignOrDamagedFileIsReportedAndLeftUntouched) {
   }
 }
 
-TEST(KeyValueStore, DefaultDataDirFollowsXdgDataHome) {
+TEST(KeyValueStore, DefaultDataDirFollowsXdgDataHomeAndTheAppsName) {
+  const eng::AppIdentity before = eng::AppInfo::Identity();
+  eng::AppIdentity id;
+  id.name = "some-app";
+  eng::AppInfo::SetIdentity(id);
   const char* oldXdg = std::getenv("XDG_DATA_HOME");
   std::string saved = oldXdg ? oldXdg : "";
   setenv("XDG_DATA_HOME", "/data/home", 1);
-  EXPECT_EQ(KeyValueStore::DefaultDataDir(), "/data/home/farm");
+  EXPECT_EQ(KeyValueStore::DefaultDataDir(), "/data/home/some-app");
   setenv("XDG_DATA_HOME", "relative/ignored", 1);  // the XDG rules ignore relative paths
   std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   if (!home.empty()) {
-    EXPECT_EQ(KeyValueStore::DefaultDataDir(), home + "/.local/share/farm");
+    EXPECT_EQ(KeyValueStore::DefaultDataDir(), home + "/.local/share/some-app");
   }
   if (oldXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else unsetenv("XDG_DATA_HOME");
+  eng::AppInfo::SetIdentity(before);
 }
 
 TEST(KeyValueStore, OpenCreatesAMissingDataDirectory) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/ports.h"
+
 #include <string>
 #include <vector>
 
@@ -144,8 +146,17 @@ TEST(Ads, RequestGrantsOnceWithCoverAndEvents) {
     analytics->SetOutputDir(w.dir);
     analytics->Initialize(true, nullptr);
     if (preloaded) w.Seconds(1);
-    std::vector<bool> cover;
-    w.ads->showLoadingAdsReward = [&](bool on) { cover.push_back(on); };
+    struct CoverLog : farm::HudPort {
+      std::vector<bool> shown;
+      bool ShowLoadingAdsReward(bool on) override {
+        shown.push_back(on);
+        return true;
+      }
+    } screen;
+    farm::PortSet ports;
+    ports.hud = &screen;
+    farm::Ports::Install(ports);
+    const std::vector<bool>& cover = screen.shown;
     int grants = 0;
     EXPECT_TRUE(w.ads->RequestRewardedAd("GoldReward", [&] { ++grants; }));
     w.Seconds(3);
@@ -160,16 +171,26 @@ TEST(Ads, RequestGrantsOnceWithCoverAndEvents) {
     std::vector<std::string> design;
     for (const auto& e : events)
       if (e.category == "design") design.push_back(*e.eventId);
-    // No experiment group is settled in this world, so the A/B part is empty.
-    EXPECT_EQ(design, (std::vector<std::string>{"ShowRewardStart:GoldReward:", "ShowRewardFinish:GoldReward:"}));
+    // No experiment group is settled in this world: the default group A.
+    EXPECT_EQ(design, (std::vector<std::string>{"ShowRewardStart:GoldReward:A", "ShowRewardFinish:GoldReward:A"}));
+    farm::Ports::Clear();
   }
 }
 
 TEST(Ads, NoInternetShowsTheNoticeAndAsksNothing) {
   AdsWorld w("offline", Ads(1.0f));
   eng::AppInfo::SetInternetReachable(false);
-  int notices = 0;
-  w.ads->showInternetFail = [&] { ++notices; };
+  struct NoticeLog : farm::HudPort {
+    int shown = 0;
+    bool ShowInternetFail() override {
+      ++shown;
+      return true;
+    }
+  } screen;
+  farm::PortSet ports;
+  ports.hud = &screen;
+  farm::Ports::Install(ports);
+  const int& notices = screen.shown;
   bool granted = false;
   EXPECT_FALSE(w.ads->RequestRewardedAd("MissionRefresh", [&] { granted = true; }));
   w.Seconds(3);
@@ -178,6 +199,7 @@ TEST(Ads, NoInternetShowsTheNoticeAndAsksNothing) {
   EXPECT_EQ(w.ads->sdk().impressions(), 0);
   EXPECT_TRUE(farm::QuillmoorEvent::instance()->GetEventList().list.empty());
   eng::AppInfo::SetInternetReachable(true);
+  farm::Ports::Clear();
 }
 
 TEST(Ads, CoverWithoutUiHidesItselfAfterTenSeconds) {

@@ -68,7 +68,7 @@ TEST(Analytics, EventsReachTheSdkWithTheirNames) {
 
 TEST(Analytics, AttributionStartsWithTheTokenInProductionAndBackgroundSending) {
   World w("attr");
-  eng::Settings::Main().attributionAppToken = "tok123";
+  farm::GameSettings::Main().attributionAppToken = "tok123";
   w.Launch();
   Analytics* a = Analytics::instance();
   a->Initialize(true, [a] { a->InitAttribution(); });

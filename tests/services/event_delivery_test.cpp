@@ -20,8 +20,8 @@ using services_test::World;
 namespace {
 
 QuillmoorEvent* Start(World& w, const std::string& url) {
+  farm::GameSettings::Main().eventServerUrl = url;
   w.Launch();
-  eng::Settings::Main().eventServerUrl = url;
   farm::QuillmoorUtil::OnGameStart();
   return QuillmoorEvent::instance();
 }

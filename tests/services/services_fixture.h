@@ -9,8 +9,18 @@
 #include <string>
 
 #include "../../tools/event_collector_server.h"
+#include "core/game_manager.h"
+#include "core/game_message_process.h"
+#include "core/game_settings.h"
 #include "core/scene_singleton.h"
-#include "platform/config/settings.h"
+#include "core/time_manager.h"
+#include "game/game_identity.h"
+#include "services/ads_config.h"
+#include "services/analytics.h"
+#include "services/quillmoor_ad_mediation.h"
+#include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
+#include "services/quillmoor_util_ui.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/scene.h"
 #include "platform/device/app_info.h"
@@ -35,14 +45,15 @@ struct World {
   double now = 0;
 
   explicit World(const std::string& tag) : dir(TempDir(tag)) {
-    eng::Settings& s = eng::Settings::Main();
-    s = eng::Settings{};
+    farm::RegisterGameIdentity();
+    farm::GameSettings& s = farm::GameSettings::Main();
+    s = farm::GameSettings{};
     s.eventKey = eng::SecretKey(kEventKey);
     eng::AppInfo::Reset();
   }
   ~World() {
     if (scene) Quit();
-    eng::Settings::Main() = eng::Settings{};
+    farm::GameSettings::Main() = farm::GameSettings{};
     std::filesystem::remove_all(dir);
   }
 
@@ -55,6 +66,16 @@ struct World {
     std::string err;
     ASSERT_TRUE(eng::KeyValueStore::Main().Open(dir, &err)) << err;
     loop = std::make_unique<eng::FrameLoop>(*scene);
+    // The managers the services use, as the game's root makes them.
+    farm::GameMessageProcess::Create();
+    farm::TimeManager::Create();
+    farm::GameManager::Create();
+    farm::AdsConfig::Create();
+    farm::QuillmoorAdMediation::Create();
+    farm::Analytics::Create();
+    farm::QuillmoorTimer::Create();
+    farm::QuillmoorEvent::Create();
+    farm::QuillmoorUtilUI::Create();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/game_manager.h"
+#include "game/game_startup.h"
 #include "game/farm_game.h"
 #include "services/quillmoor_event.h"
 #include "services/quillmoor_util.h"
@@ -34,7 +35,7 @@ bool RunGame(const std::string& dataDir, double extraSeconds = 0) {
   if (built) {
     eng::FrameLoop loop(scene);
     farm::QuillmoorUtil::OnGameStart();
-    farm::GameManager::OnGameStart();
+    farm::GameStartup::OnGameStart();
     double t = 0;
     for (int i = 0; i < 60 * 5 && !completed; ++i) {
       t += 1.0 / 60;

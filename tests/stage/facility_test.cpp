@@ -20,7 +20,7 @@ namespace {
 using test::HeadlessWorld;
 using test::HeadlessWorldOptions;
 
-const UserStageObjectInfo* Record(int index) { return UserDataManager::instance()->GetStageObjectInfo(index); }
+std::optional<UserStageObjectInfo> Record(int index) { return UserDataManager::instance()->GetStageObjectInfo(index); }
 bool Saved(int index) { return Record(index) && Record(index)->state == 1; }
 
 class Facilities : public ::testing::Test {

@@ -20,9 +20,9 @@ using test::HeadlessWorld;
 using test::HeadlessWorldOptions;
 
 int Gold() { return UserDataManager::instance()->Gold(); }
-const UserStageObjectInfo* Record(int index) { return UserDataManager::instance()->GetStageObjectInfo(index); }
+std::optional<UserStageObjectInfo> Record(int index) { return UserDataManager::instance()->GetStageObjectInfo(index); }
 bool Unlocked(int index) {
-  const UserStageObjectInfo* r = Record(index);
+  const auto r = Record(index);
   return r && r->state == 1;
 }
 
@@ -74,7 +74,7 @@ TEST(FarmScenario, NewPlayerCollectsGoldOpensTheFirstBuildingAndSeesTheNext) {
     ASSERT_TRUE(w.RunUntil([&] { return Gold() == 0; }, 4));
     w.Run(0.5);
     EXPECT_FALSE(GoldUseProcess::instance()->IsRunning());
-    ASSERT_NE(Record(1003), nullptr);
+    ASSERT_TRUE(Record(1003));
     EXPECT_EQ(Record(1003)->goldAmount, 400);
     EXPECT_EQ(shed->GetLock()->textPrice, "600");
   }

@@ -38,7 +38,7 @@ class Payment : public ::testing::Test {
     udm->AddGold(g);
   }
   int Paid() const {
-    const UserStageObjectInfo* r = udm->GetStageObjectInfo(kShed);
+    const auto r = udm->GetStageObjectInfo(kShed);
     return r ? r->goldAmount : 0;
   }
   // Onto the pad, then wait for the payment to begin.
@@ -81,8 +81,8 @@ TEST_F(Payment, FollowsTheCurveAndOpensWhenPaid) {
   EXPECT_FALSE(gold->IsRunning());
   EXPECT_EQ(w.stages()->processEvtWait, 0);
   EXPECT_FALSE(w.player()->IsGoldUsing());
-  const UserStageObjectInfo* r = udm->GetStageObjectInfo(kShed);
-  ASSERT_NE(r, nullptr);
+  const auto r = udm->GetStageObjectInfo(kShed);
+  ASSERT_TRUE(r);
   EXPECT_EQ(r->state, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/table_data.h"
 #include "data/table_data_manager.h"
+#include "game/farm_game.h"
 #include "stage/looks/stage_looks.h"
 #include "stage/scene_loader.h"
 #include "support/headless_world.h"
@@ -29,7 +30,7 @@ bool Has(const std::vector<std::string>& errors, const std::string& needle) {
 class SceneCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    looks::RegisterStagePrefabs();
+    RegisterGamePrefabs();
     std::string why;
     ASSERT_TRUE(tables.LoadFrom(test::SupportDataPath("tables"), &why)) << why;
   }
@@ -45,7 +46,7 @@ TEST_F(SceneCheck, TestFarmMatchesItsTables) {
 }
 
 TEST(SceneFile, ShippedFarmMatchesShippedTables) {
-  looks::RegisterStagePrefabs();
+  RegisterGamePrefabs();
   TableData shipped;
   std::string why;
   ASSERT_TRUE(shipped.LoadFrom(TableDataManager::DefaultTablesDir(), &why)) << why;

@@ -2,6 +2,8 @@
 // build-enable pointer, on the test farm.
 #include <gtest/gtest.h>
 
+#include "core/ports.h"
+
 #include <string>
 #include <vector>
 
@@ -61,8 +63,14 @@ TEST_F(StageEvents, HoldsKeepEventsWaitingAndReleasingStartsThem) {
 TEST_F(StageEvents, EventsPlayOneAtATimeInOrder) {
   sm->AddFacilityUnlockEvent(Event(1003, 0, "a"));
   sm->AddFacilityUnlockEvent(Event(1004, 0, "b"));
-  int missionChecks = 0;
-  sm->hooks.dailyMissionCheckUnlock = [&] { ++missionChecks; };
+  struct MissionLog : farm::MissionPort {
+    int checks = 0;
+    void CheckUnlock() override { ++checks; }
+  } missions;
+  farm::PortSet ports;
+  ports.mission = &missions;
+  farm::Ports::Install(ports);
+  const int& missionChecks = missions.checks;
   w.Step();
   // While the first one is shown, a third joins and follows right after.
   sm->AddFacilityUnlockEvent(Event(1005, 0, "c"));

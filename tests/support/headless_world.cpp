@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "characters/player.h"
+#include "characters/player_port.h"
 #include "characters/player_look.h"
 #include "core/game_manager.h"
+#include "game/game_startup.h"
 #include "data/table_data_manager.h"
 #include "game/farm_game.h"
 #include "platform/core/frame_loop.h"
@@ -19,6 +21,7 @@
 #include "platform/time/time.h"
 #include "platform/ui/ui_system.h"
 #include "presentation/camera_controller.h"
+#include "services/quillmoor_util.h"
 #include "stage/facility.h"
 #include "stage/scene_loader.h"
 #include "stage/stage.h"
@@ -79,7 +82,9 @@ HeadlessWorld::~HeadlessWorld() {
 
 bool HeadlessWorld::Start(double maxSeconds) {
   if (!built_) return false;
-  GameManager::OnGameStart();
+  // The app's order: the maker's utility (play-time timer, event client) first.
+  QuillmoorUtil::OnGameStart();
+  GameStartup::OnGameStart();
   const bool ok = RunUntil([] { return GameManager::instance()->loadCompleted(); }, maxSeconds);
   if (!ok && error.empty()) error = "start-up did not complete";
   return ok;
@@ -133,9 +138,9 @@ bool HeadlessWorld::WalkTo(const eng::Vec3& target, double maxSeconds, float tol
   return false;
 }
 
-Player* HeadlessWorld::player() const { return stage_player::Get(); }
+Player* HeadlessWorld::player() const { return MyPlayer(); }
 
-StageManager* HeadlessWorld::stages() const { return StageManager::IsInstance() ? StageManager::instance() : nullptr; }
+StageManager* HeadlessWorld::stages() const { return StageManager::Find(); }
 
 StageObjectBase* HeadlessWorld::object(int index) const {
   StageManager* sm = stages();

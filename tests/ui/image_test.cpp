@@ -112,10 +112,10 @@ TEST_F(ImageFixture, SlicedPanelKeepsItsCornersAndShrinksThemWhenTooSmall) {
 }
 
 TEST_F(ImageFixture, SpritesByNameAndAStandInForUnknownOnes) {
-  for (const char* name : {"coin", "gem", "feed", "lock", "arrow", "check", "star", "heart", "egg", "milk", "chicken",
-                           "cow", "pig", "sheep", "emoji_smile", "emoji_love", "panel", "circle"})
+  for (const char* name : {"white", "panel", "panel_outline", "circle", "ring", "arrow", "close", "plus", "shadow",
+                           "lock", "check", "star", "heart"})
     EXPECT_NE(SpriteLibrary::Find(name), nullptr) << name;
-  img->sprite = "coin";
+  img->sprite = "star";
   EXPECT_TRUE(img->spriteFound());
   img->sprite = "no_such_icon";
   EXPECT_FALSE(img->spriteFound());
@@ -145,6 +145,33 @@ TEST(SpriteShapes, GameRegisteredShapesRasterizeWhereDescribed) {
   EXPECT_FALSE(SpriteLibrary::RegisterJson(R"({"sprites":[{"name":"x","ops":[{"kind":"blob"}]}]})", &err));
   EXPECT_NE(err.find("blob"), std::string::npos);
   EXPECT_EQ(SpriteLibrary::Find("x"), nullptr);
+}
+
+TEST(SpriteShapes, TheSameDescriptionAgainKeepsItsPlaceAChangedOneIsRedrawn) {
+  using namespace sprite_ops;
+  const SpriteShape dot = Square({Circle(Vec2(0.5f), 0.4f, Color(1, 0, 0))}, 32);
+  ASSERT_TRUE(SpriteLibrary::Register("test_again", dot));
+  SpriteLibrary::Rasterize();
+  const Sprite first = *SpriteLibrary::Find("test_again");
+  const size_t names = SpriteLibrary::Names().size();
+
+  // A start-up that registers its set again takes no new atlas space.
+  ASSERT_TRUE(SpriteLibrary::Register("test_again", dot));
+  const Sprite* again = SpriteLibrary::Find("test_again");
+  EXPECT_EQ(again->id, first.id);
+  EXPECT_EQ(again->x, first.x);
+  EXPECT_EQ(again->y, first.y);
+  EXPECT_EQ(SpriteLibrary::Names().size(), names);
+
+  // A changed description under the same name is drawn anew.
+  ASSERT_TRUE(SpriteLibrary::Register("test_again", Square({Circle(Vec2(0.5f), 0.4f, Color(0, 0, 1))}, 32)));
+  SpriteLibrary::Rasterize();
+  const Sprite* changed = SpriteLibrary::Find("test_again");
+  EXPECT_EQ(changed->id, first.id);
+  const UIAtlas& a = SpriteLibrary::atlas();
+  const uint8_t* centre = a.pixels() + (static_cast<size_t>(changed->y + 16) * a.width() + changed->x + 16) * 4;
+  EXPECT_EQ(centre[0], 0);
+  EXPECT_EQ(centre[2], 255);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "ui/game_icons.h"
 
 using namespace eng;
 
@@ -118,6 +119,7 @@ class UIScreenshot : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(UIScreenshot, TextFillAndButtonAreWhereTheLayoutPutThem) {
+  farm::RegisterGameIcons();
   RectTransform* root = ui->CreateCanvas("Canvas")->GetComponent<RectTransform>();
   RectTransform* bg = NewUINode(*scene, "Background", root);
   bg->Stretch();
@@ -148,7 +150,8 @@ TEST_P(UIScreenshot, TextFillAndButtonAreWhereTheLayoutPutThem) {
   RectTransform* coin = Node("Coin", btnRt, Vec2(0, 0.5f), Vec2(80, 0), Vec2(100, 100));
   coin->gameObject()->AddComponent<Image>()->sprite = "coin";
 
-  // A shelf of the built-in pictures (not checked; it shows the atlas).
+  // A shelf of the pictures, the game's beside the built-in ones (not checked;
+  // it shows the atlas).
   const char* icons[] = {"coin", "gem", "feed", "lock", "arrow", "check", "star", "heart", "egg",
                          "milk", "wool", "bread", "cheese", "chicken", "cow", "pig", "sheep", "emoji_smile",
                          "emoji_laugh", "emoji_love", "emoji_sad", "emoji_angry", "emoji_surprise", "emoji_music"};

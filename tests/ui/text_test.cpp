@@ -18,7 +18,7 @@ std::vector<RichChar> Parse(const std::string& s, bool rich = true) {
 }
 
 TEST(RichText, TagsStyleTheCharactersBetweenThem) {
-  auto c = Parse("<b>Lv.</b><color=#ff8000>12</color> <size=20>x</size><size=150%>y</size><i>z</i><sprite name=coin>");
+  auto c = Parse("<b>Lv.</b><color=#ff8000>12</color> <size=20>x</size><size=150%>y</size><i>z</i><sprite name=star>");
   EXPECT_EQ(PlainTextOf(c), "Lv.12 xyz\xEF\xBF\xBC");
   ASSERT_EQ(c.size(), 10u);
   EXPECT_TRUE(c[0].flags & RichChar::kBold);
@@ -32,7 +32,7 @@ TEST(RichText, TagsStyleTheCharactersBetweenThem) {
   EXPECT_FLOAT_EQ(c[7].size, 1.5f);
   EXPECT_TRUE(c[8].flags & RichChar::kItalic);
   EXPECT_TRUE(c[9].flags & RichChar::kSprite);
-  EXPECT_EQ(c[9].sprite, SpriteLibrary::Find("coin")->id);
+  EXPECT_EQ(c[9].sprite, SpriteLibrary::Find("star")->id);
 }
 
 TEST(RichText, NestingMalformedAndPlainModes) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/device/app_info.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
@@ -64,6 +65,7 @@ std::string Application::NoDisplayMessage(const std::string& program) {
 
 bool Application::OpenGl(bool hidden, std::string& error) {
   GlWindow::Options wo;
+  wo.title = AppInfo::Identity().title;
   wo.hidden = hidden;
   wo.width = options_.width > 0 ? options_.width : 540;
   wo.height = options_.height > 0 ? options_.height : 960;
@@ -169,7 +171,7 @@ int Application::RunWindow(const Hooks& hooks) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fputs(NoDisplayMessage("farm").c_str(), stderr);
+    std::fputs(NoDisplayMessage(AppInfo::Identity().name).c_str(), stderr);
     return kNoDisplay;
   }
   sdl_.inited = true;
@@ -177,14 +179,15 @@ int Application::RunWindow(const Hooks& hooks) {
   // SDL falls back to its offscreen driver by itself; a window nobody sees is
   // not what was asked for unless the caller chose that driver.
   if (!displayEnv && !explicitDriver && (drv == "offscreen" || drv == "dummy" || drv.empty())) {
-    std::fputs(NoDisplayMessage("farm").c_str(), stderr);
+    std::fputs(NoDisplayMessage(AppInfo::Identity().name).c_str(), stderr);
     return kNoDisplay;
   }
   SDL_InitSubSystem(SDL_INIT_HAPTIC);  // rumble where a device has it; fine if absent
   std::string error;
   if (!OpenGl(false, error)) {
-    std::fprintf(stderr, "farm: could not open a window with OpenGL 3.3: %s\n%s", error.c_str(),
-                 NoDisplayMessage("farm").c_str());
+    const std::string& app = AppInfo::Identity().name;
+    std::fprintf(stderr, "%s: could not open a window with OpenGL 3.3: %s\n%s", app.c_str(), error.c_str(),
+                 NoDisplayMessage(app).c_str());
     return kNoDisplay;
   }
   // Developer tools: hidden until F1; desktop GL only.

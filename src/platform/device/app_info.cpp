@@ -6,7 +6,7 @@ namespace {
 
 struct State {
   bool reachable = true;
-  std::string productName = "farm";
+  std::string productName;  // "" = the identity's name
 };
 
 State& state() {
@@ -14,21 +14,31 @@ State& state() {
   return s;
 }
 
+AppIdentity& identity() {
+  static AppIdentity id;
+  return id;
+}
+
 }  // namespace
+
+void AppInfo::SetIdentity(const AppIdentity& in) {
+  const AppIdentity defaults;
+  AppIdentity& id = identity();
+  id.name = in.name.empty() ? defaults.name : in.name;
+  id.title = in.title.empty() ? defaults.title : in.title;
+  id.version = in.version.empty() ? defaults.version : in.version;
+  id.sourceAssetsDir = in.sourceAssetsDir;
+}
+
+const AppIdentity& AppInfo::Identity() { return identity(); }
 
 bool AppInfo::InternetReachable() { return state().reachable; }
 void AppInfo::SetInternetReachable(bool reachable) { state().reachable = reachable; }
 
-std::string AppInfo::Version() {
-#ifdef FARM_VERSION
-  return FARM_VERSION;
-#else
-  return "0.0.0";
-#endif
-}
+std::string AppInfo::Version() { return identity().version; }
 
-std::string AppInfo::ProductName() { return state().productName; }
-void AppInfo::SetProductName(const std::string& name) { state().productName = name.empty() ? "farm" : name; }
+std::string AppInfo::ProductName() { return state().productName.empty() ? identity().name : state().productName; }
+void AppInfo::SetProductName(const std::string& name) { state().productName = name; }
 
 std::string AppInfo::PlatformKind() {
 #if defined(__EMSCRIPTEN__)

@@ -1,21 +1,37 @@
 #pragma once
-// What the application knows about itself and its connection: reachability,
-// version, product name, platform kind and the installer of the package.
+// What the application knows about itself and its connection: who it is (the
+// identity the game registers at start-up), reachability, product name,
+// platform kind and the installer of the package.
 #include <string>
 
 namespace eng {
 
+struct AppIdentity {
+  // The program's name: messages, and the folder of its data (DefaultDataDir).
+  std::string name = "app";
+  std::string title = "App";       // the window's title
+  std::string version = "0.0.0";
+  // The source tree's assets folder, tried when none is found beside the
+  // program (development runs); "" for none.
+  std::string sourceAssetsDir;
+};
+
 class AppInfo {
  public:
+  // Registered by the game before anything reads it; empty fields keep the
+  // defaults above.
+  static void SetIdentity(const AppIdentity& identity);
+  static const AppIdentity& Identity();
+
   // Whether the internet is reachable. There is no probe: the desktop build
-  // takes the `internetReachable` setting (default reachable) and tests flip it.
+  // takes the game's reachability setting (default reachable) and tests flip it.
   static bool InternetReachable();
   static void SetInternetReachable(bool reachable);
 
-  // The project's version ("0.1.0").
+  // The identity's version ("0.1.0").
   static std::string Version();
 
-  // "farm" unless the `productName` setting says otherwise.
+  // The identity's name unless the game sets another (its product name setting).
   static std::string ProductName();
   static void SetProductName(const std::string& name);
 
@@ -28,7 +44,8 @@ class AppInfo {
   // everywhere else, and so always empty in this build.
   static std::string InstallerPackageName();
 
-  // Back to the start state (tests).
+  // Reachability and product name back to the start state (tests); the
+  // identity stays.
   static void Reset();
 };
 

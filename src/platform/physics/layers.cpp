@@ -18,9 +18,6 @@ std::array<std::string, Layers::kCount>& Table() {
     t[Layers::kIgnoreRaycast] = "Ignore Raycast";
     t[4] = "Water";
     t[Layers::kUI] = "UI";
-    t[Layers::kFloor] = "Floor";
-    t[Layers::kWall] = "Wall";
-    t[Layers::kPlayer] = "Player";
   }
   return t;
 }

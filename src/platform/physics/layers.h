@@ -1,5 +1,6 @@
 #pragma once
 // The 32 collision layers: a process-wide name table, and masks built from names.
+// The engine names its fixed slots; the game names the layers it uses at start-up.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -9,23 +10,22 @@ namespace eng {
 class Layers {
  public:
   static constexpr int kCount = 32;
-  // Fixed slots; everything from kFirstFree up is free for the game to name.
+  // Fixed slots (Default, TransparentFX, Ignore Raycast, 3 unnamed, Water, UI);
+  // everything from kFirstFree up is free for the game to name.
   static constexpr int kDefault = 0;
   static constexpr int kIgnoreRaycast = 2;
   static constexpr int kUI = 5;
-  static constexpr int kFloor = 6;
-  static constexpr int kWall = 7;
-  static constexpr int kPlayer = 8;
-  static constexpr int kFirstFree = 9;
+  static constexpr int kFirstFree = 6;
 
   // -1 for an unknown or empty name.
   static int NameToLayer(const std::string& name);
   // Empty for an unnamed slot or an index out of range.
   static const std::string& LayerToName(int layer);
-  // Names a free slot (kFirstFree..31). Fixed slots, out-of-range indices and a
-  // name already used by another slot are refused with a logged error.
+  // Names a free slot (kFirstFree..31); naming a slot again with its own name
+  // is fine. Fixed slots, out-of-range indices and a name already used by
+  // another slot are refused with a logged error.
   static bool SetLayerName(int layer, const std::string& name);
-  // Back to the built-in table (tests).
+  // Back to the fixed slots' names only (tests).
   static void ResetNames();
 };
 

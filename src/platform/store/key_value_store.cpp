@@ -14,6 +14,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/device/app_info.h"
 #include "platform/log/log.h"
 
 namespace eng {
@@ -85,16 +86,17 @@ KeyValueStore& KeyValueStore::Main() {
 }
 
 std::string KeyValueStore::DefaultDataDir() {
+  const std::string& app = AppInfo::Identity().name;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // The XDG rules ignore a relative value.
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/farm";
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + app;
   const char* home = std::getenv("HOME");
   std::string h = home && *home ? home : "";
   if (h.empty()) {
     if (const passwd* pw = getpwuid(getuid())) h = pw->pw_dir ? pw->pw_dir : "";
   }
   if (h.empty()) return "";
-  return h + "/.local/share/farm";
+  return h + "/.local/share/" + app;
 }
 
 std::string KeyValueStore::filePath() const {

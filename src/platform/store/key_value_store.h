@@ -38,7 +38,8 @@ class KeyValueStore {
   // The store the program runs on; in memory until the start-up opens it.
   static KeyValueStore& Main();
 
-  // $XDG_DATA_HOME/farm, else ~/.local/share/farm; "" when no home is known.
+  // $XDG_DATA_HOME/<app>, else ~/.local/share/<app> (the name of AppInfo's
+  // identity); "" when no home is known.
   static std::string DefaultDataDir();
 
   // Creates `dataDir` when missing, locks it, opens or creates the database

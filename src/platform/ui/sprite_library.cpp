@@ -311,6 +311,11 @@ void RasterizeSpriteShape(const SpriteShape& shape, std::vector<uint8_t>& rgba) 
 
 bool SpriteLibrary::Register(const std::string& name, const SpriteShape& shape) {
   State& s = St();
+  auto same = s.byName.find(name);
+  if (same != s.byName.end()) {
+    const Entry& e = s.entries[static_cast<size_t>(same->second)];
+    if (!e.fromPixels && e.shape == shape) return true;
+  }
   int id = Add(s, name, shape.width, shape.height, shape.border);
   if (id < 0) return false;
   s.entries[static_cast<size_t>(id)].shape = shape;

@@ -1,9 +1,9 @@
 #pragma once
-// Pictures of the UI by name ("coin", "panel", "emoji_smile"). Every picture
-// lives in one RGBA atlas. The built-in set is drawn from vector shape
-// descriptions when the atlas is first needed for drawing; the game adds its
-// own the same way (a list of circles, rounded boxes, polygons, ...), or from
-// raw pixels. Names, sizes and borders are known headless without drawing.
+// Pictures of the UI by name ("panel", "circle", "star"). Every picture lives
+// in one RGBA atlas. The built-in set is drawn from vector shape descriptions
+// when the atlas is first needed for drawing; the game adds its own the same
+// way (a list of circles, rounded boxes, polygons, ...), or from raw pixels.
+// Names, sizes and borders are known headless without drawing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@ struct SpriteShapeOp {
   std::vector<Vec2> vertices;  // Polygon (counter-clockwise or not), Line (a polyline)
   float grow = 0;           // widens the shape: an outline is the same shape grown, drawn first
   bool erase = false;       // cuts the shape out of what is drawn so far
+  bool operator==(const SpriteShapeOp&) const = default;
 };
 
 struct SpriteShape {
@@ -39,6 +40,7 @@ struct SpriteShape {
   // Nine-slice borders in pixels: left, bottom, right, top.
   Vec4 border{0, 0, 0, 0};
   std::vector<SpriteShapeOp> ops;
+  bool operator==(const SpriteShape&) const = default;
 };
 
 struct Sprite {
@@ -53,6 +55,8 @@ struct Sprite {
 class SpriteLibrary {
  public:
   // Adds or replaces a picture. False (logged) for a bad size or a full atlas.
+  // The same name with the same description keeps the picture there, so a
+  // set registered at every start-up takes no new atlas space.
   static bool Register(const std::string& name, const SpriteShape& shape);
   static bool RegisterPixels(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
                              Vec4 border = Vec4(0));
@@ -77,10 +81,36 @@ class SpriteLibrary {
   // Back to the built-in set only.
   static void Reset();
 
-  // The built-in pictures (coin, gem, feed, lock, arrow, check, star, heart,
-  // goods, animals, emoji faces, panel, circle, ...).
+  // The built-in pictures: generic shapes, white so a tint colours them
+  // (white, panel, panel_outline, circle, ring, arrow, close, plus, shadow),
+  // a few outlined UI icons (lock, check, star, heart) and "missing".
   static void RegisterBuiltins();
 };
+
+// Building blocks of shape descriptions; the built-in pictures are made of them.
+namespace sprite_ops {
+
+// The outlined icons' look: the shape grown by kOutline in ink, under itself.
+inline constexpr float kOutline = 0.035f;
+inline constexpr Color kInk = Color::Hex(0x3a2a1c);
+
+SpriteShapeOp Circle(Vec2 c, float r, Color col, float grow = 0);
+SpriteShapeOp Ellipse(Vec2 c, Vec2 size, Color col, float grow = 0, float rot = 0);
+// A rectangle, with rounded corners when radius > 0.
+SpriteShapeOp Box(Vec2 c, Vec2 size, float radius, Color col, float grow = 0, float rot = 0);
+SpriteShapeOp Ring(Vec2 c, float r, float t, Color col, float grow = 0);
+SpriteShapeOp Poly(std::vector<Vec2> v, Color col, float grow = 0);
+SpriteShapeOp Line(std::vector<Vec2> v, float t, Color col, float grow = 0);
+SpriteShapeOp Star(Vec2 c, float r, Color col, float grow = 0, float inner = 0.45f);
+SpriteShapeOp Heart(Vec2 c, Vec2 size, Color col, float grow = 0);
+// Points along an arc, angles in degrees counter-clockwise from +x.
+std::vector<Vec2> Arc(Vec2 c, float r, float a0, float a1, int n = 16);
+// Appends the op twice: grown in ink first, then itself.
+void Outlined(std::vector<SpriteShapeOp>& ops, SpriteShapeOp op);
+// A square picture of these ops.
+SpriteShape Square(std::vector<SpriteShapeOp> ops, int size = 128, Vec4 border = Vec4(0));
+
+}  // namespace sprite_ops
 
 // Draws a shape description into an RGBA buffer (top row first).
 void RasterizeSpriteShape(const SpriteShape& shape, std::vector<uint8_t>& rgba);

@@ -128,7 +128,7 @@ bool ApplyTag(const std::string& tag, Style& st, std::vector<RichChar>& out) {
     st.sizes.push_back(pct ? Style::Size{RichChar::kSizeRel, v / 100.0f} : Style::Size{RichChar::kSizeAbs, v});
     return true;
   }
-  // <sprite=coin>, <sprite name=coin>, <sprite name="coin">
+  // <sprite=star>, <sprite name=star>, <sprite name="star">
   std::string name;
   if (EqualsNoCase(key.data(), key.size(), "sprite")) {
     name = value;

@@ -1,6 +1,6 @@
 #pragma once
 // Turning a string into placed glyphs: UTF-8 decoding, the rich-text markup
-// (<b>, <i>, <color=#rrggbb>, <size=N>, <sprite name=coin>, <br>), line
+// (<b>, <i>, <color=#rrggbb>, <size=N>, <sprite name=star>, <br>), line
 // breaking, alignment, truncation and best fit. Pure computation on font
 // metrics, so it runs the same headless.
 //

@@ -1,6 +1,6 @@
 #include "stage/looks/barn_feed.h"
 
-#include "characters/carry_items.h"
+#include "stage/carry_items.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/render/mesh_renderer.h"

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kPoolName = "CoinPool";
 constexpr int kPoolStart = 30;
 
-double Clock() { return TimeManager::IsInstance() ? TimeManager::instance()->GetScaledGameTime() : 0.0; }
+double Clock() { return TimeManager::instance()->GetScaledGameTime(); }
 
 eng::GameObject* PoolRoot(StageManager& owner) {
   eng::Transform* t = owner.transform()->Find(kPoolName);

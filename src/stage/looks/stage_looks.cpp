@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include "core/game_layers.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/fx/particle_effect.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/layers.h"
 #include "platform/render/mesh_renderer.h"
 #include "stage/facility.h"
 #include "stage/facility_door.h"
@@ -24,7 +24,7 @@
 #include "stage/stage_object_info_collider.h"
 #include "stage/stage_object_lock.h"
 
-#include "characters/player_facility_contact.h"
+#include "stage/player_facility_contact.h"
 #include "stage/facility_barn.h"
 #include "stage/player_upgrade_center.h"
 #include "stage/storage_feed_level.h"
@@ -38,6 +38,13 @@ using eng::MeshRenderer;
 using eng::MeshShape;
 using eng::Vec3;
 
+GameObject* Child(GameObject& parent, const char* name, const Vec3& pos, float yaw) {
+  GameObject* go = parent.scene()->Create(name, &parent);
+  go->transform()->setLocalPosition(pos);
+  if (yaw != 0) go->transform()->setLocalEulerAngles(Vec3(0, yaw, 0));
+  return go;
+}
+
 namespace {
 
 // Palette.
@@ -45,16 +52,9 @@ constexpr unsigned kPad = 0xf7f1e3, kGauge = 0xffb82e, kGaugeBack = 0xb9ae96, kB
 constexpr unsigned kGold = 0xf5c542, kFence = 0xf0e4cc, kDirt = 0xd9b77e, kHay = 0xeccf6a, kWood = 0x9c6b3c;
 constexpr unsigned kTextDark = 0x4a3420;
 
-GameObject* Child(GameObject& parent, const char* name, const Vec3& pos = Vec3(0), float yaw = 0) {
-  GameObject* go = parent.scene()->Create(name, &parent);
-  go->transform()->setLocalPosition(pos);
-  if (yaw != 0) go->transform()->setLocalEulerAngles(Vec3(0, yaw, 0));
-  return go;
-}
-
 eng::BoxCollider* Solid(GameObject& parent, const char* name, const Vec3& center, const Vec3& size) {
   GameObject* go = Child(parent, name, center);
-  go->set_layer(eng::Layers::kWall);
+  go->set_layer(kLayerWall);
   auto* c = go->AddComponent<eng::BoxCollider>();
   c->set_size(size);
   return c;
@@ -202,16 +202,16 @@ std::vector<Entry>& Registry() {
 }
 
 // Marks a solid part of an unlocked building.
-void Body(GameObject& building, const Vec3& center, const Vec3& size) {
+void BodyLook(GameObject& building, const Vec3& center, const Vec3& size) {
   Solid(building, "Body", center, size)->gameObject()->AddComponent<FacilityPlayerCollider>();
 }
 
-void House(GameObject& b, float w, float h, float d, unsigned wall, unsigned roof, unsigned trim) {
+void HouseLook(GameObject& b, float w, float h, float d, unsigned wall, unsigned roof, unsigned trim) {
   Part(b, "Walls", MeshShape::Box(Vec3(w, h, d)), wall, Vec3(0, h * 0.5f, 0));
   GameObject* r = Child(b, "Roof", Vec3(0, h, 0));
   GableRoof(*r, w, d, 0, roof);
   Part(b, "Door", MeshShape::Box(Vec3(w * 0.28f, h * 0.62f, 0.08f)), trim, Vec3(0, h * 0.31f, -d * 0.5f - 0.03f));
-  Body(b, Vec3(0, h * 0.5f, 0), Vec3(w, h, d));
+  BodyLook(b, Vec3(0, h * 0.5f, 0), Vec3(w, h, d));
 }
 
 void Fence(GameObject& b, float w, float d, unsigned rgb, float gap) {
@@ -230,7 +230,7 @@ void Fence(GameObject& b, float w, float d, unsigned rgb, float gap) {
       Part(b, "Post", MeshShape::Box(Vec3(0.16f, 0.95f, 0.16f)), rgb, p + Vec3(0, 0.47f, 0));
     }
     GameObject* s = Child(b, "FenceSolid", mid + Vec3(0, 0.5f, 0), yaw);
-    s->set_layer(eng::Layers::kWall);
+    s->set_layer(kLayerWall);
     s->AddComponent<eng::BoxCollider>()->set_size(Vec3(0.2f, 1.0f, len));
     s->AddComponent<FacilityPlayerCollider>();
   };
@@ -276,35 +276,6 @@ void BarnBuilding(GameObject& b, const Vec3& fp) {
   Body(*house, Vec3(0, h * 0.5f, 0), Vec3(w, h, d));
 }
 
-void FactoryBuilding(GameObject& b, const Vec3& fp, bool delivery) {
-  const float w = fp.x, d = fp.z * 0.72f, h = 3.4f;
-  GameObject* hall = Child(b, "Hall", Vec3(0, 0, fp.z * 0.14f));
-  Part(*hall, "Walls", MeshShape::Box(Vec3(w, h, d)), 0x7a8fa6, Vec3(0, h * 0.5f, 0));
-  for (int i = 0; i < 3; ++i) {
-    const float x = -w * 0.33f + i * w * 0.33f;
-    Part(*hall, "Saw", MeshShape::Box(Vec3(w * 0.33f, 0.16f, d * 0.62f)), 0x4f5d73, Vec3(x, h + 0.55f, -d * 0.12f),
-         Vec3(-40, 0, 0));
-    Part(*hall, "Glass", MeshShape::Box(Vec3(w * 0.31f, 0.9f, 0.06f)), 0xbfe3f5, Vec3(x, h + 0.45f, d * 0.1f));
-  }
-  Part(*hall, "Chimney", MeshShape::Cylinder(0.35f, 2.6f), 0x5c6470, Vec3(w * 0.36f, h + 1.1f, d * 0.25f));
-  Part(*hall, "ChimneyTop", MeshShape::Cylinder(0.42f, 0.2f), 0xc9503f, Vec3(w * 0.36f, h + 2.45f, d * 0.25f));
-  Part(*hall, "Shutter", MeshShape::Box(Vec3(2.4f, 2.2f, 0.08f)), 0xd6dde6, Vec3(-w * 0.2f, 1.1f, -d * 0.5f - 0.04f));
-  Part(*hall, "Stripe", MeshShape::Box(Vec3(w + 0.02f, 0.25f, d + 0.02f)), 0xf2b705, Vec3(0, h - 0.3f, 0));
-  Body(*hall, Vec3(0, h * 0.5f, 0), Vec3(w, h, d));
-  // The sale counter in front.
-  Part(b, "Counter", MeshShape::Box(Vec3(2.6f, 0.9f, 0.8f)), 0xe8e2d4, Vec3(w * 0.22f, 0.45f, -fp.z * 0.36f));
-  Part(b, "Awning", MeshShape::Box(Vec3(2.9f, 0.08f, 1.2f)), delivery ? 0x3d78c9 : 0xe24b4b,
-       Vec3(w * 0.22f, 1.9f, -fp.z * 0.36f), Vec3(-12, 0, 0));
-  if (delivery) {
-    GameObject* truck = Child(b, "Truck", Vec3(-w * 0.3f, 0, -fp.z * 0.36f));
-    Part(*truck, "Cab", MeshShape::Box(Vec3(1.2f, 1.2f, 1.0f)), 0x3d78c9, Vec3(0.9f, 0.75f, 0));
-    Part(*truck, "Bed", MeshShape::Box(Vec3(1.8f, 0.5f, 1.1f)), 0xe8e2d4, Vec3(-0.6f, 0.5f, 0));
-    for (float x : {-1.0f, 0.9f})
-      for (float z : {-0.55f, 0.55f})
-        Part(*truck, "Wheel", MeshShape::Cylinder(0.25f, 0.15f), 0x2b2b2b, Vec3(x, 0.25f, z), Vec3(90, 0, 0));
-  }
-}
-
 void UpgradeBuilding(GameObject& b, const Vec3& fp) {
   GameObject* house = Child(b, "House", Vec3(0, 0, fp.z * 0.1f));
   House(*house, fp.x, 2.6f, fp.z * 0.7f, 0x4aa3a2, 0x2f6f6e, 0xf3eadb);
@@ -312,28 +283,15 @@ void UpgradeBuilding(GameObject& b, const Vec3& fp) {
   Part(*house, "ArrowHead", MeshShape::Cone(0.55f, 0.6f), 0xf2b705, Vec3(0, 4.6f, 0));
 }
 
-void WorkerBuilding(GameObject& b, const Vec3& fp, unsigned wall, unsigned roof) {
-  GameObject* house = Child(b, "House", Vec3(0, 0, fp.z * 0.1f));
-  House(*house, fp.x, 2.2f, fp.z * 0.7f, wall, roof, 0xf3eadb);
-  Part(*house, "FlagPole", MeshShape::Cylinder(0.05f, 1.6f), 0xdddddd, Vec3(fp.x * 0.4f, 3.0f, 0));
-  Part(*house, "Flag", MeshShape::Box(Vec3(0.7f, 0.4f, 0.04f)), roof, Vec3(fp.x * 0.4f + 0.35f, 3.55f, 0));
-}
-
-void BoardBuilding(GameObject& b, const Vec3& fp) {
-  for (float x : {-fp.x * 0.42f, fp.x * 0.42f}) Part(b, "Leg", MeshShape::Box(Vec3(0.18f, 2.0f, 0.18f)), kWood, Vec3(x, 1.0f, 0));
-  Part(b, "Board", MeshShape::Box(Vec3(fp.x, 1.3f, 0.14f)), 0xb9834b, Vec3(0, 1.6f, 0));
-  Part(b, "Top", MeshShape::Box(Vec3(fp.x + 0.3f, 0.14f, 0.5f)), 0x8a3b32, Vec3(0, 2.35f, 0));
-  const unsigned notes[] = {0xffffff, 0xfff3b0, 0xd8f0ff, 0xffffff};
-  for (int i = 0; i < 4; ++i)
-    Part(b, "Note", MeshShape::Box(Vec3(0.42f, 0.5f, 0.03f)), notes[i], Vec3(-fp.x * 0.3f + i * fp.x * 0.2f, 1.6f, -0.09f),
-         Vec3(0, 0, (i % 2 ? -6.0f : 5.0f)));
-  Body(b, Vec3(0, 1, 0), Vec3(fp.x, 2, 0.4f));
-}
-
 // A facility prefab: the lock in front, the building as the unlocked look.
 template <class T>
 void BuildFacility(GameObject& root, const Vec3& fp, const BuildFn& building) {
-  T* f = root.AddComponent<T>();
+  BuildFacilityLook(root, root.AddComponent<T>(), fp, building);
+}
+
+}  // namespace
+
+void BuildFacilityLook(GameObject& root, Facility* f, const Vec3& fp, const BuildingLook& building) {
   const Vec3 padAt(-std::min(fp.x * 0.25f, 1.6f), 0, -fp.z * 0.5f - 1.9f);
   LockParts lp = BuildLock(root, fp, padAt, true);
   f->lockState = lp.lockState;
@@ -342,6 +300,8 @@ void BuildFacility(GameObject& root, const Vec3& fp, const BuildFn& building) {
   building(*us, fp);
   f->unlockState = us;
 }
+
+namespace {
 
 void GoldPile(GameObject& root) {
   root.AddComponent<StageInitGold>();
@@ -491,21 +451,6 @@ void Fill() {
   Add("OstrichPen", "pen", Vec3(9, 2, 8), pen({0xe6d3a3, 0xd7ccc8, 0x455a64, kFence, false}));
   Add("Barn", "barn", Vec3(8, 4, 7), [](GameObject& r, const Vec3& fp) { BarnPrefab(r, fp); });
   Add("UpgradeCenter", "upgrade", Vec3(5, 3, 5), [](GameObject& r, const Vec3& fp) { UpgradePrefab(r, fp); });
-  Add("Factory", "factory", Vec3(9, 4, 8), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { FactoryBuilding(b, f, false); });
-  });
-  Add("DeliveryFactory", "factory", Vec3(9, 4, 8), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { FactoryBuilding(b, f, true); });
-  });
-  Add("KeeperCenter", "worker", Vec3(5, 3, 4), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { WorkerBuilding(b, f, 0xf0c05a, 0x9c6b3c); });
-  });
-  Add("GathererCenter", "worker", Vec3(5, 3, 4), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { WorkerBuilding(b, f, 0x8cc0e8, 0x2f5f8f); });
-  });
-  Add("MissionBoard", "board", Vec3(3.2f, 2.5f, 1.2f), [](GameObject& r, const Vec3& fp) {
-    BuildFacility<Facility>(r, fp, [](GameObject& b, const Vec3& f) { BoardBuilding(b, f); });
-  });
   Add("Gate", "gate", Vec3(5, 4, 1), [](GameObject& r, const Vec3& fp) { Gate(r, fp); });
   Add("Passage", "passage", Vec3(0), [](GameObject& r, const Vec3&) { Passage(r); });
 }
@@ -523,6 +468,23 @@ MeshRenderer* Part(GameObject& parent, const char* name, const MeshShape& shape,
 void RegisterStagePrefabs() {
   Fill();
   for (const Entry& e : Registry()) eng::PrefabRegistry::Register(e.info.path, e.build);
+}
+
+void Body(GameObject& building, const Vec3& center, const Vec3& size) { BodyLook(building, center, size); }
+void House(GameObject& b, float w, float h, float d, unsigned wall, unsigned roof, unsigned trim) {
+  HouseLook(b, w, h, d, wall, roof, trim);
+}
+
+void AddStagePrefab(const char* name, const char* kind, const Vec3& footprint, const BuildingPrefab& build) {
+  Fill();
+  const std::string path = eng::PrefabRegistry::Normalize(std::string("Prefab\\Stage\\") + name);
+  for (const Entry& e : Registry())
+    if (e.info.path == path) {
+      eng::PrefabRegistry::Register(e.info.path, e.build);
+      return;
+    }
+  Add(name, kind, footprint, build);
+  eng::PrefabRegistry::Register(Registry().back().info.path, Registry().back().build);
 }
 
 const std::vector<PrefabInfo>& StagePrefabs() {

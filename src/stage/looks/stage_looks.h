@@ -3,6 +3,7 @@
 // building has a locked look (a faint outline of its footprint, a sign with the
 // price over a pad whose ring drains as gold is paid) and an unlocked look.
 // Registered under "Prefab\Stage\<Name>".
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class Scene;
 }
 
 namespace farm {
+
+class Facility;
+
 namespace looks {
 
 struct PrefabInfo {
@@ -26,6 +30,21 @@ struct PrefabInfo {
 
 // Registers every stage prefab (again after PrefabRegistry::Clear).
 void RegisterStagePrefabs();
+
+// ---- for the buildings of other parts, which register their own prefabs ----
+using BuildingLook = std::function<void(eng::GameObject& unlocked, const eng::Vec3& footprint)>;
+using BuildingPrefab = std::function<void(eng::GameObject& root, const eng::Vec3& footprint)>;
+// Adds (or registers again) "Prefab\Stage\<name>" with its kind and footprint.
+void AddStagePrefab(const char* name, const char* kind, const eng::Vec3& footprint, const BuildingPrefab& build);
+// A facility prefab: the lock and its pad in front, `building` drawn as the unlocked look.
+void BuildFacilityLook(eng::GameObject& root, Facility* facility, const eng::Vec3& footprint, const BuildingLook& building);
+// A named empty child at a local position and yaw.
+eng::GameObject* Child(eng::GameObject& parent, const char* name, const eng::Vec3& pos = eng::Vec3(0), float yaw = 0);
+// A house with walls, a gable roof and a door; solid where the farmer walks into it.
+void House(eng::GameObject& b, float w, float h, float d, unsigned wall, unsigned roof, unsigned trim);
+// Marks a solid part of an unlocked building.
+void Body(eng::GameObject& building, const eng::Vec3& center, const eng::Vec3& size);
+inline constexpr unsigned kWoodColour = 0x9c6b3c;
 const std::vector<PrefabInfo>& StagePrefabs();
 const PrefabInfo* FindStagePrefab(const std::string& path);
 

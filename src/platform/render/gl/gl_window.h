@@ -12,7 +12,7 @@ namespace eng {
 class GlWindow {
  public:
   struct Options {
-    std::string title = "Farm";
+    std::string title;
     int width = 540;
     int height = 960;
     bool hidden = false;     // tests and off-screen screenshots

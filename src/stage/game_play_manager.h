@@ -1,14 +1,13 @@
 #pragma once
-// Gameplay-wide odds and ends: the player's character, the equipped decoration
-// or pet, the haptic throttle, level-up progression events and the one-shot
-// frame-rate check that turns real-time shadows off on slow devices.
+// Gameplay-wide odds and ends: the player's character object, the equipped
+// decoration or pet, the haptic throttle and the one-shot frame-rate check that
+// turns real-time shadows off on slow devices. The load order (LoadInit) lives
+// with the composition root.
 #include <vector>
 
 #include "core/scene_singleton.h"
 
 namespace farm {
-
-class Player;
 
 class GamePlayManager : public SceneSingleton<GamePlayManager> {
  public:
@@ -23,13 +22,8 @@ class GamePlayManager : public SceneSingleton<GamePlayManager> {
   std::vector<float> fpsList;
   bool lowFPS = false;
 
-  // The player's farmer: the Player on myPlayerObject, or null.
-  Player* GetMyPlayer() const;
-
-  void LoadInit();
   void LoadDeco(int decoNo);
   void HapticTick();
-  void EventLvUp(int prevLv, int currentLv);
   void Update() override;
 
   // One step of the frame-rate check for a frame of `frameTime` seconds.

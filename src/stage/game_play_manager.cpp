@@ -1,30 +1,15 @@
-#include "core/game_play_manager.h"
+#include "stage/game_play_manager.h"
 
 #include <string>
 
-#include "characters/player.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/prefab.h"
 #include "platform/device/device.h"
 #include "platform/time/time.h"
-#include "services/analytics.h"
 #include "stage/stage_manager.h"
 
 namespace farm {
-
-Player* GamePlayManager::GetMyPlayer() const {
-  eng::GameObject* go = myPlayerObject.get();
-  return go ? go->GetComponent<Player>() : nullptr;
-}
-
-void GamePlayManager::LoadInit() {
-  // Each later subsystem's load joins here in this order: stages, the player,
-  // the intro/free-gold/decoration (outside the tutorial), raids, daily missions.
-  if (StageManager::IsInstance()) StageManager::instance()->LoadInfo();
-  if (Player* p = GetMyPlayer()) p->InitLoad();
-  LoadDeco(UserDataManager::instance()->DecoNo());
-}
 
 void GamePlayManager::LoadDeco(int decoNo) {
   if (decoNo == 0) {
@@ -50,11 +35,6 @@ void GamePlayManager::HapticTick() {
   if (hapticTime >= 0 && now - hapticTime < 0.05) return;
   if (UserDataManager::instance()->GetVibState() == 0) eng::Device::HapticPulse();
   hapticTime = now;
-}
-
-void GamePlayManager::EventLvUp(int prevLv, int currentLv) {
-  for (int lv = prevLv + 1; lv <= currentLv; ++lv)
-    Analytics::instance()->LogProgressionEvent(ProgressionStatus::Start, std::to_string(lv));
 }
 
 void GamePlayManager::Update() { CheckFrameRate(eng::Time::deltaTime); }
@@ -86,7 +66,7 @@ void GamePlayManager::CheckFrameRate(float frameTime) {
 }
 
 void GamePlayManager::ApplyLowFps() {
-  if (StageManager::IsInstance()) StageManager::instance()->SetRendererShadow(false);
+  if (StageManager* sm = StageManager::Find()) sm->SetRendererShadow(false);
   // The player's simple shadow joins when the character offers the switch.
 }
 

@@ -48,6 +48,15 @@ eng::Routine FlyCarried(eng::Ref<eng::Component> item, CarryFlight flight, std::
 
 // One unit of feed: made by a barn's bay, carried in the hand, dropped into a
 // bucket or thrown at an animal.
+class StorageFeedLevel;
+
+// A character that carries feed (the farmer, a keeper): the barn's zone serves it.
+class FeedCarrier : public eng::Component {
+ public:
+  virtual void GetFeed(StorageFeedLevel* storage) = 0;
+  virtual void StopFeed() = 0;
+};
+
 class FeedItem : public eng::Component {
  public:
   // Flies in the carrier's hand-stack space from where it is now to the local

@@ -1,18 +1,13 @@
-#include "characters/player_facility_contact.h"
+#include "stage/player_facility_contact.h"
 
-#include "characters/player.h"
-#include "core/game_play_manager.h"
 #include "platform/core/game_object.h"
+#include "core/ports.h"
 #include "platform/physics/collider.h"
 #include "stage/facility.h"
 
 namespace farm {
 
 namespace {
-Player* BodyOf(eng::Collider& other) {
-  eng::GameObject* go = other.gameObject();
-  return go ? go->GetComponent<Player>() : nullptr;
-}
 void Run(const Action& a) {
   if (a) {
     Action copy = a;  // the action may rebind the zone
@@ -25,17 +20,15 @@ void PlayerFacilityContact::SetFacility(Facility* f) { facility = f; }
 
 void PlayerFacilityContact::Update() {
   if (!playerContact) return;
-  Player* p = GamePlayManager::IsInstance() ? GamePlayManager::instance()->GetMyPlayer() : nullptr;
-  if (!p || !p->IsContact()) return;
+  if (!Ports::player().IsContact()) return;
   playerContact = false;
   Run(enterFunc);
 }
 
 void PlayerFacilityContact::OnTriggerEnter(eng::Collider& other) {
-  Player* p = BodyOf(other);
-  if (!p) return;
+  if (!Ports::player().IsBody(other)) return;
   inside_ = true;
-  if (p->IsContact()) {
+  if (Ports::player().IsContact()) {
     playerContact = false;
     Run(enterFunc);
   } else {
@@ -44,7 +37,7 @@ void PlayerFacilityContact::OnTriggerEnter(eng::Collider& other) {
 }
 
 void PlayerFacilityContact::OnTriggerExit(eng::Collider& other) {
-  if (!BodyOf(other)) return;
+  if (!Ports::player().IsBody(other)) return;
   inside_ = false;
   playerContact = false;
   Run(exitFunc);

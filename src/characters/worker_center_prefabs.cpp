@@ -1,0 +1,41 @@
+#include "characters/worker_center_prefabs.h"
+
+#include "platform/core/game_object.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "stage/facility.h"
+#include "stage/looks/stage_looks.h"
+
+namespace farm {
+
+namespace {
+
+using eng::GameObject;
+using eng::MeshShape;
+using eng::Vec3;
+using looks::Child;
+using looks::House;
+using looks::Part;
+
+void WorkerBuilding(GameObject& b, const Vec3& fp, unsigned wall, unsigned roof) {
+  GameObject* house = Child(b, "House", Vec3(0, 0, fp.z * 0.1f));
+  House(*house, fp.x, 2.2f, fp.z * 0.7f, wall, roof, 0xf3eadb);
+  Part(*house, "FlagPole", MeshShape::Cylinder(0.05f, 1.6f), 0xdddddd, Vec3(fp.x * 0.4f, 3.0f, 0));
+  Part(*house, "Flag", MeshShape::Box(Vec3(0.7f, 0.4f, 0.04f)), roof, Vec3(fp.x * 0.4f + 0.35f, 3.55f, 0));
+}
+
+void AddCentre(const char* name, unsigned wall, unsigned roof) {
+  looks::AddStagePrefab(name, "worker", Vec3(5, 3, 4), [wall, roof](GameObject& root, const Vec3& fp) {
+    looks::BuildFacilityLook(root, root.AddComponent<Facility>(), fp,
+                             [wall, roof](GameObject& b, const Vec3& f) { WorkerBuilding(b, f, wall, roof); });
+  });
+}
+
+}  // namespace
+
+void RegisterWorkerCenterPrefabs() {
+  AddCentre("KeeperCenter", 0xf0c05a, 0x9c6b3c);
+  AddCentre("GathererCenter", 0x8cc0e8, 0x2f5f8f);
+}
+
+}  // namespace farm

@@ -1,0 +1,141 @@
+#pragma once
+// Ports: the calls a part makes into a part of the game built above it (the
+// tutorial, the HUD, popups, missions, raids, the factory's flights). Each port
+// is named after the consumer that answers it and does nothing by default, so
+// a part works before its consumer exists. The composition root installs the
+// real ones at the start of a run and clears them at its end; nothing installed
+// outlives a run.
+#include "platform/core/math.h"
+
+namespace eng {
+class Collider;
+class GameObject;
+}
+
+namespace farm {
+
+class PlayerBase;
+class PlayerUpgradeCenter;
+class ProductItem;
+class Stage;
+
+// The player's farmer as the buildings see it (the characters answer).
+class PlayerPort {
+ public:
+  virtual ~PlayerPort() = default;
+  // The farmer's object, or null when there is none.
+  virtual eng::GameObject* Object() const { return nullptr; }
+  // The collider is the farmer's own body (not a zone it carries).
+  virtual bool IsBody(const eng::Collider& /*other*/) const { return false; }
+  // Standing still and not attacking.
+  virtual bool IsContact() const { return false; }
+  virtual bool IsAttacking() const { return false; }
+  virtual void SetGoldUsing(bool /*on*/) {}
+  virtual void SetMoveStop(bool /*stop*/) {}
+  virtual void SetStage(int /*stageNo*/) {}
+  // Walking through a stage passage: what the farmer carries follows the stage rule.
+  virtual void RefreshProduct(int /*stageNo*/) {}
+  // The carry and speed levels changed in the record.
+  virtual void RefreshUpgrades() {}
+};
+
+// Tutorial step numbers are the saved ones.
+class TutorialPort {
+ public:
+  virtual ~TutorialPort() = default;
+  virtual bool IsRunning() const { return false; }
+  // The step that builds the factory is on.
+  virtual bool IsFactoryBuildStep() const { return false; }
+  virtual void Next(int /*step*/) {}
+  virtual void RemoveAnimalProduct(ProductItem* /*product*/) {}
+  virtual void SetMoveProduct() {}
+};
+
+// The HUD and the screen's covers and notices.
+class HudPort {
+ public:
+  virtual ~HudPort() = default;
+  virtual void SetGold(int /*gold*/) {}
+  virtual void GoldNotEnough() {}
+  // False when no experience gauge took it: the caller then announces a level
+  // gained itself, so the buildings still hear of it.
+  virtual bool SetExp(float /*prevExp*/, int /*prevLv*/) { return false; }
+  virtual void PriceTextUpdate() {}
+  // The ad cover and the "no internet" notice; false when no screen took them
+  // (the ad service then keeps the cover itself, or only logs the refusal).
+  virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
+  virtual bool ShowInternetFail() { return false; }
+};
+
+class PopupPort {
+ public:
+  virtual ~PopupPort() = default;
+  virtual void OpenPlayerUpgrade(PlayerUpgradeCenter* /*center*/, int /*index*/) {}
+  virtual void ClosePlayerUpgrade() {}
+};
+
+class MissionPort {
+ public:
+  virtual ~MissionPort() = default;
+  virtual void CheckUnlock() {}
+  virtual void UpdateMissionRecord(int /*missionType*/, int /*score*/, int /*param01*/, int /*param02*/) {}
+};
+
+class RaidPort {
+ public:
+  virtual ~RaidPort() = default;
+  virtual void CheckUnlock() {}
+  virtual void UpdateStageNo(int /*stageNo*/) {}
+};
+
+// The factory side of the farm: its storage and the gold flights.
+class FactoryPort {
+ public:
+  virtual ~FactoryPort() = default;
+  // The factory storage of `stage` takes the carrier's products (forced); false
+  // when the stage has no working factory, so they go home instead.
+  virtual bool CollectPlayerProduct(Stage* /*stage*/, PlayerBase* /*carrier*/) { return false; }
+  // False when no flight was made: the caller flies its own simple coin.
+  virtual bool ThrowCoin(const eng::Vec3& /*from*/, const eng::Vec3& /*to*/) { return false; }
+};
+
+// The run itself: what the start-up and the progression events hear of the record.
+class GameFlowPort {
+ public:
+  virtual ~GameFlowPort() = default;
+  // The load found no stored progress at all.
+  virtual void OnFirstRun() {}
+  // A level was gained (once per gain, after the new level is saved).
+  virtual void OnLevelUp(int /*prevLv*/, int /*currentLv*/) {}
+};
+
+// The installed ports. Pointers are not owned; whoever installs keeps them
+// alive until Clear.
+struct PortSet {
+  PlayerPort* player = nullptr;
+  TutorialPort* tutorial = nullptr;
+  HudPort* hud = nullptr;
+  PopupPort* popup = nullptr;
+  MissionPort* mission = nullptr;
+  RaidPort* raid = nullptr;
+  FactoryPort* factory = nullptr;
+  GameFlowPort* flow = nullptr;
+};
+
+namespace Ports {
+// Installs the set's non-null ports; the others keep what they had.
+void Install(const PortSet& set);
+// Back to the do-nothing defaults (the end of a run).
+void Clear();
+
+PlayerPort& player();
+TutorialPort& tutorial();
+HudPort& hud();
+PopupPort& popup();
+MissionPort& mission();
+RaidPort& raid();
+FactoryPort& factory();
+GameFlowPort& flow();
+}  // namespace Ports
+
+}  // namespace farm

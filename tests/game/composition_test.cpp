@@ -1,0 +1,35 @@
+// The game as the program builds it: what the composition root makes reaches the parts.
+#include <gtest/gtest.h>
+
+#include "data/table_data_manager.h"
+#include "data/user_data_manager.h"
+#include "stage/player_upgrade_center.h"
+#include "stage/scene_loader.h"
+#include "support/headless_world.h"
+
+namespace farm {
+namespace {
+
+// The experience rates come from a manager that only the root makes; a player
+// upgrade once earned nothing because nobody made it.
+TEST(Composition, PlayerUpgradeOnTheShippedFarmEarnsItsExperience) {
+  test::HeadlessWorldOptions o;
+  o.tablesDir = TableDataManager::DefaultTablesDir();
+  o.scenePath = DefaultFarmScenePath();
+  test::HeadlessWorld w(o);
+  ASSERT_TRUE(w.Start()) << w.error;
+  auto* center = dynamic_cast<PlayerUpgradeCenter*>(w.facility(1006));
+  ASSERT_NE(center, nullptr);
+  UserDataManager* udm = UserDataManager::instance();
+  udm->AddGold(80);
+  const float expBefore = udm->Exp();
+  const int lvBefore = udm->Lv();
+  ASSERT_EQ(center->GetFeedCapacityOffer().price, 80);
+  ASSERT_TRUE(center->BuyFeedCapacity());
+  // The stage's rate 1 (the row says -1) x 80 gold x UpgradePlayer 0.5.
+  ASSERT_EQ(udm->Lv(), lvBefore);
+  EXPECT_FLOAT_EQ(udm->Exp() - expBefore, 40.0f);
+}
+
+}  // namespace
+}  // namespace farm
