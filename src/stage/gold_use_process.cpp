@@ -86,8 +86,7 @@ int GoldUseProcess::StartGoldUse(GoldUseRequest request) {
   running_ = true;
   holding_ = request.holdEvents;
   Ports::player().SetGoldUsing(true);
-  if (holding_)
-    if (auto* found = StageManager::Find()) found->SetProcessEvtWait(true);
+  if (StageManager* sm = holding_ ? StageManager::Find() : nullptr) sm->SetProcessEvtWait(true);
   const int id = id_;
   unlockCo = StartRoutine(Run(std::move(request)));
   return id;
@@ -108,8 +107,7 @@ void GoldUseProcess::End() {
   unlockCo = {};
   running_ = false;
   Ports::player().SetGoldUsing(false);
-  if (holding_)
-    if (auto* found = StageManager::Find()) found->SetProcessEvtWait(false);
+  if (StageManager* sm = holding_ ? StageManager::Find() : nullptr) sm->SetProcessEvtWait(false);
   holding_ = false;
 }
 
@@ -134,7 +132,7 @@ eng::Routine GoldUseProcess::Run(GoldUseRequest req) {
 
     UserDataManager* udm = UserDataManager::instance();
     if (udm->Gold() <= 0) {
-      if (auto* found = StageManager::Find()) found->HudGoldNotEnough();
+      if (StageManager* sm = StageManager::Find()) sm->HudGoldNotEnough();
       End();
       co_return;
     }
@@ -150,7 +148,7 @@ eng::Routine GoldUseProcess::Run(GoldUseRequest req) {
         Ports::hud().SetGold(udm->Gold());
         priceAlready += pay;
         if (req.onPaid) req.onPaid(pay);
-        if (auto* found = GamePlayManager::Find()) found->HapticTick();
+        GamePlayManager::instance()->HapticTick();
         // The callback may have ended this payment or started another one.
         if (!running_ || id != id_) co_return;
       }

@@ -145,8 +145,7 @@ void StorageLevel::PlayWorkingAnimation() {
 }
 
 bool StorageLevel::IsPaying() const {
-  const GoldUseProcess* gold = payment_ != 0 ? GoldUseProcess::Find() : nullptr;
-  return gold && gold->IsRunning(payment_);
+  return payment_ != 0 && GoldUseProcess::instance()->IsRunning(payment_);
 }
 
 void StorageLevel::StartContact() {
@@ -166,7 +165,7 @@ void StorageLevel::StartContact() {
     if (StorageLevel* s = self.get()) s->Bought();
   };
   // Nothing (left) to pay, e.g. a bay priced 0, completes at once.
-  if (GoldUseProcess* gold = GoldUseProcess::instance()) payment_ = gold->StartGoldUse(std::move(pay));
+  payment_ = GoldUseProcess::instance()->StartGoldUse(std::move(pay));
 }
 
 void StorageLevel::FinishContact() {
@@ -176,8 +175,7 @@ void StorageLevel::FinishContact() {
 void StorageLevel::EndPayment() {
   const int id = payment_;
   payment_ = 0;
-  if (id != 0)
-    if (GoldUseProcess* gold = GoldUseProcess::Find()) gold->FinishGoldUse(id);
+  if (GoldUseProcess* gold = id != 0 ? GoldUseProcess::Find() : nullptr) gold->FinishGoldUse(id);
 }
 
 void StorageLevel::OnPaid(int pay) {

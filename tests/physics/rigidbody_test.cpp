@@ -55,6 +55,7 @@ TEST_F(Bodies, BallBouncesOnTheFloorWithRestitutionAndOneEnterPerBounce) {
     ASSERT_GT(y, 0.2f) << "fell into the floor at frame " << i;
   }
   ASSERT_GE(probe->hits.size(), 3u);
+  int fast = 0;  // touches quick enough for the bounce ratio to mean something
   for (size_t k = 0; k < probe->hits.size(); ++k) {
     const Collision& c = probe->hits[k];
     EXPECT_EQ(Layers::LayerToName(c.layer), "Floor");
@@ -62,10 +63,12 @@ TEST_F(Bodies, BallBouncesOnTheFloorWithRestitutionAndOneEnterPerBounce) {
     EXPECT_NEAR(c.normal.y, 1.0f, 1e-4f);
     EXPECT_LT(c.relativeVelocity.y, 0) << "approaching at first touch";
     if (-c.relativeVelocity.y > 2) {
+      ++fast;
       // The callback already sees the bounced velocity.
       EXPECT_NEAR(probe->velocityAtHit[k].y / -c.relativeVelocity.y, 0.6f, 0.06f) << "bounce " << k;
     }
   }
+  EXPECT_GE(fast, 2);
   ASSERT_GE(apexes.size(), 2u);
   for (float a : apexes) {
     EXPECT_LT(a, lastApex);

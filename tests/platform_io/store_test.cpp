@@ -287,10 +287,12 @@ TEST(KeyValueStore, DefaultDataDirFollowsXdgDataHomeAndTheAppsName) {
   setenv("XDG_DATA_HOME", "/data/home", 1);
   EXPECT_EQ(KeyValueStore::DefaultDataDir(), "/data/home/some-app");
   setenv("XDG_DATA_HOME", "relative/ignored", 1);  // the XDG rules ignore relative paths
-  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  if (!home.empty()) {
-    EXPECT_EQ(KeyValueStore::DefaultDataDir(), home + "/.local/share/some-app");
-  }
+  const char* oldHome = std::getenv("HOME");
+  std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", "/users/ann", 1);
+  EXPECT_EQ(KeyValueStore::DefaultDataDir(), "/users/ann/.local/share/some-app");
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
   if (oldXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else unsetenv("XDG_DATA_HOME");
   eng::AppInfo::SetIdentity(before);

@@ -80,7 +80,7 @@ TEST_F(CameraFixture, ScreenAndViewportRoundTrips) {
     cam->fieldOfView = c.fov;
     for (const Vec3& p : points) {
       Vec3 s = cam->WorldToScreenPoint(p);
-      if (s.z <= cam->nearClipPlane) continue;
+      ASSERT_GT(s.z, cam->nearClipPlane) << "every point is in front of every pose";
       ExpectNear(cam->ScreenToWorldPoint(s), p, 1e-3f);
       Vec3 v = cam->WorldToViewportPoint(p);
       ExpectNear(cam->ViewportToWorldPoint(v), p, 1e-3f);

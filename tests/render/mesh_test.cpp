@@ -97,21 +97,27 @@ float Area(const MeshData& m) {
 TEST(Mesh, RingArcCoversItsFractionClockwiseFromTheTop) {
   const float ri = 0.5f * 0.6f, ro = 0.5f;
   const float full = kPi * (ro * ro - ri * ri);
-  for (float arc : {0.1f, 0.25f, 0.5f, 0.8f, 1.0f}) {
-    SCOPED_TRACE(arc);
-    MeshData m = mesh::Ring(0.6f, arc);
+  auto inAnnulus = [&](const MeshData& m, float arc) {
     EXPECT_NEAR(Area(m), full * arc, full * 0.01f);
-    float maxF = 0;
     for (const Vec3& p : m.positions) {
       float r = std::sqrt(p.x * p.x + p.z * p.z);
       EXPECT_GE(r, ri - 1e-5f);
       EXPECT_LE(r, ro + 1e-5f);
-      float f = RingFraction(p.x, p.z);
-      if (arc < 1 && f > 0.999f) f = 0;  // the start edge sits at fraction 0
-      maxF = std::max(maxF, f);
-      if (arc < 1) EXPECT_LE(f, arc + 1e-4f);
     }
-    if (arc < 1) EXPECT_NEAR(maxF, arc, 1e-4f);
+  };
+  inAnnulus(mesh::Ring(0.6f, 1.0f), 1.0f);
+  for (float arc : {0.1f, 0.25f, 0.5f, 0.8f}) {
+    SCOPED_TRACE(arc);
+    MeshData m = mesh::Ring(0.6f, arc);
+    inAnnulus(m, arc);
+    float maxF = 0;
+    for (const Vec3& p : m.positions) {
+      float f = RingFraction(p.x, p.z);
+      if (f > 0.999f) f = 0;  // the start edge sits at fraction 0
+      maxF = std::max(maxF, f);
+      EXPECT_LE(f, arc + 1e-4f);
+    }
+    EXPECT_NEAR(maxF, arc, 1e-4f);
   }
   // A quarter, seen from above with +z at the top, lies between +z and +x.
   for (const Vec3& p : mesh::Ring(0.6f, 0.25f).positions) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/fx/particle_effect.h"
@@ -108,8 +110,10 @@ TEST_F(NullRender, InstancesCarryPoseColourAndArc) {
   // A moved object is drawn where it is now.
   box->transform()->setPosition(Vec3(5, 0.5f, 5));
   Frame();
-  for (const RenderBatch& b : rs->lastFrame().batches)
-    if (b.key.kind == MeshKind::Box) EXPECT_EQ(Vec3(b.instances[0].model[3]), Vec3(5, 1.5f, 5));
+  const auto& batches = rs->lastFrame().batches;
+  auto boxes = std::find_if(batches.begin(), batches.end(), [](const RenderBatch& b) { return b.key.kind == MeshKind::Box; });
+  ASSERT_NE(boxes, batches.end());
+  EXPECT_EQ(Vec3(boxes->instances[0].model[3]), Vec3(5, 1.5f, 5));
 }
 
 TEST_F(NullRender, ShadowFlagsAndHeightShapeTheBlobs) {
@@ -148,7 +152,6 @@ TEST_F(NullRender, BlobsFollowTheFootprint) {
       {MeshShape::Box(Vec3(4, 1, 1)), Vec3(0), Vec2(1, 0), 2.0f, 0.5f},
       {MeshShape::Box(Vec3(4, 1, 1)), Vec3(0, 90, 0), Vec2(0, 1), 2.0f, 0.5f},
       {MeshShape::Cylinder(0.5f, 3.0f), Vec3(0, 0, 90), Vec2(1, 0), 1.5f, 0.5f},  // lying on its side
-      {MeshShape::Sphere(0.8f), Vec3(0), Vec2(1, 0), 0.8f, 0.8f},
   };
   const float k = rs->settings().shadowScale;
   for (const Case& c : cases) {
@@ -160,10 +163,19 @@ TEST_F(NullRender, BlobsFollowTheFootprint) {
     Vec2 a(ax.x, ax.y), b(ax.z, ax.w);
     EXPECT_NEAR(glm::length(a), c.longHalf * k, 0.02f);
     EXPECT_NEAR(glm::length(b), c.shortHalf * k, 0.02f);
-    if (c.longHalf > c.shortHalf) EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(a), c.longAxis)), 1.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(a), c.longAxis)), 1.0f, 1e-3f);
     EXPECT_NEAR(glm::dot(a, b), 0.0f, 1e-4f);
     scene.DestroyImmediate(r->gameObject());
   }
+  // A round footprint has no long axis, only two equal halves.
+  MeshRenderer* ball = Add(MeshShape::Sphere(0.8f), Vec3(0, 0.5f, 0));
+  Frame();
+  ASSERT_EQ(rs->lastFrame().blobs.size(), 1u);
+  const Vec4& ax = rs->lastFrame().blobs[0].axes;
+  EXPECT_NEAR(glm::length(Vec2(ax.x, ax.y)), 0.8f * k, 0.02f);
+  EXPECT_NEAR(glm::length(Vec2(ax.z, ax.w)), 0.8f * k, 0.02f);
+  EXPECT_NEAR(glm::dot(Vec2(ax.x, ax.y), Vec2(ax.z, ax.w)), 0.0f, 1e-4f);
+  scene.DestroyImmediate(ball->gameObject());
   // Tiny parts leave no speck.
   Add(MeshShape::Sphere(0.05f), Vec3(0, 1.5f, 0));
   Frame();

@@ -26,10 +26,13 @@ QuillmoorEvent* Start(World& w, const std::string& url) {
   return QuillmoorEvent::instance();
 }
 
+// Nothing stored reads as an empty queue, as the game reads it at start; anything
+// stored must parse.
 EventList StoredQueue() {
   EventList l;
   std::string text = eng::KeyValueStore::Main().GetString(QuillmoorEvent::kListKey);
-  if (!text.empty()) EXPECT_TRUE(eng::FromJson(text, l)) << text;
+  const bool readable = text.empty() || eng::FromJson(text, l);
+  EXPECT_TRUE(readable) << text;
   return l;
 }
 

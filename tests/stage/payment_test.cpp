@@ -99,10 +99,9 @@ TEST_F(Payment, LeavingKeepsWhatWasPaidAndTheRestTakesItsShare) {
   w.Run(1);
   EXPECT_EQ(Paid(), paid);
   StandOnPad();
-  // 625 left of 1000 with 2 s for the full price: 1.25 s.
+  // What is left takes its share of the 2 s for the full price.
   EXPECT_DOUBLE_EQ(gold->stepper().curve.remaining, 1000.0 - paid);
   EXPECT_NEAR(gold->stepper().curve.duration, 2.0 * (1000 - paid) / 1000.0, 1e-9);
-  if (paid == 375) EXPECT_DOUBLE_EQ(gold->stepper().curve.duration, 1.25);
   ASSERT_TRUE(w.RunUntil([&] { return shed->IsUnlock(); }, 2));
   EXPECT_EQ(Paid(), 1000);
 }

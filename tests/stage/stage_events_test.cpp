@@ -129,7 +129,7 @@ TEST_F(StageEvents, BuildPointerRules) {
     sm->UpdateBuildEnable();
     Facility* chosen = sm->buildEnableFacility();
     EXPECT_EQ(chosen ? chosen->GetObjectIndex() : 0, c.expect) << "gold " << c.gold << " first price " << c.prices[0];
-    if (chosen) EXPECT_EQ(sm->buildEnableTarget(), chosen->GetCameraTarget());
+    EXPECT_EQ(sm->buildEnableTarget(), chosen ? chosen->GetCameraTarget() : nullptr);
   }
   // An inactive facility is skipped; the pointer follows every 0.5 s on its own.
   sm->buildEnableList.clear();
