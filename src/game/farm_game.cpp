@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "animals/animal_looks.h"
+#include "animals/animal_manager.h"
 #include "characters/player_look.h"
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
@@ -88,6 +90,7 @@ void CreateManagers(const std::string& assets) {
   GameStartup::Create();
   StageManager::Create();
   GoldUseProcess::Create();
+  AnimalManager::Create();
 }
 
 }  // namespace
@@ -96,6 +99,7 @@ void RegisterGamePrefabs() {
   looks::RegisterStagePrefabs();
   RegisterCharacterLooks();
   RegisterWorkerCenterPrefabs();
+  RegisterAnimalPrefabs();
   RegisterFactoryPrefabs();
   RegisterMissionBoardPrefab();
 }
