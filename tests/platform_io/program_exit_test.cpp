@@ -77,10 +77,15 @@ TEST(Program, ATermSignalQuitsInOrderWithTheReportAndTheSaveOnDisk) {
   TempDir dir;
   const std::string data = dir / "data", report = dir / "report.json";
   Child r = Start(dir, {"--headless", "--autoplay", "--seconds", "100000", "--data-dir", data, "--report", report});
-  // Well into play: the store exists and the bot has had some game time.
-  for (int i = 0; i < 200 && !fs::exists(data + "/prefs.sqlite3"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Well into play: the progress has reached the disk once (its key is in the
+  // file or its log), however slowly a loaded machine starts the game.
+  auto saved = [&] {
+    for (const char* f : {"/prefs.sqlite3", "/prefs.sqlite3-wal"})
+      if (ReadFile(data + f).find("GameData") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 1000 && !saved(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(r.pid, SIGTERM);
   ASSERT_EQ(Wait(r), 0) << ReadFile(r.errPath);
 
