@@ -24,6 +24,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/gl_driver.h"
 
 using namespace eng;
 
@@ -57,6 +58,7 @@ class UIScreenshot : public ::testing::TestWithParam<bool> {
     std::string err;
     window = GlWindow::Create(o, &err);
     if (!window) GTEST_SKIP() << "no GL context: " << err;
+    farm::test::PinGlDriver();
     auto backend = GlBackend::Create(o.es, &err);
     ASSERT_TRUE(backend) << err;
     Screen::width = kW;
