@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,6 +66,22 @@ int Wait(const Child& r) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Read past the running game, as the sqlite3 tool can.
+bool HasStored(const std::string& data, const char* key) {
+  sqlite3* db = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2((data + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+      found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return found;
+}
+
 std::string Key() {
   farm::RegisterGameIdentity();
   farm::GameSettings s;
@@ -77,14 +94,9 @@ TEST(Program, ATermSignalQuitsInOrderWithTheReportAndTheSaveOnDisk) {
   TempDir dir;
   const std::string data = dir / "data", report = dir / "report.json";
   Child r = Start(dir, {"--headless", "--autoplay", "--seconds", "100000", "--data-dir", data, "--report", report});
-  // Well into play: the progress has reached the disk once (its key is in the
-  // file or its log), however slowly a loaded machine starts the game.
-  auto saved = [&] {
-    for (const char* f : {"/prefs.sqlite3", "/prefs.sqlite3-wal"})
-      if (ReadFile(data + f).find("GameData") != std::string::npos) return true;
-    return false;
-  };
-  for (int i = 0; i < 1000 && !saved(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Into play: the progress has reached the disk, and the bot had a moment more.
+  for (int i = 0; i < 1500 && !HasStored(data, "GameData"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(r.pid, SIGTERM);
   ASSERT_EQ(Wait(r), 0) << ReadFile(r.errPath);
