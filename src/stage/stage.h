@@ -19,6 +19,7 @@ class FacilityBarn;
 class FacilityFactory;
 class WorkerCenter;
 class AnimalHouse;
+struct TableAssemlyInfo;
 
 class Stage : public eng::Component {
  public:
@@ -44,6 +45,10 @@ class Stage : public eng::Component {
   // (the scene builder calls it once the stage's tree is complete).
   void CollectObjects();
   void LoadInfo(int stageNo);
+  // Forwards to the stage's one factory (`factoryIndex` is not used).
+  void AssembleProduct(int factoryIndex, const TableAssemlyInfo& info);
+  float CheckAssembleProduct(int factoryIndex, int assembleIndex);
+  bool SellProduct();
   void SetRendererShadow(bool enable);
 
   // The stage's facility with this index, or null.
