@@ -126,9 +126,10 @@ Counter* CounterLook(GameObject& b, FacilityFactory& f, bool car) {
   Counter* inv = c->AddComponent<Counter>();
   Part(*c, "Desk", MeshShape::Box(Vec3(2.4f, 0.9f, 0.8f)), 0xe8e2d4, Vec3(0, 0.45f, 0));
   Part(*c, "Top", MeshShape::Box(Vec3(2.5f, 0.08f, 0.9f)), car ? 0x3d78c9 : 0xe24b4b, Vec3(0, 0.94f, 0));
-  Part(*c, "Awning", MeshShape::Box(Vec3(2.9f, 0.08f, 1.2f)), car ? 0x3d78c9 : 0xe24b4b, Vec3(0, 2.2f, 0.1f),
-       Vec3(-12, 0, 0));
-  for (float x : {-1.3f, 1.3f}) Part(*c, "Pole", MeshShape::Cylinder(0.05f, 2.2f), 0xffffff, Vec3(x, 1.1f, 0.35f));
+  // The awning sits back over the desk's rear edge, so the pile stays in view from above.
+  Part(*c, "Awning", MeshShape::Box(Vec3(2.9f, 0.08f, 0.6f)), car ? 0x3d78c9 : 0xe24b4b, Vec3(0, 2.4f, 0.55f),
+       Vec3(-20, 0, 0));
+  for (float x : {-1.3f, 1.3f}) Part(*c, "Pole", MeshShape::Cylinder(0.05f, 2.4f), 0xffffff, Vec3(x, 1.2f, 0.45f));
   GameObject* pile = Child(*c, "Goods", Vec3(-0.25f, 1.1f, 0.2f));
   StackInfo* stack = pile->AddComponent<StackInfo>();
   stack->rowAmount = 2;
@@ -166,7 +167,7 @@ Counter* CounterLook(GameObject& b, FacilityFactory& f, bool car) {
       [self] {
         if (FactoryInventory* i = self.get()) i->ClosePopup();
       });
-  GameObject* area = Child(*c, "GoldThrowArea", Vec3(0, 0, -3.0f));
+  GameObject* area = Child(*c, "GoldThrowArea", Vec3(0, 0, -3.6f));
   area->transform()->setLocalScale(Vec3(2.6f, 1, 1.2f));
   inv->goldThrowArea = area;
   f.inventory = inv;
