@@ -3,6 +3,7 @@
 // road from carried products to gold in the purse.
 #include <gtest/gtest.h>
 
+#include "autoplay/autoplay.h"
 #include "characters/player.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
@@ -174,6 +175,26 @@ TEST(FactoryScene, CarriedProductsBecomeGoodsACustomerPaysAndTheGoldReachesThePu
   EXPECT_EQ(Udm()->Gold(), before + 9);
   EXPECT_EQ(GoldThrowManager::instance()->goldEarned, 9);
   EXPECT_GE(GoldThrowManager::instance()->sales, 1);
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactoryBot, UnloadsSellsAndPicksUpTheGold) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  Player* p = w.player();
+  Stage* stage = w.stages()->GetStage(0);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(p->AddAnimalProduct(goods::MakeMaterial(*p->gameObject(), kEgg, stage, eng::Vec3(0))));
+  Autoplay::Create(w.scene());
+  GoldThrowManager* m = GoldThrowManager::instance();
+  ASSERT_TRUE(w.RunUntil([&] { return m->goldEarned >= 10; }, 90));
+  EXPECT_EQ(m->goodsMade, 2);
+  EXPECT_GE(m->sales, 1);
+  EXPECT_EQ(p->GetAnimalProductAmount(), 0);
 }
 
 }  // namespace
