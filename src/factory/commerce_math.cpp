@@ -17,16 +17,17 @@ int RoundEven(double v) {
   return static_cast<int>(r);
 }
 
-std::vector<std::pair<int, int>> NeedsPerItem(const TableAssemlyInfo& info) {
-  std::vector<std::pair<int, int>> needs;
+Needs NeedsPerItem(const TableAssemlyInfo& info) {
+  Needs needs;
   const std::pair<int, int> slots[] = {{info.Material01, info.Material01Amount},
                                        {info.Material02, info.Material02Amount},
                                        {info.Material03, info.Material03Amount}};
   for (const auto& [item, amount] : slots) {
     if (item <= 0 || amount <= 0) continue;
-    auto it = std::find_if(needs.begin(), needs.end(), [&](const auto& n) { return n.first == item; });
-    if (it != needs.end()) it->second += amount;
-    else needs.emplace_back(item, amount);
+    auto* it = std::find_if(needs.items.data(), needs.items.data() + needs.count,
+                            [&](const auto& n) { return n.first == item; });
+    if (it != needs.items.data() + needs.count) it->second += amount;
+    else needs.items[static_cast<size_t>(needs.count++)] = {item, amount};
   }
   return needs;
 }

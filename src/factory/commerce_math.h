@@ -3,6 +3,7 @@
 // they can be checked on their own: recipe needs, the share-out of goods among
 // queued customers, the truck's drops, the pieces a drop shows and the flight
 // times of an aimed throw.
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,7 +20,15 @@ int RoundEven(double v);
 // A recipe's needs added up per item (an item named in two slots needs both
 // amounts), in slot order of first mention; slots with key <= 0 or amount <= 0
 // are skipped.
-std::vector<std::pair<int, int>> NeedsPerItem(const TableAssemlyInfo& info);
+// Kept in place (no allocation): the factory asks every 0.2 s.
+struct Needs {
+  std::array<std::pair<int, int>, 3> items{};
+  int count = 0;
+  const std::pair<int, int>* begin() const { return items.data(); }
+  const std::pair<int, int>* end() const { return items.data() + count; }
+  std::vector<std::pair<int, int>> list() const { return {begin(), end()}; }
+};
+Needs NeedsPerItem(const TableAssemlyInfo& info);
 
 // Shares of `goods` among `queued` customers: every good is handed out, to at
 // most `queued` customers, each share at least 1. `randomFactor()` gives a value

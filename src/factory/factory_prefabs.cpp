@@ -127,8 +127,8 @@ Counter* CounterLook(GameObject& b, FacilityFactory& f, bool car) {
   Part(*c, "Desk", MeshShape::Box(Vec3(2.4f, 0.9f, 0.8f)), 0xe8e2d4, Vec3(0, 0.45f, 0));
   Part(*c, "Top", MeshShape::Box(Vec3(2.5f, 0.08f, 0.9f)), car ? 0x3d78c9 : 0xe24b4b, Vec3(0, 0.94f, 0));
   // The awning sits back over the desk's rear edge, so the pile stays in view from above.
-  Part(*c, "Awning", MeshShape::Box(Vec3(2.9f, 0.08f, 0.6f)), car ? 0x3d78c9 : 0xe24b4b, Vec3(0, 2.4f, 0.55f),
-       Vec3(-20, 0, 0));
+  Part(*c, "Awning", MeshShape::Box(Vec3(2.9f, 0.08f, 0.6f)), car ? 0x3d78c9 : 0xe24b4b, Vec3(0, 2.4f, 0.55f));
+  Part(*c, "Valance", MeshShape::Box(Vec3(2.9f, 0.3f, 0.05f)), 0xffffff, Vec3(0, 2.25f, 0.25f));
   for (float x : {-1.3f, 1.3f}) Part(*c, "Pole", MeshShape::Cylinder(0.05f, 2.4f), 0xffffff, Vec3(x, 1.2f, 0.45f));
   GameObject* pile = Child(*c, "Goods", Vec3(-0.25f, 1.1f, 0.2f));
   StackInfo* stack = pile->AddComponent<StackInfo>();

@@ -90,10 +90,10 @@ TEST(Recipe, OneItemInTwoSlotsNeedsBoth) {
   r.Material02Amount = 2;
   r.Material03 = 201;
   r.Material03Amount = 2;
-  EXPECT_EQ(NeedsPerItem(r), (std::vector<std::pair<int, int>>{{201, 3}, {202, 2}}));
+  EXPECT_EQ(NeedsPerItem(r).list(), (std::vector<std::pair<int, int>>{{201, 3}, {202, 2}}));
   r.Material02 = 0;
   r.Material03Amount = 0;
-  EXPECT_EQ(NeedsPerItem(r), (std::vector<std::pair<int, int>>{{201, 1}}));
+  EXPECT_EQ(NeedsPerItem(r).list(), (std::vector<std::pair<int, int>>{{201, 1}}));
 }
 
 TEST(Queue, PlacesPastTheLastShareIt) {
