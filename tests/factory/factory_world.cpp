@@ -37,13 +37,13 @@ std::string MakeTables() {
   return dir;
 }
 
-std::string MakeScene() {
+std::string MakeScene(const std::string& prefab) {
   std::string text = Read(SupportDataPath("test_farm.json"));
   const std::string anchor = "\"amount\": 500},";
   const size_t at = text.find(anchor);
   if (at != std::string::npos)
     text.insert(at + anchor.size(),
-                "\n        {\"prefab\": \"Prefab/Stage/Factory\", \"index\": 1010, \"position\": [1, 5], \"bays\": 2},");
+                "\n        {\"prefab\": \"Prefab/Stage/" + prefab + "\", \"index\": 1010, \"position\": [1, 5], \"bays\": 2},");
   const std::string path = FreshDataDir("factory_scene") + ".json";
   std::ofstream(path, std::ios::binary) << text;
   return path;
@@ -56,16 +56,17 @@ const std::string& FactoryTablesDir() {
   return dir;
 }
 
-const std::string& FactoryScenePath() {
-  static const std::string path = MakeScene();
-  return path;
+const std::string& FactoryScenePath(bool delivery) {
+  static const std::string store = MakeScene("Factory");
+  static const std::string car = MakeScene("DeliveryFactory");
+  return delivery ? car : store;
 }
 
-HeadlessWorldOptions FactoryWorldOptions(const std::string& dataDir) {
+HeadlessWorldOptions FactoryWorldOptions(const std::string& dataDir, bool delivery) {
   HeadlessWorldOptions o;
   o.dataDir = dataDir;
   o.tablesDir = FactoryTablesDir();
-  o.scenePath = FactoryScenePath();
+  o.scenePath = FactoryScenePath(delivery);
   return o;
 }
 

@@ -17,8 +17,9 @@ inline constexpr int kCartonRecipe = 1, kTwoEggRecipe = 3;
 
 // Tables and scene for the factory world, made once per process.
 const std::string& FactoryTablesDir();
-const std::string& FactoryScenePath();
-HeadlessWorldOptions FactoryWorldOptions(const std::string& dataDir = "");
+// `delivery`: the factory sells to a truck instead of walking customers.
+const std::string& FactoryScenePath(bool delivery = false);
+HeadlessWorldOptions FactoryWorldOptions(const std::string& dataDir = "", bool delivery = false);
 
 }  // namespace test
 }  // namespace farm
