@@ -206,6 +206,7 @@ void FactoryStorePeople::Prune() {
 }
 
 void FactoryStorePeople::Load(FacilityFactory* f, int index) {
+  customerSetting = GameConfigManager::instance()->customerSetting;
   BuildPlaces();
   FactoryInventory::Load(f, index);
   const int goods = static_cast<int>(productAllocList.size());

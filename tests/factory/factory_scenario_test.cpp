@@ -199,3 +199,46 @@ TEST(FactoryBot, UnloadsSellsAndPicksUpTheGold) {
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactorySale, TheShareOutLeavesGoodsStillFlyingToTheCounterInTheSave) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryProduct(kFactory, kCarton, 3);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorePeople* store = StoreOf(FactoryOf(w));
+  ASSERT_TRUE(store && store->queueLength() > 0);
+  // A fourth carton is made and is on its way when the bell's share-out runs.
+  Udm()->AddFactoryProduct(kFactory, kCarton, 1);
+  store->CreateProduct(kCarton, 1, store->transform()->position() + eng::Vec3(0, 2, 0));
+  w.Step(2);
+  ASSERT_EQ(store->productAllocList.size(), 3u);
+  store->selling = true;
+  store->ShareOut();
+  EXPECT_TRUE(store->productAllocList.empty());
+  EXPECT_EQ(Udm()->GetFactoryProductAmount(kFactory, kCarton), 1);
+  ASSERT_TRUE(w.RunUntil([&] { return store->productAllocList.size() == 1; }, 2));
+}
+
+TEST(FactoryRun, ASavedTimeBeyondAThousandSecondsComesBackAsTen) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryAssemble(kFactory, kCartonRecipe, 5000);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  EXPECT_FLOAT_EQ(FactoryOf(w)->CheckAssembleProduct(kCartonRecipe), 10.0f);
+}
+
+}  // namespace
+}  // namespace farm
