@@ -94,6 +94,21 @@ void Hall(GameObject& b, const Vec3& fp, FacilityFactory& f) {
   Part(*fill, "Bar", MeshShape::Box(Vec3(2.5f, 0.2f, 0.05f)), 0x6ccf5f, Vec3(1.25f, 0, 0));
   f.timerGauge = fill;
 
+  // Standing here opens the factory's panel (recipes, upgrades).
+  GameObject* panel = Child(b, "PanelZone", Vec3(0.2f, 0, -3.3f));
+  Zone(*panel, Vec3(0, 1, 0), Vec3(1.2f, 2, 1.0f));
+  Part(*panel, "Mat", MeshShape::Box(Vec3(1.1f, 0.04f, 0.9f)), 0x8fb3d9, Vec3(0, 0.02f, 0))->set_castShadows(false);
+  Part(*panel, "Cog", MeshShape::Cylinder(0.25f, 0.03f), 0x4f5d73, Vec3(0, 0.05f, 0))->set_castShadows(false);
+  auto* contact = panel->AddComponent<PlayerFacilityContact>();
+  eng::Ref<FacilityFactory> self(&f);
+  contact->SetCallback(
+      [self] {
+        if (FacilityFactory* ff = self.get()) ff->OpenPopup();
+      },
+      [self] {
+        if (FacilityFactory* ff = self.get()) ff->ClosePopup();
+      });
+
   GameObject* enter = Child(b, "MaterialEnter", Vec3(-w * 0.3f, 1.0f, z));
   f.materialEnterPos = enter;
   GameObject* done = Child(b, "ProductComplete", Vec3(w * 0.32f, 1.0f, z));
