@@ -11,10 +11,12 @@
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
 #include "factory/factory_goods.h"
+#include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 #include "platform/time/time.h"
 #include "platform/random/random.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_motion.h"
 #include "services/analytics.h"
 #include "services/quillmoor_event.h"
 #include "stage/stage_manager.h"
@@ -39,6 +41,15 @@ eng::Vec3 At(const eng::Ref<eng::GameObject>& g, const eng::Vec3& fallback) {
 
 // ================================================================ a customer
 
+void Customer::Play(const char* state) {
+  if (eng::Animator* a = gameObject()->GetComponent<eng::Animator>()) a->Play(state);
+}
+
+void Customer::PlayIdle() {
+  static const char* kIdle[] = {"Idle0", "Idle1", "Idle2", "Idle3", "Idle4"};
+  Play(kIdle[eng::Random::Range(0, 5)]);
+}
+
 void Customer::SetInfo(FactoryInventory* inv, int /*index*/, int count, const CustomerSetting& setting) {
   inventory = inv;
   buyCount = count;
@@ -59,6 +70,7 @@ void Customer::MoveStart(bool enter, const eng::Vec3& target, Action arrive) {
   currentState = enter ? State::enterMove : State::waitMove;
   arriveCallback = std::move(arrive);
   isMove = true;
+  Play("Run");
 }
 
 void Customer::StartBuy(const eng::Vec3& target, const eng::Vec3& goldPoint, const std::vector<eng::Vec3>& pass,
@@ -71,6 +83,7 @@ void Customer::StartBuy(const eng::Vec3& target, const eng::Vec3& goldPoint, con
   passPoint.insert(passPoint.end(), pass.begin(), pass.end());
   buyFinish = std::move(finish);
   isMove = true;
+  Play("Run");
 }
 
 void Customer::SetProduct(std::vector<eng::Ref<Product>> list) {
@@ -108,6 +121,7 @@ void Customer::Arrive() {
     case State::waitMove: {
       currentState = State::wait;
       isMove = false;
+      PlayIdle();
       if (arriveCallback) {
         Action a = arriveCallback;
         a();
@@ -116,6 +130,7 @@ void Customer::Arrive() {
     }
     case State::buyMove:
       isMove = false;
+      Play("Stand_Pickup");
       currentState = State::buyWait;
       BuyFinish();
       break;
@@ -135,6 +150,7 @@ void Customer::NextExit() {
   currentMoveSpeed = moveSpeedBuy;
   Face(moveTarget);
   isMove = true;
+  Play("Run_Pickup");
 }
 
 void Customer::BuyFinish() {
@@ -384,6 +400,16 @@ Customer* MakeCustomer(eng::GameObject& parent, int look) {
   part("Hair", eng::MeshShape::Box(eng::Vec3(0.36f, 0.12f, 0.36f)), kHair[k], eng::Vec3(0, 1.34f, 0));
   eng::GameObject* hand = go->scene()->Create("Hand", go);
   hand->transform()->setLocalPosition(eng::Vec3(0, 0.9f, 0.35f));
+  static const auto kStates = [] {
+    auto states = std::make_shared<eng::AnimatorController>();
+    states->defaultState = "Idle0";
+    for (const char* name : {"Idle0", "Idle1", "Idle2", "Idle3", "Idle4", "Stand_Pickup"})
+      states->states.push_back({name, "", 2.0f, true});
+    for (const char* name : {"Run", "Run_Pickup"}) states->states.push_back({name, "", 0.45f, true});
+    return std::shared_ptr<const eng::AnimatorController>(states);
+  }();
+  go->AddComponent<eng::Animator>()->SetController(kStates);
+  go->AddComponent<eng::ModelMotion>();
   Customer* c = go->AddComponent<Customer>();
   c->hand = hand;
   return c;

@@ -46,6 +46,8 @@ class Customer : public eng::Component, public UnpaidGold {
   void BuyFinish();
   void NextExit();
   void Face(const eng::Vec3& p);
+  void Play(const char* state);
+  void PlayIdle();
   int owed_ = 0;
   int landed_ = 0;
 };
