@@ -1,11 +1,16 @@
 // The factory's share of a headless frame: the shipped farm after start-up,
-// bare (0) and with 15 queued customers, 3 running factories and 100 items in
-// flight (1). The difference of the two medians is what the trade costs.
+// bare (0), with 15 queued customers, 3 running factories and 100 items in
+// flight (1), and the same without the factories running (2). The difference
+// of the medians is what the trade costs; allocsPerFrame counts allocations
+// (a running recipe saves the record once a second, which allocates).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "characters/player.h"
@@ -25,6 +30,16 @@
 #include "presentation/camera_controller.h"
 #include "stage/scene_loader.h"
 
+// Counts every allocation, so the benchmark can report how many a frame makes.
+static std::atomic<long long> gAllocations{0};
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 std::string TempDir(const char* tag) {
@@ -35,7 +50,7 @@ std::string TempDir(const char* tag) {
 }
 
 // Everything of the load, made once before the timed frames.
-void AddTrade(eng::Scene& scene) {
+void AddTrade(eng::Scene& scene, const benchmark::State& state) {
   auto* udm = farm::UserDataManager::instance();
   auto* tdm = farm::TableDataManager::instance();
   farm::FactoryStorePeople* store = nullptr;
@@ -47,7 +62,7 @@ void AddTrade(eng::Scene& scene) {
     if (!info) continue;
     for (int m : {info->Material01, info->Material02, info->Material03})
       if (m > 0) udm->AddFactoryMat(f->GetObjectIndex(), m, 10);
-    f->AssembleProduct(*info);
+    if (state.range(0) == 1) f->AssembleProduct(*info);
     // Kept running for the whole measurement.
     if (!f->assemblyList.empty()) f->assemblyList.front().remainTime = 1e7f;
     if (!store) store = dynamic_cast<farm::FactoryStorePeople*>(f->inventory.get());
@@ -88,9 +103,13 @@ void BM_FactoryTradeFrame(benchmark::State& state) {
     loop.Frame(1.0f / 60.0f, now);
   };
   for (int i = 0; i < 60 * 5; ++i) frame();
-  if (state.range(0)) AddTrade(scene);
-  for (int i = 0; i < 60 * 3; ++i) frame();
+  if (state.range(0)) AddTrade(scene, state);
+  // Past the camera flights to the factories just opened.
+  for (int i = 0; i < 60 * 15; ++i) frame();
+  const long long before = gAllocations.load();
   for (auto _ : state) frame();
+  state.counters["allocsPerFrame"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
   eng::Input::Reset();
   scene.Quit();
   farm::ShutdownGame();
@@ -98,7 +117,7 @@ void BM_FactoryTradeFrame(benchmark::State& state) {
   farm::ResetAllSingletonsForNewRun();
   std::filesystem::remove_all(go.dataDir);
 }
-BENCHMARK(BM_FactoryTradeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FactoryTradeFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
