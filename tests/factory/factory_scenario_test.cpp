@@ -13,6 +13,8 @@
 #include "factory/factory_store.h"
 #include "factory/factory_world.h"
 #include "factory/gold_drop.h"
+#include "core/game_message_process.h"
+#include "stage/storage_factory_level.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "stage/stage_manager.h"
@@ -238,6 +240,30 @@ TEST(FactoryRun, ASavedTimeBeyondAThousandSecondsComesBackAsTen) {
   HeadlessWorld w(FactoryWorldOptions(dir));
   ASSERT_TRUE(w.Start()) << w.error;
   EXPECT_FLOAT_EQ(FactoryOf(w)->CheckAssembleProduct(kCartonRecipe), 10.0f);
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactoryStorageBays, TheNextBayBecomesBuyableWhenTheLevelIsReachedWithoutAReload) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorage* storage = FactoryOf(w)->GetStorage();
+  ASSERT_EQ(storage->levels.size(), 2u);
+  StorageFactoryLevel* next = storage->levels[1].get();
+  EXPECT_EQ(storage->maxAmount, 10);
+  EXPECT_FALSE(next->priceUnlock) << "bay 2 asks for level 5";
+  Udm()->SetLv(5);
+  GameMessageProcess::Send(MessageDefine::UpgradePlayerLv);
+  EXPECT_TRUE(next->priceUnlock);
+  EXPECT_EQ(next->unlockPrice, 50);
+  // Bought: the storage holds the second row's amount.
+  storage->UpgradeStorage(2);
+  EXPECT_EQ(storage->maxAmount, 20);
+  EXPECT_EQ(Udm()->GetFactoryCapacityLv(kFactory), 2);
 }
 
 }  // namespace
