@@ -5,6 +5,8 @@
 // a part works before its consumer exists. The composition root installs the
 // real ones at the start of a run and clears them at its end; nothing installed
 // outlives a run.
+#include <string>
+
 #include "platform/core/math.h"
 
 namespace eng {
@@ -76,6 +78,10 @@ class HudPort {
   // A counter holds enough goods to be listed as ready to sell (or no longer).
   virtual void AddSaleReady(eng::GameObject* /*counter*/, int /*factoryIndex*/) {}
   virtual void RemoveSaleReady(eng::GameObject* /*counter*/) {}
+  // A speech bubble over `speaker` (a customer): the language table's `textId`,
+  // `text` when the table has none. Hidden again when the speaker goes.
+  virtual void ShowSpeech(eng::GameObject* /*speaker*/, int /*textId*/, const std::string& /*text*/) {}
+  virtual void HideSpeech(eng::GameObject* /*speaker*/) {}
 };
 
 class PopupPort {

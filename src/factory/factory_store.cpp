@@ -7,6 +7,7 @@
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
 #include "core/ports.h"
+#include "data/table_data_manager.h"
 #include "data/table_enums.h"
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
@@ -40,6 +41,21 @@ eng::Vec3 At(const eng::Ref<eng::GameObject>& g, const eng::Vec3& fallback) {
 }  // namespace
 
 // ================================================================ a customer
+
+void Customer::Awake() { dialogRefreshTime = eng::Random::Range(dialogWaitMin, dialogWaitMax); }
+
+void Customer::OnDestroy() {
+  if (speaking) Ports::hud().HideSpeech(gameObject());
+}
+
+void Customer::ShowDialog(int category) {
+  TableDataManager* tdm = TableDataManager::Find();
+  const NPCDialogInfo* row =
+      tdm ? tdm->GetNPCDialog(DialogTargetType::Customer, static_cast<DialogCategory>(category)) : nullptr;
+  if (!row || eng::Random::Range(0, 100) >= row->Rate) return;
+  speaking = true;
+  Ports::hud().ShowSpeech(gameObject(), row->DialogLocalize, row->Dialog);
+}
 
 void Customer::Play(const char* state) {
   if (eng::Animator* a = gameObject()->GetComponent<eng::Animator>()) a->Play(state);
@@ -103,6 +119,13 @@ int Customer::TakeUnpaid() {
 }
 
 void Customer::Update() {
+  if (currentState == State::wait || currentState == State::waitMove) {
+    dialogCheckTime += eng::Time::deltaTime;
+    if (dialogCheckTime >= dialogRefreshTime) {
+      dialogCheckTime = 0;
+      ShowDialog(static_cast<int>(DialogCategory::Idle));
+    }
+  }
   if (!isMove) return;
   const eng::Vec3 here = transform()->position();
   const eng::Vec3 d(moveTarget.x - here.x, 0, moveTarget.z - here.z);
@@ -169,6 +192,7 @@ void Customer::BuyFinish() {
       ++m->sales;
     }
     Ports::mission().UpdateMissionRecord(static_cast<int>(MissionType::SELL), n, 0, 0);
+    c->ShowDialog(static_cast<int>(DialogCategory::Buy));
     GameManager::instance()->Delay(c->buyWaitTime, [self] {
       Customer* me = self.get();
       if (!me) return;
@@ -262,7 +286,10 @@ Customer* FactoryStorePeople::CreateCustomer() {
   c->transform()->setPosition(spawn);
   c->transform()->setRotation(eng::math::YawRotation(-fwd));
   c->SetInfo(this, linkFactoryIndex, 1, customerSetting);
-  c->MoveStart(true, QueuePlace(queueLength()), nullptr);
+  eng::Ref<Customer> ref(c);
+  c->MoveStart(true, QueuePlace(queueLength()), [ref] {
+    if (Customer* me = ref.get()) me->ShowDialog(static_cast<int>(DialogCategory::Enter));
+  });
   customerList.push_back(c);
   return c;
 }

@@ -30,6 +30,10 @@ class Customer : public eng::Component, public UnpaidGold {
   std::vector<eng::Ref<Product>> buyList;
   Action arriveCallback;
   std::function<void(Customer*)> buyFinish;
+  // Idle speech while queuing, every few seconds drawn from this range.
+  float dialogWaitMin = 5, dialogWaitMax = 12;
+  float dialogCheckTime = 0, dialogRefreshTime = 8;
+  bool speaking = false;
 
   void SetInfo(FactoryInventory* inventory, int index, int buyCount, const CustomerSetting& setting);
   void MoveStart(bool enter, const eng::Vec3& target, Action arrive);
@@ -37,7 +41,11 @@ class Customer : public eng::Component, public UnpaidGold {
                 std::function<void(Customer*)> finish);
   // Takes the goods of a share (owes their price until its gold is thrown).
   void SetProduct(std::vector<eng::Ref<Product>> list);
+  void Awake() override;
   void Update() override;
+  void OnDestroy() override;
+  // A chance (the row's rate) to say a line of `category`.
+  void ShowDialog(int category);
   int TakeUnpaid() override;
   int owed() const { return owed_; }
 
