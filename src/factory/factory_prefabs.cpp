@@ -5,6 +5,7 @@
 #include "factory/factory_storage.h"
 #include "factory/factory_store.h"
 #include "factory/factory_store_car.h"
+#include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh.h"
@@ -199,6 +200,29 @@ void People(GameObject& b, FacilityFactory& f) {
   store->customerExitPos2 = Child(*c, "CustomerExit2", Vec3(9.0f, 0, -4.0f));
 }
 
+eng::ClipTrack Track(const char* path, eng::ClipProperty p, std::vector<eng::Keyframe> keys) {
+  eng::ClipTrack t;
+  t.path = path;
+  t.property = p;
+  t.curve = eng::AnimationCurve(std::move(keys));
+  return t;
+}
+
+// The truck's clips: idling it shivers a little, starting the cab rocks back, driving it bobs.
+void TruckClips(GameObject& truck) {
+  auto* anim = truck.AddComponent<eng::LegacyAnimation>();
+  eng::AnimationClip idle{"Truck_Idle", 0.5f, eng::WrapMode::Loop, {}};
+  idle.tracks.push_back(Track("Cab", eng::ClipProperty::ScaleY, {{0, 1}, {0.25f, 1.02f}, {0.5f, 1}}));
+  eng::AnimationClip start{"Truck_Start", 0.6f, eng::WrapMode::Once, {}};
+  start.tracks.push_back(Track("Cab", eng::ClipProperty::RotationX, {{0, 0}, {0.2f, -6}, {0.4f, 3}, {0.6f, 0}}));
+  eng::AnimationClip move{"Truck_Move", 0.3f, eng::WrapMode::Loop, {}};
+  move.tracks.push_back(Track("Bed", eng::ClipProperty::PositionY, {{0, 0.5f}, {0.15f, 0.56f}, {0.3f, 0.5f}}));
+  anim->AddClip(idle);
+  anim->AddClip(start);
+  anim->AddClip(move);
+  anim->defaultClip = "Truck_Idle";
+}
+
 void Car(GameObject& b, FacilityFactory& f) {
   FactoryStoreCar* store = CounterLook<FactoryStoreCar>(b, f, true);
   GameObject* c = store->gameObject();
@@ -206,8 +230,9 @@ void Car(GameObject& b, FacilityFactory& f) {
   store->movePoint = Child(*c, "TruckGoal", Vec3(3.0f, 0, -12.0f));
   GameObject* truck = Child(b, "Truck", kCounterAt + Vec3(3.0f, 0, 0.2f));
   Transporter* t = truck->AddComponent<Transporter>();
-  Part(*truck, "Cab", MeshShape::Box(Vec3(1.1f, 1.2f, 1.2f)), 0x3d78c9, Vec3(0, 0.75f, 1.0f));
-  Part(*truck, "Window", MeshShape::Box(Vec3(0.9f, 0.4f, 0.05f)), 0xbfe3f5, Vec3(0, 1.0f, 1.61f));
+  GameObject* cab = Child(*truck, "Cab", Vec3(0, 0.15f, 1.0f));
+  Part(*cab, "Body", MeshShape::Box(Vec3(1.1f, 1.2f, 1.2f)), 0x3d78c9, Vec3(0, 0.6f, 0));
+  Part(*cab, "Window", MeshShape::Box(Vec3(0.9f, 0.4f, 0.05f)), 0xbfe3f5, Vec3(0, 0.85f, 0.61f));
   GameObject* bed = Child(*truck, "Bed", Vec3(0, 0.5f, -0.5f));
   Part(*bed, "Floor", MeshShape::Box(Vec3(1.2f, 0.4f, 1.9f)), 0xe8e2d4, Vec3(0));
   GameObject* load = Child(*bed, "Load", Vec3(0, 0.3f, 0.2f));
@@ -224,6 +249,7 @@ void Car(GameObject& b, FacilityFactory& f) {
   for (float x : {-0.6f, 0.6f})
     for (float zz : {-1.0f, 0.9f})
       Part(*truck, "Wheel", MeshShape::Cylinder(0.25f, 0.15f), 0x2b2b2b, Vec3(x, 0.25f, zz), Vec3(0, 0, 90));
+  TruckClips(*truck);
   store->transporter = t;
 }
 

@@ -10,6 +10,7 @@
 #include "factory/commerce_math.h"
 #include "factory/factory_goods.h"
 #include "factory/gold_drop.h"
+#include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/time/time.h"
 #include "platform/random/random.h"
@@ -54,8 +55,17 @@ void Transporter::StartMove(const eng::Vec3& point, float moveSpeed, Action fini
   StartRoutine(Trip(point, moveSpeed, std::move(finish)));
 }
 
+void Transporter::PlayClip(const char* name) {
+  if (eng::LegacyAnimation* a = gameObject()->GetComponent<eng::LegacyAnimation>())
+    if (a->HasClip(name)) a->Play(name);
+}
+
 eng::Routine Transporter::Trip(eng::Vec3 point, float moveSpeed, Action finish) {
-  co_await eng::WaitSeconds(startClip);
+  eng::LegacyAnimation* anim = gameObject()->GetComponent<eng::LegacyAnimation>();
+  PlayClip("Truck_Start");
+  const float startLength = anim && anim->HasClip("Truck_Start") ? anim->GetClipLength("Truck_Start") : startClip;
+  co_await eng::WaitSeconds(startLength);
+  PlayClip("Truck_Move");
   eng::Vec3 start = transform()->position();
   point.y = start.y;
   const eng::Vec3 d = point - start;
@@ -82,6 +92,7 @@ eng::Routine Transporter::Trip(eng::Vec3 point, float moveSpeed, Action finish) 
       std::swap(from, to);
     }
   }
+  PlayClip("Truck_Idle");
   ready = true;
   if (finish) finish();
 }

@@ -17,7 +17,7 @@ class Transporter : public eng::Component {
   eng::Ref<eng::GameObject> goldStartPoint;
   std::vector<eng::Ref<Product>> productList;
   bool ready = true;
-  float startClip = 0.6f;  // length of the start clip
+  float startClip = 0.6f;  // the start's length when the truck has no "Truck_Start" clip
 
   void AddProduct(Product* good, float delay, Action finish);
   // Drives to `point` and back at `moveSpeed`.
@@ -27,6 +27,7 @@ class Transporter : public eng::Component {
 
  private:
   eng::Routine Trip(eng::Vec3 point, float moveSpeed, Action finish);
+  void PlayClip(const char* name);
 };
 
 class FactoryStoreCar : public FactoryInventory {

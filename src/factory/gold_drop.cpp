@@ -156,6 +156,22 @@ eng::Routine GoldDummy::Land(eng::Vec3 v, double duration) {
   landed_ = true;
   Ports::tutorial().SetTutorialGetGoldReady(gameObject());
   if (eng::BoxCollider* c = collider.get()) c->set_enabled(true);
+  // A small bounce where it landed.
+  constexpr double kBounce = 0.25;
+  const float ground = p.y;
+  t = 0;
+  while (t < kBounce) {
+    co_await eng::NextFrame{};
+    const double now = Now();
+    t += now - last;
+    last = now;
+    const float u = static_cast<float>(std::min(1.0, t / kBounce));
+    p.y = ground + 0.25f * std::sin(u * 3.14159265f);
+    transform()->setPosition(eng::Vec3(transform()->position().x, p.y, transform()->position().z));
+  }
+  p = transform()->position();
+  p.y = ground;
+  transform()->setPosition(p);
 }
 
 void GoldDummy::OnTriggerEnter(eng::Collider& other) {
