@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "characters/player.h"
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
@@ -15,6 +16,7 @@
 #include "factory/factory_goods.h"
 #include "factory/factory_storage.h"
 #include "factory/gold_drop.h"
+#include "platform/anim/animator.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
 #include "platform/time/time.h"
@@ -159,6 +161,27 @@ eng::Vec3 FactoryInventory::RandomGoldPoint() const {
   const eng::Vec3 c = area->transform()->position();
   const eng::Vec3 s = area->transform()->localScale();
   return c + eng::Vec3(eng::Random::Range(-s.x * 0.5f, s.x * 0.5f), 0, eng::Random::Range(-s.z * 0.5f, s.z * 0.5f));
+}
+
+void FactoryInventory::RingBellPose(Action finish) {
+  constexpr float kPose = 1.0f;
+  eng::GameObject* go = Ports::player().Object();
+  Player* p = go ? go->GetComponent<Player>() : nullptr;
+  eng::Ref<Player> ref(p);
+  if (p) {
+    p->SetMoveStop(true);
+    if (eng::Animator* a = p->animator.get()) {
+      a->SetBool("StateMove", false);
+      a->Play("Sell");
+    }
+  }
+  GameManager::instance()->Delay(kPose, [ref, finish = std::move(finish)] {
+    if (Player* me = ref.get()) {
+      me->SetMoveStop(false);
+      if (eng::Animator* a = me->animator.get()) a->Play("Stand");
+    }
+    if (finish) finish();
+  });
 }
 
 // ================================================================ the factory

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_message.h"
+#include "core/scene_singleton.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "stage/facility.h"
@@ -66,6 +67,8 @@ class FactoryInventory : public eng::Component {
   virtual void AddProductComplete() {}
   bool loaded() const { return loaded_; }
   eng::Vec3 RandomGoldPoint() const;
+  // The farmer's bell pose: held still for a second playing "Sell", then `finish`.
+  static void RingBellPose(Action finish);
 
  protected:
   eng::Routine ProcessProduce();

@@ -26,7 +26,6 @@ namespace farm {
 
 namespace {
 constexpr float kContactTime = 0.5f;
-constexpr float kBellPose = 1.0f;
 constexpr float kRequestInterval = 0.5f;
 constexpr int kTutorialSellProduct = 8;
 
@@ -342,7 +341,7 @@ void FactoryStorePeople::RingBell() {
     if (QuillmoorEvent* e = QuillmoorEvent::Find()) e->SendEvent("Sell", std::to_string(count));
   }
   eng::Ref<FactoryStorePeople> self(this);
-  GameManager::instance()->Delay(kBellPose, [self] {
+  RingBellPose([self] {
     if (FactoryStorePeople* s = self.get()) s->ShareOut();
   });
 }

@@ -19,7 +19,6 @@ namespace farm {
 
 namespace {
 constexpr float kContactTime = 0.5f;
-constexpr float kBellPose = 1.0f;
 double Now() { return TimeManager::instance()->GetScaledGameTime(); }
 }  // namespace
 
@@ -137,7 +136,7 @@ void FactoryStoreCar::RequestSell() {
   isSell = true;
   if (eng::GameObject* b = bell.get()) b->transform()->setLocalEulerAngles(eng::Vec3(0, 0, 25));
   eng::Ref<FactoryStoreCar> self(this);
-  GameManager::instance()->Delay(kBellPose, [self] {
+  RingBellPose([self] {
     if (FactoryStoreCar* s = self.get()) s->LoadTruck();
   });
 }
