@@ -73,12 +73,18 @@ void FactoryStorage::Load(FacilityFactory* f, int index) {
   eng::Ref<FactoryStorage> self(this);
   const float rate = f ? f->GetExpRateAnimal() : 1.0f;
   for (size_t b = 0; b < levels.size(); ++b)
-    if (StorageFactoryLevel* l = levels[b].get())
+    if (StorageFactoryLevel* l = levels[b].get()) {
+      // A pallet holds a wider, lower pile than the default layout, so a full bay stays in view.
+      l->stackInfo.rows = 3;
+      l->stackInfo.columns = 3;
+      l->stackInfo.rowGap = l->stackInfo.columnGap = 0.42f;
+      l->stackInfo.layerGap = 0.32f;
       l->SetInfo(index, static_cast<int>(b) + 1,
                  [self](int bought) {
                    if (FactoryStorage* s = self.get()) s->UpgradeStorage(bought);
                  },
                  rate);
+    }
   LayBays(lv);
   // A second load (the purchase after a load) must not pile the save twice.
   for (const auto& r : materialAllocList)
