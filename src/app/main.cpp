@@ -42,13 +42,13 @@ int main(int argc, char** argv) {
   hooks.start = [&](eng::Application& a) {
     farm::GameOptions game;
     game.dataDir = opts.dataDir;
+    game.assetsDir = opts.assetsDir;
     game.render = a.render();
     std::string why;
     if (!farm::BuildGame(a.scene(), game, &why) ||
         !farm::LoadFarmScene(a.scene(), farm::DefaultFarmScenePath(), &why)) {
-      std::fprintf(stderr, "farm: %s\n", why.c_str());
+      eng::Application::Fail(why);
       startFailed = true;
-      a.RequestQuit();
       return;
     }
     farm::Player* player = farm::CreatePlayer(a.scene());
@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     }
   };
   int rc = app.Run(hooks);
-  farm::ShutdownGame();
+  // A run whose last flush failed lost progress: that is not a success.
+  if (!farm::ShutdownGame() && rc == 0) rc = 1;
+  if (!eng::Application::failure().empty()) std::fprintf(stderr, "farm: %s\n", eng::Application::failure().c_str());
   if (startFailed) return 1;
   if (reportFailed && rc == 0) rc = 1;
   return rc;

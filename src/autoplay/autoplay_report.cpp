@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "autoplay/autoplay.h"
+#include "autoplay/autoplay_animals.h"
 #include "data/user_data_manager.h"
 #include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
@@ -90,6 +91,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.have = true;
     s.data = udm->userData();
   }
+  CaptureAnimalSnapshot(scene);
   const GoldThrowManager* gtm = GoldThrowManager::Find();
   if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
   if (gtm) {
@@ -107,7 +109,10 @@ void CaptureRunSnapshot(eng::Scene* scene) {
   }
 }
 
-void ClearRunSnapshot() { Saved() = Snapshot{}; }
+void ClearRunSnapshot() {
+  Saved() = Snapshot{};
+  ClearAnimalSnapshot();
+}
 
 void AddRunRecorder(eng::Scene& scene) {
   if (!scene.FindObjectOfType<RunRecorder>(true)) scene.Create("RunRecorder")->AddComponent<RunRecorder>();
@@ -135,6 +140,7 @@ std::string AutoplayReportJson(const RunSummary& run) {
          out = std::to_string(step);
          return true;
        }) + ",\n";
+  j += "  " + AnimalReportFields() + ",\n";
   const eng::FrameStats* st = run.frameStats;
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";

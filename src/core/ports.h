@@ -5,12 +5,15 @@
 // a part works before its consumer exists. The composition root installs the
 // real ones at the start of a run and clears them at its end; nothing installed
 // outlives a run.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 
 namespace eng {
 class Collider;
+class Component;
 class GameObject;
 }
 
@@ -53,6 +56,11 @@ class TutorialPort {
   virtual void Next(int /*step*/) {}
   virtual void RemoveAnimalProduct(ProductItem* /*product*/) {}
   virtual void SetMoveProduct() {}
+  // The pens' side: a tutorial that is not running answers no and takes nothing.
+  virtual bool CheckTutorialGetProduct() { return false; }
+  virtual int ProductGetAmount() const { return 5; }
+  virtual void SetAnimalProduct(ProductItem* /*product*/) {}
+  virtual void BuyAnimal() {}
   // Goods landed on a counter: the sale step may begin.
   virtual void SetTutorialSellReady() {}
   // A payment landed where the gold step points.
@@ -89,6 +97,11 @@ class PopupPort {
   virtual ~PopupPort() = default;
   virtual void OpenPlayerUpgrade(PlayerUpgradeCenter* /*center*/, int /*index*/) {}
   virtual void ClosePlayerUpgrade() {}
+  // A bought pen makes factory rows available; false when no popup opened
+  // (then `close` never runs and the caller holds nothing).
+  virtual bool OpenNewProductInfo(const std::vector<int>& /*factoryIndexes*/, std::function<void()> /*close*/) {
+    return false;
+  }
   virtual void OpenFacilityFactory(FacilityFactory* /*factory*/, int /*index*/) {}
   virtual void CloseFacilityFactory() {}
   // The factory's stock or runs changed while its popup may be open.
@@ -107,6 +120,9 @@ class RaidPort {
   virtual ~RaidPort() = default;
   virtual void CheckUnlock() {}
   virtual void UpdateStageNo(int /*stageNo*/) {}
+  // An animal was stunned by a raider; one recovered.
+  virtual void AddStunList(eng::GameObject* /*animal*/) {}
+  virtual void Recover() {}
 };
 
 // The factory side of the farm: its storage and the gold flights.
@@ -123,6 +139,19 @@ class FactoryPort {
   virtual void AssembleProduct(Stage* /*stage*/, const TableAssemlyInfo& /*info*/) {}
   virtual float CheckAssembleProduct(Stage* /*stage*/, int /*assembleIndex*/) const { return -1; }
   virtual bool SellProduct(Stage* /*stage*/) { return false; }
+};
+
+// The hired workers: the pens ask their stage's worker centres for help.
+class WorkerPort {
+ public:
+  virtual ~WorkerPort() = default;
+  // A bucket of `stage` holds `count` units and is not full.
+  virtual void RequestFeed(Stage* /*stage*/, eng::Component* /*bucket*/, int /*count*/) {}
+  // A laid product lies loose and may be fetched; it was taken or delivered.
+  virtual void RequestProduce(Stage* /*stage*/, ProductItem* /*product*/) {}
+  virtual void RemoveProduce(Stage* /*stage*/, ProductItem* /*product*/) {}
+  // A pen's product stack the gatherers serve.
+  virtual void AddProductStack(Stage* /*stage*/, eng::Component* /*stack*/) {}
 };
 
 // The run itself: what the start-up and the progression events hear of the record.
@@ -146,6 +175,7 @@ struct PortSet {
   RaidPort* raid = nullptr;
   FactoryPort* factory = nullptr;
   GameFlowPort* flow = nullptr;
+  WorkerPort* worker = nullptr;
 };
 
 namespace Ports {
@@ -162,6 +192,7 @@ MissionPort& mission();
 RaidPort& raid();
 FactoryPort& factory();
 GameFlowPort& flow();
+WorkerPort& worker();
 }  // namespace Ports
 
 }  // namespace farm

@@ -1,6 +1,7 @@
 #pragma once
-// Singleton bases of the game's managers. SceneSingleton: one per scene, found or
-// made on demand. Immortal: lives for the whole run once registered.
+// Singleton bases of the game's managers. SceneSingleton: one per scene.
+// Immortal: lives for the whole run once registered. Only the composition root
+// makes them (Create); look-ups never do.
 #include <functional>
 #include <string>
 

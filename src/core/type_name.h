@@ -1,5 +1,5 @@
 #pragma once
-// Readable type names ("farm::GameManager") for objects made on demand and log lines.
+// Readable type names ("farm::GameManager") for the objects managers live on and log lines.
 #include <string>
 #include <typeinfo>
 

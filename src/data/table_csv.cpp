@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/crypto/utf8.h"
+
 namespace farm {
 
 namespace {
@@ -145,6 +147,13 @@ bool TableCsv::Parse(std::string_view text, std::string display) {
     bool blank = record.size() == 1 && record[0].empty() && !quoted;
     if (!blank) {
       int recordLine = recordLines.front();
+      // Names and texts go to the screen as they are: anything else than UTF-8
+      // would draw as garbage (or not at all), so it stops the load here.
+      for (size_t c = 0; c < record.size(); ++c) {
+        if (eng::IsValidUtf8(record[c])) continue;
+        if (first) return fail(recordLines[c], "not UTF-8 text in the header");
+        if (c < columns) return fail(recordLines[c], "column " + header_[c] + ": not UTF-8 text");
+      }
       if (first) {
         for (auto& h : record) header_.emplace_back(Trim(h));
         columns = header_.size();
@@ -211,10 +220,25 @@ int TableCsv::CellLine(size_t row, int col) const {
   return cellLines_[row * header_.size() + static_cast<size_t>(col)];
 }
 
-const std::string& TableCsv::Str(size_t row, int col) const { return Cell(row, col); }
+bool TableCsv::Readable(size_t row, int col) {
+  if (failed() || col < 0) return false;
+  // Only a loader's slip reads outside the table; it must not pass for an empty cell.
+  if (row >= rowCount_ || static_cast<size_t>(col) >= header_.size()) {
+    FailFile("cell (row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
+             ") read past the table's " + std::to_string(rowCount_) + " rows of " +
+             std::to_string(header_.size()) + " columns");
+    return false;
+  }
+  return true;
+}
+
+const std::string& TableCsv::Str(size_t row, int col) {
+  if (!Readable(row, col)) return kEmpty;
+  return Cell(row, col);
+}
 
 int TableCsv::Int(size_t row, int col) {
-  if (failed() || col < 0) return 0;
+  if (!Readable(row, col)) return 0;
   std::string_view s = Trim(Cell(row, col));
   if (s.empty()) {
     Fail(row, col, "empty cell, expected a whole number");
@@ -249,7 +273,7 @@ int TableCsv::Int(size_t row, int col) {
 }
 
 float TableCsv::Float(size_t row, int col) {
-  if (failed() || col < 0) return 0;
+  if (!Readable(row, col)) return 0;
   std::string_view s = Trim(Cell(row, col));
   if (s.empty()) {
     Fail(row, col, "empty cell, expected a number");

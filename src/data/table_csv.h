@@ -27,13 +27,15 @@ class TableCsv {
   bool CheckUnknownColumns();
 
   size_t rows() const { return rowCount_; }
+  size_t columns() const { return header_.size(); }
   int line(size_t row) const;  // physical line where the row starts (header = 1)
 
   // Typed cells. Numbers are plain decimal text; an empty cell is an error, as
-  // is anything that does not fit the type. Strings are taken as written.
+  // is anything that does not fit the type, and so is a cell outside the
+  // table. Strings are taken as written (every cell is UTF-8: Parse checks).
   int Int(size_t row, int col);
   float Float(size_t row, int col);
-  const std::string& Str(size_t row, int col) const;
+  const std::string& Str(size_t row, int col);
   template <class E>
   E Enum(size_t row, int col) {
     E v{};
@@ -52,6 +54,7 @@ class TableCsv {
   const std::string& columnName(int col) const { return header_[static_cast<size_t>(col)]; }
 
  private:
+  bool Readable(size_t row, int col);  // false (and failed) outside the table
   const std::string& Cell(size_t row, int col) const;
   int CellLine(size_t row, int col) const;
 

@@ -132,13 +132,20 @@ struct Files {
   std::string dir;
   std::string display;
   std::string* error;
+  const TableData::FileReader* reader = nullptr;  // instead of dir when set
 
+  bool Read(TableCsv& t, const char* file, bool* missing) {
+    if (!reader) return t.ReadFile(dir + "/" + file, display + "/" + file, missing);
+    std::string text;
+    *missing = !(*reader)(file, text);
+    return !*missing && t.Parse(text, display + "/" + file);
+  }
   // 1 = open, 0 = absent and allowed to be, -1 = data error (message set).
   int Open(TableCsv& t, const char* file, bool required) {
     bool missing = false;
-    if (t.ReadFile(dir + "/" + file, display + "/" + file, &missing)) return 1;
+    if (Read(t, file, &missing)) return 1;
     if (missing && !required) return 0;
-    *error = t.error();
+    *error = missing ? display + "/" + file + ": missing table file" : t.error();
     return -1;
   }
   // An asset of two lists: both files, or (when optional) neither.
@@ -147,7 +154,7 @@ struct Files {
     if (ra < 0) return -1;
     if (ra == 0) {
       bool missing = false;
-      if (!b.ReadFile(dir + "/" + fileB, display + "/" + fileB, &missing) && missing) return 0;
+      if (!Read(b, fileB, &missing) && missing) return 0;
       *error = display + "/" + fileA + ": missing table file (" + fileB + " is there)";
       return -1;
     }
@@ -351,16 +358,33 @@ bool LoadAll(TableData::Store& s, Files& f) {
       return f.Fail(t);
   }
   // 10. level / experience. Totals are rebuilt from the steps; the first is kept.
+  // Levels are looked up by total, so a table without rows, a level twice or a
+  // step down would make nonsense of every level-up.
   {
     TableCsv t;
     if (f.Open(t, "TableLvExp.csv", true) < 0) return false;
+    if (t.rows() == 0) {
+      t.FailFile("no levels");
+      return f.Fail(t);
+    }
     int64_t prev = 0;
+    const int lvCol = t.Column("Lv"), expCol = t.Column("Exp");
+    std::unordered_map<int, size_t> firstRow;
     if (!ReadRows<L>(t, {{"Lv", &L::Lv}, {"Exp", &L::Exp}, {"ExpTotal", &L::ExpTotal}}, s.lvExp,
                      [&](L& r, size_t row) {
+                       auto [it, fresh] = firstRow.emplace(r.Lv, row);
+                       if (!fresh) {
+                         t.Fail(row, lvCol, RepeatedKey(r.Lv, t, it->second));
+                         return;
+                       }
+                       if (row > 0 && r.Exp < 0) {
+                         t.Fail(row, expCol, "experience falls (a step of " + std::to_string(r.Exp) + ")");
+                         return;
+                       }
                        if (row > 0) {
                          int64_t total = prev + r.Exp;
                          if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min()) {
-                           t.Fail(row, t.Column("Exp"), "experience total out of range");
+                           t.Fail(row, expCol, "experience total out of range");
                            return;
                          }
                          r.ExpTotal = static_cast<int>(total);
@@ -563,6 +587,17 @@ const std::vector<std::string>& TableData::FileNames() { return kFileNames; }
 bool TableData::LoadFrom(const std::string& dir, std::string* error, const std::string& displayDir) {
   std::string local;
   Files f{dir, displayDir.empty() ? dir : displayDir, error ? error : &local};
+  auto fresh = std::make_unique<Store>();
+  if (!LoadAll(*fresh, f)) return false;
+  s_ = std::move(fresh);
+  loaded_ = true;
+  ReserveWorkingStorage();
+  return true;
+}
+
+bool TableData::LoadFrom(const FileReader& read, std::string* error, const std::string& displayDir) {
+  std::string local;
+  Files f{"", displayDir, error ? error : &local, &read};
   auto fresh = std::make_unique<Store>();
   if (!LoadAll(*fresh, f)) return false;
   s_ = std::move(fresh);

@@ -4,6 +4,7 @@
 // and tools can use a TableData of their own.
 //
 // Rows live until the next successful load; a failed load keeps what was there.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,10 @@ class TableData {
   // false with "file:line: column X: message" in *error and keeps the tables
   // it had. `displayDir` replaces `dir` in messages (default: `dir`).
   bool LoadFrom(const std::string& dir, std::string* error, const std::string& displayDir = "");
+  // The same from texts handed over by `read` (false: there is no such file),
+  // for checks that hold the tables in memory.
+  using FileReader = std::function<bool(const std::string& fileName, std::string& text)>;
+  bool LoadFrom(const FileReader& read, std::string* error, const std::string& displayDir);
   bool loaded() const { return loaded_; }
 
   // The running farm, for the mission feasibility tests; not owned.

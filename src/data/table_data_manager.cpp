@@ -1,5 +1,6 @@
 #include "data/table_data_manager.h"
 
+#include "platform/app/application.h"
 #include "platform/log/log.h"
 
 #ifndef FARM_SOURCE_DIR
@@ -18,8 +19,11 @@ void TableDataManager::SetTablesDir(const std::string& dir) {
 void TableDataManager::Load(Action finish) {
   std::string error;
   if (!LoadFrom(dir_, &error, displayDir_)) {
+    // There is no farm without its tables: the run ends here (headless), or the
+    // loading cover stays with the reason and a way to quit (window).
     lastError_ = error;
     eng::Log::Error("TableDataManager Load failed: " + error);
+    eng::Application::Fail(error);
     return;
   }
   lastError_.clear();

@@ -11,8 +11,9 @@ namespace farm {
 class TableDataManager : public SceneSingleton<TableDataManager>, public TableData {
  public:
   // Loader hook: reads every table from TablesDir(). On success calls `finish`.
-  // On a data error it logs the message as an error, keeps it in lastError()
-  // and does not call `finish`, so start-up stops with the loading cover up.
+  // On a data error it logs the message, keeps it in lastError() and hands it
+  // to Application::Fail instead: start-up stops there, with the loading cover
+  // up and a way to quit in a window, with a failed exit headless.
   void Load(Action finish) override;
 
   // Where the CSV files are read from. Default: the source tree's assets/tables.

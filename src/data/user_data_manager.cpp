@@ -712,14 +712,39 @@ bool UserDataManager::DecodeGameDataJson(std::string_view text, std::string_view
   return eng::DecryptBase64ToText(key, eng::ZeroIv(), text, json, why);
 }
 
+namespace {
+
+// Fields every progress record the game has ever stored carries (later ones,
+// such as versionReward or the upgrade levels, are filled in by the repairs).
+// A text without them is some other JSON that happened to decrypt.
+constexpr const char* kRecordFields[] = {"stageNo", "gold", "gem", "lv", "exp"};
+
+}  // namespace
+
 bool UserDataManager::DecodeGameData(std::string_view text, std::string_view key, UserData& out, std::string* why) {
   std::string json;
   if (!DecodeGameDataJson(text, key, json, why)) return false;
   // A wrong key now and then gets through the padding check with garbage; only a
   // text that reads as a record is trusted.
-  UserData rec;
+  eng::OrderedJson doc;
   eng::JsonError err;
-  if (!eng::FromJson(json, rec, &err)) {
+  if (!eng::ParseJsonText(json, doc, &err)) {
+    if (why) *why = "not a progress record: " + err.message;
+    return false;
+  }
+  if (!doc.is_object()) {
+    if (why) *why = "not a progress record: not a JSON object";
+    return false;
+  }
+  for (const char* field : kRecordFields) {
+    auto it = doc.find(field);
+    if (it == doc.end() || it->is_null()) {
+      if (why) *why = std::string("not a progress record: no ") + field;
+      return false;
+    }
+  }
+  UserData rec;
+  if (!eng::FromJsonDoc(doc, rec, &err)) {
     if (why) *why = "not a progress record: " + err.message;
     return false;
   }
@@ -760,7 +785,7 @@ void UserDataManager::Save() {
   // A flush goes out at most once per interval; a save in between leaves one pending
   // for Update, so it reaches disk at most one interval late.
   if (saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
-    FlushNow();
+    FlushNow(FlushMode::Background);
   else
     flushPending_ = true;
 }
@@ -779,7 +804,7 @@ int UserDataManager::GetABTest() const { return store().GetInt(kABTestKey, 0); }
 
 void UserDataManager::SetABTest(int value) {
   store().SetInt(kABTestKey, value);
-  FlushNow();
+  FlushNow(FlushMode::Wait);
 }
 
 void UserDataManager::ResetAllData() {
@@ -787,7 +812,9 @@ void UserDataManager::ResetAllData() {
   s.DeleteAll();
 }
 
-void UserDataManager::FlushNow() {
+bool UserDataManager::savingFailed() const { return store().lastFlushFailed(); }
+
+void UserDataManager::FlushNow(FlushMode mode) {
   saveFlushTime_ = eng::Time::realtimeSinceStartup;
   flushPending_ = false;
   ++flushCount_;
@@ -804,55 +831,75 @@ void UserDataManager::FlushNow() {
       eng::Log::Error("UserDataManager: stored progress does not read back (" + why + "); backup kept as it was");
     }
   }
+  if (mode == FlushMode::Background) {
+    // The commit (a disk sync) would stall the frame; a failure shows in the
+    // store's state and is seen by Update. Changes still pending mean the
+    // writer was busy with the last flush: they go on the next frame.
+    s.StartFlush();
+    retryFlush_ = s.hasPendingChanges() && !s.lastFlushFailed();
+    if (retryFlush_) flushPending_ = true;
+    return;
+  }
+  retryFlush_ = false;
   std::string error;
-  if (!s.Flush(&error)) {
+  bool ok = mode == FlushMode::Checkpoint ? s.Checkpoint(&error) : s.Flush(&error);
+  if (!ok) {
     eng::Log::Error("UserDataManager flush failed: " + error);
-    flushPending_ = true;  // retried by the trailing flush
+    flushPending_ = s.hasPendingChanges();  // retried by the trailing flush
   }
 }
 
 void UserDataManager::Update() {
-  if (flushPending_ && saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval) FlushNow();
+  // A store that stopped taking flushes is said once, and once more when it
+  // takes one again; until then the trailing flush keeps retrying.
+  const bool failing = savingFailed();
+  if (failing != savingFailedSeen_) {
+    savingFailedSeen_ = failing;
+    if (failing)
+      eng::Log::Error("UserDataManager: progress is not being saved: " + store().lastFlushError());
+    else
+      eng::Log::Info("UserDataManager: progress is being saved again");
+  }
+  if (failing && store().hasPendingChanges()) flushPending_ = true;
+  if (flushPending_ && (retryFlush_ || saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval))
+    FlushNow(FlushMode::Background);
 }
 
 void UserDataManager::OnApplicationPause(bool paused) {
-  if (paused) FlushNow();
+  // The app may be ended in the background without another word: everything
+  // goes to disk, and into the database file itself.
+  if (paused) FlushNow(FlushMode::Checkpoint);
 }
 
 void UserDataManager::OnApplicationQuit() {
-  FlushNow();
+  FlushNow(FlushMode::Checkpoint);
   SceneSingleton<UserDataManager>::OnApplicationQuit();
 }
 
-// Unreadable texts are never overwritten or deleted: each goes to a key of its own
-// (prefix + 1, 2, ...), so every bad copy stays there to be looked at by hand.
-std::string UserDataManager::KeepAside(const char* prefix, const std::string& text) {
+// The backup, then the copies kept aside, newest first: the first that reads
+// back becomes the record. A wrong save key in one run makes the farm and its
+// backup unreadable to it; a later run with the right key finds the farm here.
+// Returns the key the record came from, "" when nothing read back.
+std::string UserDataManager::Recover() {
   eng::KeyValueStore& s = store();
-  for (int n = 1;; ++n) {
-    std::string key = prefix + std::to_string(n);
-    if (!s.HasKey(key)) {
-      s.SetString(key, text);
+  UserData rec;
+  std::string backup = s.GetString(kBackupKey);
+  if (!backup.empty()) {
+    std::string why;
+    if (DecodeGameData(backup, SaveKey(), rec, &why)) {
+      data_ = std::move(rec);
+      return kBackupKey;
+    }
+    std::string aside = s.KeepAside(kGameDataKey, backup);
+    eng::Log::Error("UserDataManager: the backup is unreadable too (" + why + "); kept as " + aside);
+  }
+  for (const std::string& key : s.KeptAside(kGameDataKey)) {
+    if (DecodeGameData(s.GetString(key), SaveKey(), rec)) {
+      data_ = std::move(rec);
       return key;
     }
   }
-}
-
-bool UserDataManager::RestoreBackup(const std::string& keptAlready, std::string* why) {
-  std::string backup = store().GetString(kBackupKey);
-  if (backup.empty()) {
-    if (why) *why = "no backup";
-    return false;
-  }
-  UserData rec;
-  if (!DecodeGameData(backup, SaveKey(), rec, why)) {
-    if (backup != keptAlready) {
-      std::string aside = KeepAside(kCorruptPrefix, backup);
-      eng::Log::Error("UserDataManager: the backup is unreadable too; kept as " + aside);
-    }
-    return false;
-  }
-  data_ = std::move(rec);
-  return true;
+  return {};
 }
 
 void UserDataManager::Load(Action finish) {
@@ -870,42 +917,44 @@ void UserDataManager::Load(Action finish) {
     std::string text = s.GetString(kGameDataKey);
     std::string why;
     UserData rec;
-    if (text.empty()) {
-      if (s.HasKey(kBackupKey) && RestoreBackup(text, &why)) {
-        // Progress vanished while its backup did not: something outside the game
-        // removed it. The backup is the player's farm.
-        eng::Log::Warning("UserDataManager: no stored progress, restored the backup");
-        notice_.kind = LoadNotice::Kind::RestoredBackup;
-        notice_.message = "Your farm was restored from its last backup.";
-        RepairLoaded();
-        Save();
-        FlushNow();
-      } else {
-        InitUserData();
-        Ports::flow().OnFirstRun();
-      }
-    } else if (DecodeGameData(text, SaveKey(), rec, &why)) {
+    if (!text.empty() && DecodeGameData(text, SaveKey(), rec, &why)) {
       data_ = std::move(rec);
       RepairLoaded();
+    } else if (text.empty() && !s.HasKey(kBackupKey)) {
+      InitUserData();
+      Ports::flow().OnFirstRun();
     } else {
-      std::string aside = KeepAside(kCorruptPrefix, text);
-      eng::Log::Error("UserDataManager: stored progress is unreadable (" + why + "); kept as " + aside);
-      std::string whyBackup;
-      if (RestoreBackup(text, &whyBackup)) {
-        eng::Log::Warning("UserDataManager: restored the backup");
+      if (!text.empty()) {
+        std::string aside = s.KeepAside(kGameDataKey, text);
+        eng::Log::Error("UserDataManager: stored progress is unreadable (" + why + "); kept as " + aside);
+      }
+      std::string from = Recover();
+      if (!from.empty()) {
+        // With no progress at all but a backup, something outside the game removed
+        // the progress; the backup is the player's farm.
+        eng::Log::Warning("UserDataManager: restored the progress from " + from);
         notice_.kind = LoadNotice::Kind::RestoredBackup;
-        notice_.message = "Your saved farm could not be read. It was restored from its last backup.";
+        if (text.empty())
+          notice_.message = "Your farm was restored from its last backup.";
+        else if (from == kBackupKey)
+          notice_.message = "Your saved farm could not be read. It was restored from its last backup.";
+        else
+          notice_.message = "Your saved farm could not be read. It was restored from an earlier copy kept on "
+                            "the device.";
         RepairLoaded();
         Save();
+      } else if (text.empty()) {
+        InitUserData();
+        Ports::flow().OnFirstRun();
       } else {
-        eng::Log::Warning("UserDataManager: no usable backup (" + whyBackup + "); starting a new farm");
+        eng::Log::Warning("UserDataManager: no usable backup or kept copy; starting a new farm");
         notice_.kind = LoadNotice::Kind::StartedNew;
         notice_.message = "Your saved farm could not be read and there was no backup. A new farm was started; "
                           "the old data is kept on the device.";
         InitUserData();
       }
-      // The kept copy goes to disk now, not at the next flush.
-      FlushNow();
+      // The kept copies go to disk now, not at the next flush.
+      FlushNow(FlushMode::Wait);
     }
   }
   CheckDefaultCostume();
@@ -918,7 +967,7 @@ void UserDataManager::Load(Action finish) {
     if (eng::FromJson(etcText, rec, &err)) {
       etc_ = rec;
     } else {
-      std::string aside = KeepAside(kEtcCorruptPrefix, etcText);
+      std::string aside = s.KeepAside(kEtcInfoKey, etcText);
       eng::Log::Error("UserDataManager: settings are unreadable (" + err.message + "); kept as " + aside +
                       ", defaults in force");
       notice_.settingsReset = true;

@@ -48,8 +48,8 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   static constexpr const char* kEtcInfoKey = "EtcUserInfo";
   static constexpr const char* kABTestKey = "ABTestData";
   static constexpr const char* kBackupKey = "GameDataBackup";
-  static constexpr const char* kCorruptPrefix = "GameDataCorrupt.";      // + 1, 2, ...
-  static constexpr const char* kEtcCorruptPrefix = "EtcUserInfoCorrupt.";  // + 1, 2, ...
+  // Unreadable texts are kept as "GameDataCorrupt.<n>" and "EtcUserInfoCorrupt.<n>"
+  // (the store's KeepAside).
   static constexpr double kFlushInterval = 10.0;  // seconds of real time
 
 
@@ -62,7 +62,8 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
 
   // The "GameData" text form: JSON -> AES-256-CBC (zero IV, PKCS#7) -> Base64.
   // Decoding fails on bad Base64, padding, UTF-8 or JSON, and on a text that is
-  // not a progress record, with a one-line reason (never the key) in `why`.
+  // not a progress record (a field of the wrong kind, or one of the fields every
+  // stored record has missing), with a one-line reason (never the key) in `why`.
   static bool EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why = nullptr);
   static bool DecodeGameData(std::string_view text, std::string_view key, UserData& out, std::string* why = nullptr);
   static bool DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
@@ -81,6 +82,10 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   void ResetStageData();
   bool loadComplete() const { return loadComplete_; }
   const LoadNotice& lastLoadNotice() const { return notice_; }
+  // The last flush of the store failed (a full disk, say): progress is not
+  // reaching the disk until one works again. The failed changes stay pending
+  // and are retried.
+  bool savingFailed() const;
 
   // Trailing flush, and flushes when the app goes to the background or quits.
   void Update() override;
@@ -229,11 +234,13 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   void UpdateUserDataAddStageExp();
   void CheckFacilityChange();
   void CheckDefaultCostume();
-  void FlushNow();
+  // Background: on the store's writer thread (the throttled saves, from a
+  // frame); Wait: on disk when it returns; Checkpoint: and folded into the file.
+  enum class FlushMode { Background, Wait, Checkpoint };
+  void FlushNow(FlushMode mode);
   std::string_view SaveKey();
   bool SaveKeyUsable();
-  std::string KeepAside(const char* prefix, const std::string& text);
-  bool RestoreBackup(const std::string& keptAlready, std::string* why);
+  std::string Recover();
 
   UserStageObjectInfo& StageObjectOrNew(int index);
   UserFactoryInfo& FactoryOrNew(int factoryIndex);
@@ -252,6 +259,8 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   bool loadComplete_ = false;
   double saveFlushTime_ = 0;
   bool flushPending_ = false;
+  bool savingFailedSeen_ = false;
+  bool retryFlush_ = false;  // the last background flush found the writer busy
   int64_t saveCount_ = 0;
   int64_t flushCount_ = 0;
 };

@@ -87,7 +87,7 @@ void FactoryInventory::Load(FacilityFactory* f, int index) {
   const TableFactoryUpgradeInfo* row = Tdm()->GetFactoryUpgradeInfo(index, 1);
   maxAmount = row ? row->Capacity : 0;
   ClearGoods();
-  StackInfo* stack = stackInfo.get();
+  StackInfoNormal* stack = stackInfo.get();
   for (const UserFactoryProductInfo& e : Udm()->GetFactoryProductList(index)) {
     if (!Tdm()->GetItemInfo(e.itemIndex)) continue;
     for (int i = 0; i < e.amount; ++i) {
@@ -121,7 +121,7 @@ eng::Routine FactoryInventory::ProcessProduce() {
       eng::Ref<Product> ref = assembleCompleteList.front();
       assembleCompleteList.erase(assembleCompleteList.begin());
       if (Product* p = ref.get()) {
-        StackInfo* stack = stackInfo.get();
+        StackInfoNormal* stack = stackInfo.get();
         const eng::Vec3 to = stack ? stack->GetLocalSlot(currentSlotIndex) : eng::Vec3(0, 0.3f * currentSlotIndex, 0);
         ++currentSlotIndex;
         ++flying_;

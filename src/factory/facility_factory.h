@@ -21,7 +21,7 @@ namespace farm {
 class FactoryStorage;
 class Product;
 class SignText;
-class StackInfo;
+class StackInfoNormal;
 struct TableAssemlyInfo;
 
 struct FactoryAssemblyInfo {
@@ -37,7 +37,7 @@ class FactoryInventory : public eng::Component {
   static constexpr int kMaxText = 10030;
   eng::Ref<SignText> textAmount;      // "MAX" when full
   eng::Ref<eng::GameObject> sellPoint;  // where the seller stands
-  eng::Ref<StackInfo> stackInfo;      // slots of the goods pile
+  eng::Ref<StackInfoNormal> stackInfo;      // slots of the goods pile
   eng::Ref<eng::GameObject> circleGauge;  // sale gauge ring, scaled as it drains
   eng::Ref<eng::GameObject> bell;
   eng::Ref<eng::GameObject> goldThrowArea;  // where payments land (its scale is the area)

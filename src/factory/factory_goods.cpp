@@ -12,7 +12,7 @@
 
 namespace farm {
 
-void StackInfo::Build() {
+void StackInfoNormal::Build() {
   slotList.clear();
   const int rows = std::max(1, rowAmount), cols = std::max(1, columnAmount), layers = std::max(1, heightMax);
   for (int i = 0; i < layers; ++i)
@@ -21,16 +21,16 @@ void StackInfo::Build() {
         slotList.emplace_back(columnGap * (k - (cols - 1) * 0.5f), height * i, -rowGap * j);
 }
 
-eng::Vec3 StackInfo::GetSlot(int index) const {
+eng::Vec3 StackInfoNormal::GetSlot(int index) const {
   // Asked before its object was first shown: lay the slots out now.
-  if (slotList.empty()) const_cast<StackInfo*>(this)->Build();
+  if (slotList.empty()) const_cast<StackInfoNormal*>(this)->Build();
   const eng::Vec3 base = transform()->position();
   if (slotList.empty()) return base;
   const int i = std::clamp(index, 0, GetSlotCount() - 1);
   return base + slotList[static_cast<size_t>(i)];
 }
 
-eng::Vec3 StackInfo::GetLocalSlot(int index) const {
+eng::Vec3 StackInfoNormal::GetLocalSlot(int index) const {
   const eng::Transform* p = transform()->parent();
   const eng::Vec3 w = GetSlot(index);
   return p ? p->InverseTransformPoint(w) : w;

@@ -1,6 +1,6 @@
 #pragma once
 // The small things of the factory's trade: a finished good (`Product`), the
-// slot layout piles are laid on (`StackInfo`), and a stored material the
+// slot layout piles are laid on (`StackInfoNormal`), and a stored material the
 // storage makes again at load (`StoredMaterial`).
 #include <vector>
 
@@ -19,7 +19,7 @@ namespace farm {
 // Precomputed slot offsets of a pile, laid layer by layer, row by row, column
 // by column from the layout object's position. Indices past the end reuse the
 // last slot.
-class StackInfo : public eng::Component {
+class StackInfoNormal : public eng::Component {
  public:
   int rowAmount = 2, columnAmount = 3, heightMax = 4;
   float rowGap = 0.45f, columnGap = 0.45f, height = 0.3f;

@@ -147,7 +147,7 @@ Counter* CounterLook(GameObject& b, FacilityFactory& f, bool car) {
   Part(*c, "Valance", MeshShape::Box(Vec3(2.9f, 0.3f, 0.05f)), 0xffffff, Vec3(0, 2.25f, 0.25f));
   for (float x : {-1.3f, 1.3f}) Part(*c, "Pole", MeshShape::Cylinder(0.05f, 2.4f), 0xffffff, Vec3(x, 1.2f, 0.45f));
   GameObject* pile = Child(*c, "Goods", Vec3(-0.25f, 1.1f, 0.2f));
-  StackInfo* stack = pile->AddComponent<StackInfo>();
+  StackInfoNormal* stack = pile->AddComponent<StackInfoNormal>();
   stack->rowAmount = 2;
   stack->columnAmount = 5;
   stack->heightMax = 8;
@@ -236,7 +236,7 @@ void Car(GameObject& b, FacilityFactory& f) {
   GameObject* bed = Child(*truck, "Bed", Vec3(0, 0.5f, -0.5f));
   Part(*bed, "Floor", MeshShape::Box(Vec3(1.2f, 0.4f, 1.9f)), 0xe8e2d4, Vec3(0));
   GameObject* load = Child(*bed, "Load", Vec3(0, 0.3f, 0.2f));
-  StackInfo* stack = load->AddComponent<StackInfo>();
+  StackInfoNormal* stack = load->AddComponent<StackInfoNormal>();
   stack->rowAmount = 4;
   stack->columnAmount = 3;
   stack->heightMax = 6;

@@ -38,7 +38,7 @@ void Transporter::AddProduct(Product* good, float delay, Action finish) {
     p->transform()->SetParent(bed->transform(), true);
     t->productList.push_back(ref);
     const int slot = static_cast<int>(t->productList.size()) - 1;
-    StackInfo* s = t->stackInfo.get();
+    StackInfoNormal* s = t->stackInfo.get();
     const eng::Vec3 to = s ? bed->transform()->InverseTransformPoint(s->GetSlot(slot)) : eng::Vec3(0, 0.3f * slot, 0);
     p->Throw(to, GameConfigManager::instance()->productToCustumerDuration, finish);
   });

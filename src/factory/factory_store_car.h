@@ -12,7 +12,7 @@ namespace farm {
 
 class Transporter : public eng::Component {
  public:
-  eng::Ref<StackInfo> stackInfo;        // load layout on the bed
+  eng::Ref<StackInfoNormal> stackInfo;        // load layout on the bed
   eng::Ref<eng::GameObject> scale;      // the loading bed; loaded goods ride on it
   eng::Ref<eng::GameObject> goldStartPoint;
   std::vector<eng::Ref<Product>> productList;

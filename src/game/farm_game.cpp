@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "animals/animal_looks.h"
+#include "animals/animal_manager.h"
 #include "characters/player_look.h"
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
@@ -93,6 +95,7 @@ void CreateManagers(const std::string& assets) {
   GameStartup::Create();
   StageManager::Create();
   GoldUseProcess::Create();
+  AnimalManager::Create();
 }
 
 }  // namespace
@@ -101,6 +104,7 @@ void RegisterGamePrefabs() {
   looks::RegisterStagePrefabs();
   RegisterCharacterLooks();
   RegisterWorkerCenterPrefabs();
+  RegisterAnimalPrefabs();
   RegisterFactoryPrefabs();
   RegisterMissionBoardPrefab();
 }
@@ -153,12 +157,13 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   return true;
 }
 
-void ShutdownGame() {
+bool ShutdownGame() {
   std::string why;
-  if (eng::KeyValueStore::Main().isOpen() && !eng::KeyValueStore::Main().Close(&why))
-    eng::Log::Error("Saving on exit failed: " + why);
+  const bool flushed = !eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why);
+  if (!flushed) eng::Log::Error("Saving on exit failed: " + why);
   Ports::Clear();
   run.reset();
+  return flushed;
 }
 
 }  // namespace farm

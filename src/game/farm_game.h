@@ -24,7 +24,8 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
 // Each part's prefabs and looks, registered by the part's own folder (BuildGame
 // does this before the scene file is read).
 void RegisterGamePrefabs();
-// Orderly exit: the progress is flushed and the store released.
-void ShutdownGame();
+// Orderly exit: the progress is flushed and the store released. False when
+// that last flush failed.
+bool ShutdownGame();
 
 }  // namespace farm

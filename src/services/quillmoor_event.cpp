@@ -172,12 +172,7 @@ void QuillmoorEvent::ReadQueue() {
   eng::JsonError err;
   if (!text.empty() && !eng::FromJson(text, read, &err)) {
     // Never let one bad text stop the game or vanish: keep it aside, start empty.
-    std::string kept;
-    for (int n = 1;; ++n) {
-      kept = std::string(kCorruptListKey) + "." + std::to_string(n);
-      if (!s.HasKey(kept)) break;
-    }
-    s.SetString(kept, text);
+    std::string kept = s.KeepAside(kListKey, text);
     s.SetString(kListKey, eng::ToJson(EventList{}));
     s.Flush();
     eng::Log::Error("QuillmoorEvent: stored queue unreadable (" + err.message + "); kept as " + kept +
@@ -203,10 +198,15 @@ void QuillmoorEvent::StoreQueue() {
   queueFlushPending_ = true;
 }
 
-void QuillmoorEvent::FlushQueue() {
+void QuillmoorEvent::FlushQueue(bool wait) {
   lastQueueFlush_ = eng::Time::realtimeSinceStartup;
   if (!queueFlushPending_) return;
   queueFlushPending_ = false;
+  if (!wait) {
+    // From a frame: the store's thread does the commit, and retries a failed one.
+    Store().StartFlush();
+    return;
+  }
   std::string why;
   if (!Store().Flush(&why)) {
     queueFlushPending_ = true;
@@ -323,7 +323,8 @@ void QuillmoorEvent::CheckResend() {
 
 void QuillmoorEvent::Update() {
   http_.Poll();
-  if (queueFlushPending_ && eng::Time::realtimeSinceStartup - lastQueueFlush_ >= kQueueFlushInterval) FlushQueue();
+  if (queueFlushPending_ && eng::Time::realtimeSinceStartup - lastQueueFlush_ >= kQueueFlushInterval)
+    FlushQueue(false);
   localSendTime_ += eng::Time::unscaledDeltaTime;
   if (localSendTime_ > kResendInterval) {
     localSendTime_ = 0;

@@ -29,7 +29,7 @@ class QuillmoorEvent : public QuillmoorUtil::Immortal<QuillmoorEvent> {
  public:
   static constexpr const char* kUserKeyKey = "QuillmoorEventUserKey";
   static constexpr const char* kListKey = "QuillmoorEvent";
-  static constexpr const char* kCorruptListKey = "QuillmoorEventCorrupt";  // + ".1", ".2", ...
+  // An unreadable list is kept as "QuillmoorEventCorrupt.<n>" (the store's KeepAside).
   static constexpr double kResendInterval = 10.0;  // seconds between resend checks
   // Caps so one bad record or a long offline spell can't block the queue or
   // grow the store without bound.
@@ -120,7 +120,7 @@ class QuillmoorEvent : public QuillmoorUtil::Immortal<QuillmoorEvent> {
   eng::HttpClient::RequestId Post(const std::string& line, std::function<void(Outcome)> done);
   void Queue(EventInfo record, Outcome why);
   void StoreQueue();
-  void FlushQueue();
+  void FlushQueue(bool wait = true);  // false: on the store's writer thread
   void CheckResend();
   void ReadQueue();
   static std::string InstallerText();

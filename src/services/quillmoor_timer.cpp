@@ -1,8 +1,10 @@
 #include "services/quillmoor_timer.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/device/device.h"
+#include "platform/log/log.h"
 #include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
 
@@ -15,7 +17,15 @@ constexpr double kEpoch2022 = 1640995200.0;  // 2022-01-01 00:00 as calendar sec
 void QuillmoorTimer::Awake() {
   SceneSingleton<QuillmoorTimer>::Awake();
   if (m_Instance != this) return;
-  int stored = eng::KeyValueStore::Main().GetInt(kGameTimeKey, 0);
+  eng::KeyValueStore& store = eng::KeyValueStore::Main();
+  if (store.HoldsText(kGameTimeKey)) {
+    // The game only ever stores a number here. Counting on from 0 is all that
+    // can be done, but the text is kept for a look by hand and it is said.
+    std::string kept = store.KeepAside(kGameTimeKey, store.GetString(kGameTimeKey));
+    store.DeleteKey(kGameTimeKey);
+    eng::Log::Error("QuillmoorTimer: the stored play time is not a number; kept as " + kept + ", counting from 0");
+  }
+  int stored = store.GetInt(kGameTimeKey, 0);
   if (stored < 0) stored = 0;
   gameTime = stored;
   gameTimeInt = stored;
@@ -34,7 +44,8 @@ void QuillmoorTimer::AddPlayTime(double realSeconds) {
   gameTimeInt = now;
   eng::KeyValueStore& store = eng::KeyValueStore::Main();
   store.SetInt(kGameTimeKey, now > INT32_MAX ? INT32_MAX : static_cast<int>(now));
-  store.Flush();
+  // Once a second from a frame: the commit's disk sync happens on the store's thread.
+  store.StartFlush();
 }
 
 void QuillmoorTimer::OnApplicationPause(bool paused) {

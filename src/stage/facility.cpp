@@ -326,7 +326,7 @@ void Facility::OnUnlockStart() {
   if (!l || !l->IsLockPriceState()) return;
   const int price = UnlockPrice();
   eng::Ref<Facility> self(this);
-  GoldUseProcess::instance()->StartGoldUse(
+  goldUseId_ = GoldUseProcess::instance()->StartGoldUse(
       price, PaidAmount(),
       [self, price](float paidNow) {
         Facility* f = self.get();
@@ -352,7 +352,9 @@ void Facility::OnUnlockStart() {
 }
 
 void Facility::OnContactFinish() {
-  if (auto* found = GoldUseProcess::Find()) found->FinishGoldUse();
+  // Only this lock's own payment: a neighbouring pad may have started another.
+  if (GoldUseProcess* gold = GoldUseProcess::Find()) gold->FinishGoldUse(goldUseId_);
+  goldUseId_ = 0;
 }
 
 // ---- unlock ----

@@ -95,6 +95,7 @@ class Facility : public StageObjectBase {
   FacilityInfoPanel info_;
   eng::Ref<SignText> label_;
   int listenerToken_ = 0;
+  int goldUseId_ = 0;  // the payment this lock's pad started
 };
 
 }  // namespace farm

@@ -1,5 +1,7 @@
 #include "stage/game_play_manager.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "data/table_data_manager.h"
@@ -68,6 +70,17 @@ void GamePlayManager::CheckFrameRate(float frameTime) {
 void GamePlayManager::ApplyLowFps() {
   if (StageManager* sm = StageManager::Find()) sm->SetRendererShadow(false);
   // The player's simple shadow joins when the character offers the switch.
+}
+
+void GamePlayManager::AddAnimalProduct(eng::GameObject* product) {
+  if (product) productList.emplace_back(product);
+}
+
+void GamePlayManager::RemoveAnimalProduct(eng::GameObject* product) {
+  // Dead entries go too, so the list never outgrows the products in play.
+  productList.erase(std::remove_if(productList.begin(), productList.end(),
+                                   [product](const eng::Ref<eng::GameObject>& r) { return !r || r.get() == product; }),
+                    productList.end());
 }
 
 }  // namespace farm

@@ -14,7 +14,7 @@ class GamePlayManager : public SceneSingleton<GamePlayManager> {
   eng::Ref<eng::GameObject> myPlayerObject;  // the player's character object (scene data)
   eng::Ref<eng::GameObject> createDeco;       // the decoration or pet spawned for the player
   double hapticTime = -1;                     // real time of the last pulse
-  std::vector<eng::Ref<eng::GameObject>> productList;  // nothing adds to it
+  std::vector<eng::Ref<eng::GameObject>> productList;  // laid products not yet caught or stacked
   bool checkFPS = false;
   float checkFPSTime = 0;
   int fpsCheck = 0;
@@ -23,6 +23,8 @@ class GamePlayManager : public SceneSingleton<GamePlayManager> {
   bool lowFPS = false;
 
   void LoadDeco(int decoNo);
+  void AddAnimalProduct(eng::GameObject* product);
+  void RemoveAnimalProduct(eng::GameObject* product);
   void HapticTick();
   void Update() override;
 

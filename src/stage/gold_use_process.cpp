@@ -52,13 +52,13 @@ double GoldUseProcess::DurationFor(int price, int remaining, GoldUseTiming timin
   return std::max(t, GoldUseCurve::kMinDuration);
 }
 
-void GoldUseProcess::StartGoldUse(int fullPrice, int already, UpdateCallback update, Action unlock) {
+int GoldUseProcess::StartGoldUse(int fullPrice, int already, UpdateCallback update, Action unlock) {
   GoldUseRequest r;
   r.price = fullPrice;
   r.priceAlready = already;
   if (update) r.onPaid = [update = std::move(update)](int paid) { update(static_cast<float>(paid)); };
   r.onComplete = std::move(unlock);
-  StartGoldUse(std::move(r));
+  return StartGoldUse(std::move(r));
 }
 
 int GoldUseProcess::StartGoldUse(GoldUseRequest request) {

@@ -83,7 +83,7 @@ class GoldUseProcess : public SceneSingleton<GoldUseProcess> {
   // amount of 0 or less completes at once, taking no gold, and returns 0.
   int StartGoldUse(GoldUseRequest request);
   // A lock's payment: timed by the share of its price, holding the events.
-  void StartGoldUse(int price, int priceAlready, UpdateCallback update, Action unlock);
+  int StartGoldUse(int price, int priceAlready, UpdateCallback update, Action unlock);
   // Ends the running payment, whoever started it.
   void FinishGoldUse();
   // Ends payment `id` if it is the one running.

@@ -17,6 +17,7 @@
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
+#include "stage/facility_pen.h"
 #include "stage/looks/stage_looks.h"
 #include "stage/looks/storage_bays.h"
 #include "stage/stage.h"
@@ -235,7 +236,7 @@ bool ParseSceneText(const std::string& text, const std::string& displayPath, Sce
             rd.Error(e.key, "not an object");
             continue;
           }
-          rd.Unknown(jo, e.key, {"prefab", "index", "position", "rotation", "amount", "bays", "feedPoints", "stageNo", "note"});
+          rd.Unknown(jo, e.key, {"prefab", "index", "position", "rotation", "amount", "bays", "feedPoints", "stageNo", "animals", "note"});
           rd.Text(jo, "prefab", e.key, e.prefab, true);
           rd.Int(jo, "index", e.key, e.index);
           rd.Vector(jo, "position", e.key, e.position, true);
@@ -244,6 +245,17 @@ bool ParseSceneText(const std::string& text, const std::string& displayPath, Sce
           rd.Int(jo, "bays", e.key, e.bays);
           rd.Int(jo, "feedPoints", e.key, e.feedPoints);
           rd.Int(jo, "stageNo", e.key, e.stageNo);
+          if (auto an = jo.find("animals"); an != jo.end()) {
+            if (!an->is_array()) rd.Error(e.key + ".animals", "not a list of animal indexes");
+            else
+              for (const OrderedJson& a : *an) {
+                if (!a.is_number_integer()) {
+                  rd.Error(e.key + ".animals", "not a list of animal indexes");
+                  break;
+                }
+                e.animals.push_back(a.get<int>());
+              }
+          }
           st.objects.push_back(std::move(e));
         }
     }
@@ -290,6 +302,7 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
   auto err = [&](const std::string& key, const std::string& why) { errors.push_back(file + ": " + key + ": " + why); };
   std::map<int, std::string> placed;  // index -> key
   std::set<int> stagesInFile;
+  std::map<int, std::string> kindsPlaced;  // animal kind -> key of its pen
   for (const SceneStageEntry& st : scene.stages) {
     if (!stagesInFile.insert(st.stageNo).second) err(st.key + ".stageNo", "stage " + std::to_string(st.stageNo) + " twice");
     if (!tables.GetStageInfo(st.stageNo))
@@ -317,6 +330,18 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
       if (row->StageIndex != st.stageNo)
         err(o.key + ".index", std::to_string(o.index) + " belongs to stage " + std::to_string(row->StageIndex) +
                                   " (TableStageObject.csv) but is placed on stage " + std::to_string(st.stageNo));
+      if (kind == "pen") {
+        for (int a : o.animals) {
+          if (!tables.GetAnimalInfo(a)) err(o.key + ".animals", std::to_string(a) + " has no row in TableAnimal.csv");
+          else if (!tables.GetAnimalUpgradeInfo(a, 1))
+            err(o.key + ".animals", std::to_string(a) + " has no level-1 row in TableAnimal.upgradeData.csv");
+          // The saved animal records are per kind, so a kind lives in one pen.
+          auto [k, first] = kindsPlaced.emplace(a, o.key);
+          if (!first) err(o.key + ".animals", std::to_string(a) + " is sold already by the pen at " + k->second);
+        }
+      } else if (!o.animals.empty()) {
+        err(o.key + ".animals", "only a pen sells animals");
+      }
       if (kind == "gold" && o.amount <= 0) err(o.key + ".amount", "a gold pile needs an amount above 0");
       if (kind == "barn" || kind == "factory") {
         int rows = 0;
@@ -336,6 +361,9 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
     if (!placed.count(row->Index))
       err("stages", "TableStageObject.csv row " + std::to_string(row->Index) + " (" + row->Name + ", stage " +
                         std::to_string(row->StageIndex) + ") has no object in the scene");
+  for (const TableAnimalInfo& row : tables.animalRows())
+    if (!kindsPlaced.count(row.Index))
+      err("stages", "TableAnimal.csv row " + std::to_string(row.Index) + " (" + row.Name + ") is sold by no pen");
   for (const TableStageInfo& row : tables.stageRows())
     if (!stagesInFile.count(row.StageNo))
       err("stages", "TableStage.csv stage " + std::to_string(row.StageNo) + " has no stage in the scene");
@@ -403,6 +431,7 @@ bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error
       if (auto* base = go->GetComponent<StageObjectBase>()) base->ObjectIndex = o.index;
       if (auto* gold = go->GetComponent<StageInitGold>()) gold->amount = o.amount;
       if (auto* passage = go->GetComponent<StageDoorProductRefresh>()) passage->stageNo = o.stageNo;
+      if (auto* pen = go->GetComponent<FacilityPen>()) pen->SetAnimalKinds(o.animals);
       if (o.bays > 0) {
         const looks::PrefabInfo* info = looks::FindStagePrefab(o.prefab);
         if (info && info->kind == "factory") {

@@ -27,6 +27,7 @@ struct SceneObjectEntry {
   int bays = 0;        // barn: feed bays; factory: storage bays
   int feedPoints = 0;  // barn: feed points per bay
   int stageNo = 0;     // passage: the stage behind it
+  std::vector<int> animals;  // pen: the animal kinds its boards sell, in board order
   std::string key;     // where it is in the file, e.g. "stages[0].objects[3]"
 };
 

@@ -10,6 +10,8 @@
 #include "platform/log/log.h"
 #include "platform/render/mesh_renderer.h"
 #include "stage/facility.h"
+#include "stage/facility_pen.h"
+#include "platform/random/random.h"
 #include "stage/stage_manager.h"
 #include "stage/stage_object_base.h"
 #include "stage/stage_object_contact.h"
@@ -47,6 +49,9 @@ void Stage::LoadInfo(int no) {
   }
   for (const auto& r : stageObjectList)
     if (auto* barn = dynamic_cast<FacilityBarn*>(r.get())) facilityBarn = barn;
+  // The pens last: their stacks and buckets meet the stage's worker centres.
+  for (size_t i = 0; i < stageObjectList.size(); ++i)
+    if (auto* pen = dynamic_cast<FacilityPen*>(stageObjectList[i].get())) pen->LoadPost();
 
   if (eng::GameObject* start = PlayerStartPos.get()) {
     if (no == UserDataManager::instance()->StageNo()) {
@@ -62,6 +67,27 @@ void Stage::LoadInfo(int no) {
 void Stage::SetRendererShadow(bool enable) {
   for (const auto& r : meshRenderers)
     if (eng::MeshRenderer* m = r.get()) m->set_receiveShadows(enable);
+}
+
+const std::vector<eng::Ref<FacilityPen>>& Stage::GetAnimalHouseList() {
+  if (animalHouseList.empty())
+    for (const auto& r : stageObjectList)
+      if (auto* pen = dynamic_cast<FacilityPen*>(r.get())) animalHouseList.emplace_back(pen);
+  return animalHouseList;
+}
+
+FacilityPen* Stage::GetAnimalHouseRandom() {
+  randomList.clear();
+  for (const auto& r : GetAnimalHouseList())
+    if (FacilityPen* p = r.get(); p && p->IsUnlock()) randomList.push_back(p);
+  if (randomList.empty()) return nullptr;
+  return randomList[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(randomList.size())))];
+}
+
+bool Stage::GetAnimalBuyEnable(int amount) {
+  for (const auto& r : GetAnimalHouseList())
+    if (FacilityPen* p = r.get(); p && p->IsUnlock() && p->CheckBuyAnimalRemain(amount)) return true;
+  return false;
 }
 
 StageObjectBase* Stage::FindObject(int objectIndex) const {

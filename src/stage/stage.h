@@ -18,7 +18,7 @@ class Facility;
 class FacilityBarn;
 class FacilityFactory;
 class WorkerCenter;
-class AnimalHouse;
+class FacilityPen;
 struct TableAssemlyInfo;
 
 class Stage : public eng::Component {
@@ -31,6 +31,8 @@ class Stage : public eng::Component {
   std::vector<eng::Ref<StageObjectBase>> stageObjectList;  // scene order, collected at creation
   eng::Ref<WorkerCenter> feedWorkerCenter, produceWorkerCenter;
   std::vector<eng::Ref<eng::MeshRenderer>> meshRenderers;  // shadow receivers
+  std::vector<eng::Ref<FacilityPen>> animalHouseList;    // filled on first request
+  std::vector<FacilityPen*> randomList;                   // scratch of the random pick
 
   void Awake() override;
 
@@ -50,6 +52,13 @@ class Stage : public eng::Component {
   float CheckAssembleProduct(int factoryIndex, int assembleIndex);
   bool SellProduct();
   void SetRendererShadow(bool enable);
+
+  // The stage's pens in scene order (collected once).
+  const std::vector<eng::Ref<FacilityPen>>& GetAnimalHouseList();
+  // A random unlocked pen, or null.
+  FacilityPen* GetAnimalHouseRandom();
+  // Some unlocked pen can still take `amount` animals.
+  bool GetAnimalBuyEnable(int amount);
 
   // The stage's facility with this index, or null.
   Facility* FindFacility(int objectIndex) const;

@@ -107,6 +107,10 @@ void UIManager::Update() {
   if (cover_) cover_->SetActive(loadingCover_);
   if (adsCoverNode_) adsCoverNode_->SetActive(adsCover_);
   if (coverMessage_ && coverMessage_->text != loadingMessage_) coverMessage_->text = loadingMessage_;
+  // Said for as long as the disk refuses the progress (a full disk, say).
+  static const std::string kSavingFailed =
+      "Your progress is not being saved: the device's storage is full or cannot be written.";
+  if (UserDataManager::instance()->savingFailed()) ShowNotice(kSavingFailed, 1);
   if (topBar_ && topBar_->activeSelf()) {
     auto* udm = UserDataManager::instance();
     if (udm->Lv() != shownLv_) {

@@ -36,9 +36,9 @@ TEST(Autoplay, CollectsTheStartingGoldAndOpensTheFirstBuilding) {
   ASSERT_TRUE(w.RunUntil([] { return Unlocked(1001); }, 20)) << "the gold pile was never picked up";
   ASSERT_TRUE(w.RunUntil([] { return Unlocked(1002); }, 30)) << "the hen house never opened";
   EXPECT_EQ(farm::UserDataManager::instance()->Gold(), 400);
-  w.Run(8);
+  // The hen house's starting hens also reveal the coop: the camera shows both first.
+  EXPECT_TRUE(w.RunUntil([bot] { return bot->goalsDone() >= 2; }, 30));
   EXPECT_FALSE(Unlocked(1003));
-  EXPECT_GE(bot->goalsDone(), 2);
   ASSERT_GE(bot->log().size(), 2u);
   EXPECT_EQ(bot->log().front().what, "go collect 1001");
 

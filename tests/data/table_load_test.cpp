@@ -2,13 +2,18 @@
 // error, each reported with its file, line and column.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "data/table_csv.h"
 #include "data/table_data_manager.h"
+#include "platform/app/application.h"
 #include "platform/core/scene.h"
 #include "table_test_support.h"
 
 using namespace farm;
 using tabletest::ScratchTables;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,6 +66,60 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "TableWorkerCenter.csv",
                   "assets/tables/TableWorkerCenter.csv: missing table file (TableWorkerCenter.upgradeData.csv is "
                   "there)"}));
+
+// Files replaced by a text of the test's own.
+struct TextCase {
+  const char* file;
+  const char* text;
+  const char* message;
+};
+
+class TableLoadTextError : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TableLoadTextError, StopsWithFileLineAndColumn) {
+  const TextCase& c = GetParam();
+  ScratchTables scratch("text_err");
+  std::ofstream(fs::path(scratch.dir()) / c.file, std::ios::binary) << c.text;
+  TableData t;
+  std::string err;
+  EXPECT_FALSE(t.LoadFrom(scratch.dir(), &err, "assets/tables"));
+  EXPECT_EQ(err, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TableLoadTextError,
+    ::testing::Values(
+        TextCase{"TableStage.csv", "", "assets/tables/TableStage.csv: no header row"},
+        TextCase{"TableLvExp.csv", "Lv,Exp,ExpTotal\n", "assets/tables/TableLvExp.csv: no levels"},
+        TextCase{"TableLvExp.csv", "Lv,Exp,ExpTotal\n1,0,0\n2,100,0\n3,-20,0\n",
+                 "assets/tables/TableLvExp.csv:4: column Exp: experience falls (a step of -20)"},
+        TextCase{"TableLvExp.csv", "Lv,Exp,ExpTotal\n1,0,0\n2,100,0\n2,150,0\n",
+                 "assets/tables/TableLvExp.csv:4: column Lv: repeated key 2 (first on line 3)"},
+        TextCase{"TableItemList.csv",
+                 "Index,Name,NameLocalize,Prefab,UIImage,Price\n201,Egg,13201,Prefab\\Item\\Egg,Icon_Egg,2\n"
+                 "202,Mi\xC3\x28lk,13202,Prefab\\Item\\Milk,Icon_Milk,4\n",
+                 "assets/tables/TableItemList.csv:3: column Name: not UTF-8 text"},
+        TextCase{"TableItemList.csv", "Index,Name\xFF,NameLocalize\n",
+                 "assets/tables/TableItemList.csv:1: not UTF-8 text in the header"}));
+
+TEST(TableLoad, TextsHandedOverLoadAsTheFilesDo) {
+  std::string hidden;
+  TableData::FileReader read = [&](const std::string& name, std::string& text) {
+    if (name == hidden || !fs::exists(tabletest::BaseDir() / name)) return false;
+    std::ifstream in(tabletest::BaseDir() / name, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+  };
+  TableData t;
+  std::string err;
+  ASSERT_TRUE(t.LoadFrom(read, &err, "mem")) << err;
+  ASSERT_NE(t.GetItemInfo(301), nullptr);
+  EXPECT_EQ(t.GetItemInfo(301)->Name, "Egg carton, \"large\"");
+  hidden = "TableFeed.csv";
+  TableData u;
+  EXPECT_FALSE(u.LoadFrom(read, &err, "mem"));
+  EXPECT_EQ(err, "mem/TableFeed.csv: missing table file");
+}
 
 TEST(TableLoad, HalfAnOptionalPairIsAnError) {
   ScratchTables scratch("half_pair");
@@ -134,6 +193,18 @@ TEST(TableCsvParse, EmptyNumberCellIsAnError) {
   EXPECT_EQ(t.error(), "e.csv:2: column B: empty cell, expected a whole number");
 }
 
+TEST(TableCsvParse, ACellOutsideTheTableIsAnErrorNotAnEmptyCell) {
+  TableCsv t;
+  ASSERT_TRUE(t.Parse("A,B\nx,y\n", "p.csv"));
+  EXPECT_EQ(t.Str(0, t.Column("B")), "y");
+  EXPECT_EQ(t.Str(1, 0), "");
+  EXPECT_EQ(t.error(), "p.csv: cell (row 2, column 1) read past the table's 1 rows of 2 columns");
+  TableCsv u;
+  ASSERT_TRUE(u.Parse("A\n1\n", "q.csv"));
+  EXPECT_EQ(u.Int(0, 3), 0);
+  EXPECT_TRUE(u.failed());
+}
+
 TEST(TableCsvParse, HeaderNamedTwice) {
   TableCsv t;
   EXPECT_FALSE(t.Parse("A,B,A\n1,2,3\n", "h.csv"));
@@ -176,6 +247,8 @@ TEST_F(ManagerFixture, DataErrorIsLoggedKeptAndStopsTheChain) {
   std::string expected = scratch.dir() + "/TableDeco.csv:4: column DecoType: unknown value \"Pett\"";
   EXPECT_EQ(m->lastError(), expected);
   EXPECT_NE(logged.find(expected), std::string::npos);
+  // Not a stall with the finish never called: a failure the program ends on.
+  EXPECT_EQ(eng::Application::failure(), expected);
 }
 
 TEST_F(ManagerFixture, DefaultDirIsTheShippedTables) {

@@ -1,12 +1,18 @@
 // The stored form of the records, the load order with its repairs, the flush
 // policy, and what happens to texts that don't read back.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/crypto/base64.h"
 #include "platform/json/json_record.h"
+#include "ui/ui_manager.h"
 #include "user_data_test_support.h"
 
 using namespace farm;
@@ -240,6 +246,53 @@ TEST_F(FlushFixture, PauseAndQuitFlushWhatIsPending) {
   m = nullptr;
 }
 
+// A full disk, as a file size limit: the player is told, the trailing flush
+// keeps trying, and once there is room the progress reaches the disk.
+TEST_F(FlushFixture, AFailingDiskIsShownAndRetriedUntilItTakesTheProgress) {
+  std::string dir = (std::filesystem::temp_directory_path() / "udm-full-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    if (!store.Open(dir)) _exit(1);
+    Launch();
+    At(20);
+    m->AddGold(1);
+    m->OnApplicationPause(true);
+    UIManager* ui = UIManager::Create();
+    rlimit room{};
+    getrlimit(RLIMIT_FSIZE, &room);
+    rlimit full = room;
+    full.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &full);
+
+    At(31);
+    m->AddGold(5);  // flushed on the writer thread, which fails
+    store.Flush();  // (waits for it)
+    if (!m->savingFailed()) _exit(2);
+    ui->Update();
+    if (ui->notice().find("not being saved") == std::string::npos) _exit(3);
+
+    setrlimit(RLIMIT_FSIZE, &room);
+    At(42);  // the trailing flush
+    store.Flush();
+    if (m->savingFailed() || store.hasPendingChanges()) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  eng::KeyValueStore reopened;
+  ASSERT_TRUE(reopened.Open(dir));
+  UserData rec;
+  ASSERT_TRUE(UserDataManager::DecodeGameData(reopened.GetString("GameData"), kKey, rec));
+  EXPECT_EQ(rec.gold, 6);
+  reopened.Close();
+  std::filesystem::remove_all(dir);
+}
+
 // ---------------------------------------------------------------- unreadable saves
 
 struct BadText {
@@ -264,7 +317,10 @@ std::vector<BadText> BadTexts() {
       {"not UTF-8", EncryptJson("{\"gold\":1,\"x\":\"\xff\xfe\"}")},
       {"not JSON", EncryptJson("gold = 5")},
       {"not a record", EncryptJson("[1,2,3]")},
-      {"wrong field kind", EncryptJson(R"({"gold":"lots"})")},
+      {"wrong field kind", EncryptJson(WithRecordFields(R"({"gold":"lots"})"))},
+      {"empty object", EncryptJson("{}")},
+      {"record fields missing", EncryptJson(R"({"gold":2000,"versionReward":1})")},
+      {"record field null", EncryptJson(R"({"stageNo":null,"gold":5,"gem":0,"lv":3,"exp":0})")},
       {"truncated", good.substr(0, good.size() - 4)},
       {"other key", EncryptJson(R"({"gold":77})", "another key that is 32 chars....")},
       {"other key, padding passes", garbageKeyed},
@@ -321,6 +377,43 @@ TEST_F(SaveFixture, UnreadableProgressWithoutBackupStartsANewFarmAndKeepsEveryBa
   Launch();
   EXPECT_EQ(m->lastLoadNotice().kind, LoadNotice::Kind::None);
   EXPECT_EQ(m->Gold(), 9);
+}
+
+// A run with a wrong (but well-formed) save key finds the farm and its backup
+// unreadable and starts over; the next run with the right key finds the farm
+// among the kept copies.
+TEST_F(SaveFixture, ARunWithTheRightKeyAfterAWrongOneGetsTheFarmBack) {
+  Launch();
+  m->AddGold(40);
+  m->OnApplicationPause(true);
+
+  NewManager()->SetSaveKey(eng::SecretKey("a wrong key that is 32 chars ..."));
+  m->Load(nullptr);
+  EXPECT_EQ(m->lastLoadNotice().kind, LoadNotice::Kind::StartedNew);
+  m->AddGold(3);
+  m->OnApplicationPause(true);
+
+  Launch();
+  EXPECT_EQ(m->lastLoadNotice().kind, LoadNotice::Kind::RestoredBackup);
+  EXPECT_EQ(m->Gold(), 40);
+  Launch();
+  EXPECT_EQ(m->lastLoadNotice().kind, LoadNotice::Kind::None);
+  EXPECT_EQ(m->Gold(), 40);
+  // The wrong-key farm is kept too, once.
+  EXPECT_EQ(store.KeptAside("GameData").size(), 2u);
+}
+
+TEST_F(SaveFixture, KeptCopiesAreTriedNewestFirst) {
+  StoreRecordJson(R"({"gold":10,"versionReward":1})");
+  store.SetString("GameDataCorrupt.1", store.GetString("GameData"));
+  StoreRecordJson(R"({"gold":20,"versionReward":1})");
+  store.SetString("GameDataCorrupt.2", store.GetString("GameData"));
+  store.SetString("GameDataCorrupt.3", "unreadable");
+  store.SetString("GameData", "unreadable as well");
+  Launch();
+  EXPECT_EQ(m->lastLoadNotice().kind, LoadNotice::Kind::RestoredBackup);
+  EXPECT_EQ(m->Gold(), 20);
+  EXPECT_EQ(store.GetString("GameDataCorrupt.4"), "unreadable as well");
 }
 
 TEST_F(SaveFixture, MissingProgressNextToABackupRestoresIt) {

@@ -21,6 +21,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/crypto/aes.h"
+#include "platform/json/json_record.h"
 #include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
 
@@ -72,6 +73,15 @@ struct FlowLog : farm::GameFlowPort {
   void OnLevelUp(int prev, int cur) override { levelUps->push_back({prev, cur}); }
 };
 
+inline std::string WithRecordFields(const std::string& json) {
+  eng::OrderedJson doc;
+  if (!eng::ParseJsonText(json, doc, nullptr) || !doc.is_object()) return json;
+  const std::pair<const char*, int> fields[] = {{"stageNo", 1}, {"gold", 0}, {"gem", 0}, {"lv", 1}, {"exp", 0}};
+  for (const auto& [name, value] : fields)
+    if (!doc.contains(name)) doc[name] = value;
+  return eng::DumpJson(doc);
+}
+
 struct UserDataFixture : ::testing::Test {
   eng::Scene scene;
   eng::KeyValueStore store;  // memory only unless a test opens it
@@ -118,8 +128,10 @@ struct UserDataFixture : ::testing::Test {
     m->Load(nullptr);
     return m;
   }
-  // Stores a progress record given as JSON, encrypted as the game does.
-  void StoreRecordJson(const std::string& json) { store.SetString("GameData", EncryptJson(json)); }
+  // Stores a progress record given as JSON, encrypted as the game does. The
+  // fields every stored record has are a new player's where the JSON leaves
+  // them out.
+  void StoreRecordJson(const std::string& json) { store.SetString("GameData", EncryptJson(WithRecordFields(json))); }
 };
 
 }  // namespace userdatatest

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -129,8 +132,12 @@ TEST(KeyValueStore, FileIsAPlainPrefsTableWithTextAndIntegerValues) {
 }
 
 // A writer killed at random moments must always leave the last flushed state,
-// whole: the counter, and a payload and tag that match it.
-TEST(KeyValueStore, KilledWriterAlwaysLeavesTheLastFlushedState) {
+// whole: the counter, and a payload and tag that match it. Flushes handed to
+// the writer thread leave the same kind of state, only later.
+class KilledWriter : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KilledWriter, AlwaysLeavesTheLastFlushedState) {
+  const bool background = GetParam();
   TempDir dir;
   std::mt19937 rng(20240611);
   int lastSeen = 0;
@@ -151,7 +158,12 @@ TEST(KeyValueStore, KilledWriterAlwaysLeavesTheLastFlushedState) {
         s.SetString("tag", "t" + std::to_string(n));
         if (n % 3 == 0) s.DeleteKey("odd");
         else s.SetInt("odd", n);
-        if (!s.Flush()) _exit(5);
+        if (background) {
+          s.StartFlush();
+          if (s.lastFlushFailed()) _exit(5);
+        } else if (!s.Flush()) {
+          _exit(5);
+        }
         if (write(fds[1], &n, sizeof n) != sizeof n) _exit(6);
       }
     }
@@ -172,15 +184,20 @@ TEST(KeyValueStore, KilledWriterAlwaysLeavesTheLastFlushedState) {
     ASSERT_TRUE(s.Open(dir.path, &err)) << "round " << round << ": " << err;
     int n = s.GetInt("n");
     // The flush that was under way may or may not have landed, nothing else.
-    EXPECT_GE(n, reported);
+    // A background flush is reported when it starts, so it may land later.
+    if (!background) EXPECT_GE(n, reported);
     EXPECT_LE(n, reported + 1);
-    EXPECT_GT(n, lastSeen);
+    if (background) EXPECT_GE(n, lastSeen);
+    else EXPECT_GT(n, lastSeen);
     EXPECT_EQ(s.GetString("payload"), Payload(n)) << "round " << round;
     EXPECT_EQ(s.GetString("tag"), "t" + std::to_string(n));
     EXPECT_EQ(s.HasKey("odd"), n % 3 != 0);
     lastSeen = n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Store, KilledWriter, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BackgroundFlush" : "Flush"; });
 
 TEST(KeyValueStore, SecondProcessOnTheSameDirectoryGetsAClearError) {
   TempDir dir;
@@ -207,6 +224,18 @@ TEST(KeyValueStore, SecondProcessOnTheSameDirectoryGetsAClearError) {
   std::string message(buf, n > 0 ? static_cast<size_t>(n) : 0);
   EXPECT_NE(message.find(dir.path), std::string::npos) << message;
   EXPECT_NE(message.find("in use"), std::string::npos) << message;
+
+  // The lock is on the database itself: clearing out everything else in the
+  // folder (a lock file of older builds, say) lets no second copy in either.
+  WriteFile(dir / "prefs.lock", "");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    if (e.path().filename().string().rfind(KeyValueStore::kFileName, 0) != 0) std::filesystem::remove(e.path());
+  EXPECT_EQ(InChild([&] {
+              KeyValueStore other;
+              return other.Open(dir.path) ? 1 : 0;
+            }),
+            0)
+      << "a second process opened the store once the other files were gone";
 
   // Once the owner lets go, the directory opens again.
   ASSERT_TRUE(owner.Close());
@@ -305,6 +334,177 @@ TEST(KeyValueStore, OpenCreatesAMissingDataDirectory) {
   std::string err;
   ASSERT_TRUE(s.Open(nested, &err)) << err;
   EXPECT_TRUE(std::filesystem::is_regular_file(nested + "/" + KeyValueStore::kFileName));
+}
+
+TEST(KeyValueStore, LinksOnTheWayToTheFolderAreFollowedButTheFileItselfMustNotBeOne) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "real/farm");
+  fs::create_directory_symlink(dir / "real", dir / "home");  // a home folder that is a link
+  {
+    KeyValueStore s;
+    std::string err;
+    ASSERT_TRUE(s.Open(dir / "home/farm", &err)) << err;
+    s.SetInt("x", 1);
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir / "real/farm/prefs.sqlite3"));
+
+  // A store file that is a link would write somewhere else: refused, both files untouched.
+  fs::create_directories(dir / "other");
+  WriteFile(dir / "elsewhere.db", "");
+  fs::create_symlink(dir / "elsewhere.db", dir / "other/prefs.sqlite3");
+  KeyValueStore s;
+  std::string err;
+  EXPECT_FALSE(s.Open(dir / "other", &err));
+  EXPECT_NE(err.find(dir / "other/prefs.sqlite3"), std::string::npos) << err;
+  EXPECT_NE(err.find("symbolic link"), std::string::npos) << err;
+  EXPECT_EQ(ReadFile(dir / "elsewhere.db"), "");
+}
+
+// Permissions mean nothing to root, so a root test run drops to "nobody" first.
+bool DropToAnOrdinaryUser() {
+  if (geteuid() != 0) return true;
+  return setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+TEST(KeyValueStore, AStoreThatCannotBeWrittenIsRefusedAtOpen) {
+  struct Case {
+    const char* name;
+    mode_t fileMode, dirMode;
+  };
+  const Case cases[] = {{"read-only file", 0444, 0755}, {"read-only folder", 0666, 0555}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      KeyValueStore s;
+      ASSERT_TRUE(s.Open(dir.path));
+      s.SetString("progress", "kept");
+    }
+    const std::string file = dir / KeyValueStore::kFileName;
+    ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), c.dirMode), 0);
+    const std::string before = ReadFile(file);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int rc = InChild([&] {
+      close(fds[0]);
+      if (!DropToAnOrdinaryUser()) return 3;
+      KeyValueStore s;
+      std::string err;
+      bool opened = s.Open(dir.path, &err);
+      ssize_t w = write(fds[1], err.data(), err.size());
+      (void)w;
+      return opened ? 1 : 0;
+    });
+    close(fds[1]);
+    char buf[512] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    chmod(dir.path.c_str(), 0700);
+    EXPECT_EQ(rc, 0) << "opened although nothing could be written";
+    std::string message(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_NE(message.find(dir.path), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(file), before);
+  }
+}
+
+// A full disk, as a file size limit: the flush fails and says so, keeps its
+// changes, and the next flush once there is room writes them.
+TEST(KeyValueStore, AFailedFlushIsReportedAndItsChangesGoWithTheNextOne) {
+  TempDir dir;
+  const std::string big(2 << 20, 'b');
+  int rc = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    KeyValueStore s;
+    if (!s.Open(dir.path)) return 1;
+    s.SetString("small", "s");
+    if (!s.Flush()) return 2;
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit tight = lim;
+    tight.rlim_cur = 256 * 1024;
+    if (setrlimit(RLIMIT_FSIZE, &tight) != 0) return 3;
+
+    s.SetString("big", big);
+    std::string err;
+    if (s.Flush(&err) || err.find(s.filePath()) == std::string::npos) return 4;
+    if (!s.lastFlushFailed() || !s.hasPendingChanges()) return 5;
+    // A flush on the writer thread fails the same way, seen from the next call on.
+    s.SetString("later", "l");
+    s.StartFlush();
+    if (s.Flush() || !s.lastFlushFailed()) return 6;
+
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 7;
+    s.StartFlush();
+    if (!s.Flush() || s.lastFlushFailed() || s.hasPendingChanges()) return 8;
+    _exit(0);  // no orderly close: what is on disk is what the flushes wrote
+  });
+  ASSERT_EQ(rc, 0);
+  KeyValueStore s;
+  ASSERT_TRUE(s.Open(dir.path));
+  EXPECT_EQ(s.GetString("small"), "s");
+  EXPECT_EQ(s.GetString("big"), big);
+  EXPECT_EQ(s.GetString("later"), "l");
+}
+
+long FileSize(const std::string& path) {
+  std::error_code ec;
+  auto n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<long>(n);
+}
+
+// The log is folded into the database file as the store goes: it stays small,
+// and a new store's values are in the file itself soon after its first flush,
+// so a lost or damaged log after a crash does not lose them.
+TEST(KeyValueStore, TheLogIsFoldedIntoTheFileAndStaysSmall) {
+  TempDir dir;
+  const std::string wal = dir / "prefs.sqlite3-wal";
+  long largest = 0;
+  int rc = InChild([&] {
+    KeyValueStore s;
+    if (!s.Open(dir.path)) return 1;
+    s.SetString("first", "farm");
+    if (!s.Flush()) return 2;
+    for (int i = 0; i < 200; ++i) {
+      s.SetString("GameData", Payload(i) + std::string(8000, 'p'));
+      s.SetInt("seconds", i);
+      if (!s.Flush()) return 3;
+      largest = std::max(largest, FileSize(wal));
+    }
+    if (largest > KeyValueStore::kLogSizeLimit) return 4;
+    _exit(0);  // killed: the log stays as it is
+  });
+  ASSERT_EQ(rc, 0) << "log grew past " << KeyValueStore::kLogSizeLimit;
+  std::filesystem::remove(wal);
+  std::filesystem::remove(dir / "prefs.sqlite3-shm");
+  KeyValueStore s;
+  std::string err;
+  ASSERT_TRUE(s.Open(dir.path, &err)) << err;
+  EXPECT_EQ(s.GetString("first"), "farm");
+
+  // A checkpoint (going to the background, quitting) leaves the file holding everything.
+  s.SetString("paused", "yes");
+  ASSERT_TRUE(s.Checkpoint(&err)) << err;
+  EXPECT_EQ(FileSize(wal), 0);
+}
+
+TEST(KeyValueStore, KeptAsideCopiesTakeTheNextNumberOnceEachAndListNewestFirst) {
+  KeyValueStore s;
+  s.SetString("GameDataCorrupt.1", "older, from a previous build");
+  EXPECT_EQ(s.KeepAside("GameData", "bad A"), "GameDataCorrupt.2");
+  EXPECT_EQ(s.KeepAside("GameData", "bad A"), "GameDataCorrupt.2");  // found again: one copy
+  for (int i = 0; i < 9; ++i) s.KeepAside("GameData", "bad " + std::to_string(i));
+  EXPECT_EQ(s.KeepAside("Other", "bad A"), "OtherCorrupt.1");
+  s.SetString("GameDataCorrupt.x", "not one of the numbered copies");
+
+  std::vector<std::string> kept = s.KeptAside("GameData");
+  ASSERT_EQ(kept.size(), 11u);
+  EXPECT_EQ(kept.front(), "GameDataCorrupt.11");
+  EXPECT_EQ(s.GetString(kept.front()), "bad 8");
+  EXPECT_EQ(kept[9], "GameDataCorrupt.2");
+  EXPECT_EQ(kept.back(), "GameDataCorrupt.1");
 }
 
 }  // namespace

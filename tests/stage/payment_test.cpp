@@ -210,3 +210,23 @@ TEST(Gauge, SetGaugeJumpsSetGauge2Eases) {
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+// Leaving a lock's pad ends only the payment that pad started, not another
+// one running (a bay's, or a neighbouring pad's).
+TEST_F(Payment, LeavingAPadEndsOnlyItsOwnPayment) {
+  SetGold(500);
+  GoldUseRequest other;
+  other.price = 400;
+  const int id = gold->StartGoldUse(std::move(other));
+  ASSERT_TRUE(gold->IsRunning(id));
+  shed->OnContactFinish();
+  EXPECT_TRUE(gold->IsRunning(id));
+  gold->FinishGoldUse(id);
+  EXPECT_FALSE(gold->IsRunning());
+}
+
+}  // namespace
+}  // namespace farm

@@ -105,6 +105,13 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         return false;
       }
       o.dataDir = value;
+    } else if (a == "--assets") {
+      if (!need("a directory")) return false;
+      if (value.empty()) {
+        error = "--assets wants a directory";
+        return false;
+      }
+      o.assetsDir = value;
     } else if (a == "--lang") {
       if (!need("ko or en")) return false;
       if (value != "ko" && value != "en") {
@@ -163,6 +170,7 @@ std::string AppUsage(const std::string& program) {
          "  --realtime           headless frames paced to the wall clock\n"
          "  --seed N             seed the random source\n"
          "  --data-dir DIR       where progress is stored\n"
+         "  --assets DIR         the game's data files (default: found next to the program)\n"
          "  --lang ko|en         language instead of the system's\n"
          "  --screenshot FILE    save a PNG of the frame at --at seconds, then quit\n"
          "                       (with --headless it renders off-screen)\n"

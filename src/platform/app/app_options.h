@@ -13,6 +13,7 @@ struct AppOptions {
   bool seedSet = false;
   uint64_t seed = 0;
   std::string dataDir;
+  std::string assetsDir;        // "" = found next to the program
   std::string lang;             // "ko", "en" or empty (system)
   std::string screenshotPath;
   double screenshotAt = 0;      // seconds of simulated time

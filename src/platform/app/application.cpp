@@ -2,13 +2,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/device/app_info.h"
+#include "platform/app/failure_panel.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
@@ -41,7 +45,53 @@ void SleepUntil(Clock::time_point t) {
 
 constexpr float kFrameDt = 1.0f / 60.0f;
 
+Application* g_running = nullptr;
+std::string g_failure;
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int sig) { g_quitSignal = sig; }
+
+// SIGTERM and SIGINT ask for the quit a closed window does; the handler is
+// reset on entry, so a second one ends the program the usual way.
+struct QuitSignals {
+  struct sigaction oldTerm {}, oldInt {};
+  QuitSignals() {
+    g_quitSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = &OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &sa, &oldTerm);
+    sigaction(SIGINT, &sa, &oldInt);
+  }
+  ~QuitSignals() {
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    sigaction(SIGINT, &oldInt, nullptr);
+  }
+};
+
 }  // namespace
+
+void Application::Fail(const std::string& message) {
+  if (g_running && g_running->failed_) return;
+  g_failure = message;
+  if (!g_running) return;
+  g_running->failed_ = true;
+  // Headless there is nobody to read a screen: the run ends here.
+  if (g_running->options_.headless) g_running->quitRequested_ = true;
+}
+
+const std::string& Application::failure() { return g_failure; }
+
+void Application::CheckQuitSignal() {
+  if (g_quitSignal != 0) quitRequested_ = true;
+}
+
+void Application::ShowFailure() {
+  if (!failed_ || failureShown_) return;
+  failureShown_ = true;
+  ShowFailurePanel(scene_, render_, g_failure, [this] { quitRequested_ = true; });
+}
 
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
@@ -104,7 +154,14 @@ int Application::Run(const Hooks& hooks) {
   if (!options_.lang.empty()) Device::SetLanguageOverride(options_.lang);
   if (options_.seedSet) Random::Seed(options_.seed);
   scene_.AddSystem(std::make_unique<InputSystem>());
-  return options_.headless ? RunHeadless(hooks) : RunWindow(hooks);
+  QuitSignals signals;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SDL's would turn them into its own quit event
+  g_running = this;
+  g_failure.clear();
+  failed_ = failureShown_ = false;
+  int rc = options_.headless ? RunHeadless(hooks) : RunWindow(hooks);
+  g_running = nullptr;
+  return failed_ ? kFailed : rc;
 }
 
 bool Application::MaybeScreenshot(bool& failed) {
@@ -147,6 +204,8 @@ int Application::RunHeadless(const Hooks& hooks) {
   const auto start = Clock::now();
   bool failed = false;
   for (int64_t i = 0; i < total && !quitRequested_ && !scene_.quitting(); ++i) {
+    CheckQuitSignal();
+    if (quitRequested_) break;
     // Fast runs advance the "real" clock with the simulation so that anything
     // timed by it behaves as it would at full speed.
     double now = options_.realtime ? Seconds(start, Clock::now()) : static_cast<double>(i + 1) * kFrameDt;
@@ -201,7 +260,9 @@ int Application::RunWindow(const Hooks& hooks) {
   bool failed = false;
   while (!quitRequested_ && !scene_.quitting()) {
     PumpEvents();
+    CheckQuitSignal();
     if (quitRequested_) break;
+    ShowFailure();
     if (minimized_) {
       // Nothing to show: wait for the window to come back without spinning.
       SDL_WaitEventTimeout(nullptr, 100);

@@ -6,6 +6,8 @@
 //  - in a window: SDL2 + OpenGL, real (capped) frame times paced to the target
 //    frame rate, input from mouse, touch and keys, pause on focus loss or
 //    minimise, quit on close.
+// Either way SIGTERM and SIGINT are an orderly quit, as a closed window is
+// (a second one ends the program at once).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,13 +35,22 @@ class Application {
   // Exit codes of Run.
   static constexpr int kOk = 0;
   static constexpr int kNoDisplay = 1;   // no window possible, or GL failed
-  static constexpr int kFailed = 1;      // the screenshot could not be written
+  static constexpr int kFailed = 1;      // the screenshot could not be written, or Fail was called
 
   explicit Application(AppOptions options);
   ~Application();
 
   int Run(const Hooks& hooks);
   void RequestQuit() { quitRequested_ = true; }
+
+  // A failure the run cannot go past (a store that cannot be written, a data
+  // file that does not read). Headless, the run ends; in a window the reason
+  // stays on screen with a Quit button until the player quits. Either way Run
+  // returns kFailed and failure() holds the reason, for the program to print.
+  // Callable from anywhere during a run (the first failure counts); outside
+  // one it is only kept.
+  static void Fail(const std::string& message);
+  static const std::string& failure();
 
   Scene& scene() { return scene_; }
   RenderSystem* render() const { return render_; }
@@ -60,6 +71,8 @@ class Application {
   bool OpenGl(bool hidden, std::string& error);
   bool MaybeScreenshot(bool& failed);
   void PumpEvents();
+  void CheckQuitSignal();
+  void ShowFailure();
   void Finish(const Hooks& hooks);
 
   // Declared in teardown order reversed: the scene (and the GL objects of its
@@ -77,6 +90,8 @@ class Application {
   RenderSystem* render_ = nullptr;
   int64_t frames_ = 0;
   bool quitRequested_ = false;
+  bool failed_ = false;         // Fail was called in this run
+  bool failureShown_ = false;
   bool screenshotDone_ = false;
   bool minimized_ = false;
   bool focused_ = true;

@@ -9,8 +9,7 @@
 
 namespace eng {
 
-namespace {
-std::string Readable(const std::type_info& t) {
+std::string ReadableTypeName(const std::type_info& t) {
 #ifdef ENG_HAVE_CXXABI
   int status = 0;
   char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
@@ -22,7 +21,6 @@ std::string Readable(const std::type_info& t) {
 #endif
   return t.name();
 }
-}  // namespace
 
 // Straight to stderr, not through the log: its listeners may belong to the
 // half-torn-down objects that led here.
@@ -33,7 +31,7 @@ void CheckFailed(const std::string& what) {
 }
 
 void DeadRefFailed(const std::type_info& type, bool wasSet) {
-  const std::string ref = "Ref<" + Readable(type) + ">";
+  const std::string ref = "Ref<" + ReadableTypeName(type) + ">";
   CheckFailed(wasSet ? "called through a " + ref + " whose object is gone; ask get() first"
                      : "called through an empty " + ref + "; ask get() first");
 }

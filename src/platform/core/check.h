@@ -14,6 +14,9 @@ namespace eng {
 // crash (if at all) far from the cause.
 [[noreturn]] void CheckFailed(const std::string& what);
 
+// A type's readable name ("eng::Camera"), demangled where the compiler allows.
+std::string ReadableTypeName(const std::type_info& type);
+
 // A call through a handle that reads null; names the handle's type.
 [[noreturn]] void DeadRefFailed(const std::type_info& type, bool wasSet);
 

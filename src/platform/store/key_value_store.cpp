@@ -4,14 +4,16 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <utility>
 #include <vector>
 
 #include "platform/device/app_info.h"
@@ -78,6 +80,7 @@ KeyValueStore::KeyValueStore() = default;
 KeyValueStore::~KeyValueStore() {
   std::string err;
   if (isOpen() && !Close(&err)) Log::Error("key-value store: last flush failed: " + err);
+  StopWriter();
 }
 
 KeyValueStore& KeyValueStore::Main() {
@@ -111,41 +114,53 @@ bool KeyValueStore::Open(const std::string& dataDir, std::string* error) {
   fs::create_directories(dataDir, ec);
   if (!fs::is_directory(dataDir, ec))
     return Fail(error, "data directory " + dataDir + " cannot be created or is not a directory");
+  // Links on the way are the user's business (a home folder that is a link);
+  // SQLite is handed the resolved path, so only the file itself is checked.
+  fs::path real = fs::canonical(dataDir, ec);
+  if (ec) return Fail(error, "data directory " + dataDir + " cannot be resolved: " + ec.message());
+  if (::access(real.c_str(), W_OK) != 0)
+    return Fail(error, "data directory " + dataDir + " cannot be written (" + std::strerror(errno) +
+                           "); nothing can be saved");
 
-  std::string lockPath = (fs::path(dataDir) / kLockFileName).string();
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return Fail(error, "cannot open the lock file in data directory " + dataDir + ": " + std::strerror(errno));
+  const std::string shown = (fs::path(dataDir) / kFileName).string();
+  const std::string file = (real / kFileName).string();
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return Fail(error, shown + " is a symbolic link; left untouched");
+    if (!S_ISREG(st.st_mode)) return Fail(error, shown + " is not a regular file; left untouched");
+  }
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int e = errno;
+    if (e == EACCES || e == EPERM || e == EROFS)
+      return Fail(error, shown + " cannot be written (" + std::strerror(e) + "); nothing can be saved");
+    return Fail(error, "cannot open " + shown + ": " + std::strerror(e));
+  }
+  // The lock is on the database itself: whatever happens to the rest of the
+  // folder, a second process cannot get at the file. (SQLite's own locks are
+  // fcntl locks, which flock locks do not touch.)
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
     ::close(fd);
     if (e == EWOULDBLOCK)
       return Fail(error, "data directory " + dataDir + " is in use by another running copy of the game");
-    return Fail(error, "cannot lock data directory " + dataDir + ": " + std::strerror(e));
+    return Fail(error, "cannot lock " + shown + ": " + std::strerror(e));
   }
-
-  std::string file = (fs::path(dataDir) / kFileName).string();
-  bool existed = false;
-  if (fs::exists(fs::symlink_status(file, ec))) {
-    if (!fs::is_regular_file(file, ec)) {
+  // An empty file holds nothing to lose (a crash right after creating it).
+  bool existed = ::fstat(fd, &st) == 0 && st.st_size > 0;
+  if (existed) {
+    // Check the header ourselves before SQLite sees the file at all.
+    char header[16] = {};
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0) {
       ::close(fd);
-      return Fail(error, file + " is not a regular file; left untouched");
-    }
-    // An empty file holds nothing to lose (a crash right after creating it).
-    existed = fs::file_size(file, ec) > 0;
-    if (existed) {
-      // Check the header ourselves before SQLite sees the file at all.
-      char header[16] = {};
-      std::ifstream in(file, std::ios::binary);
-      in.read(header, sizeof header);
-      if (!in || std::memcmp(header, "SQLite format 3", 16) != 0) {
-        ::close(fd);
-        return Fail(error, file + " is not a SQLite database (damaged or foreign); left untouched");
-      }
+      return Fail(error, shown + " is not a SQLite database (damaged or foreign); left untouched");
     }
   }
 
-  lockFd_ = fd;
+  fileFd_ = fd;
   dataDir_ = dataDir;
+  file_ = file;
   if (!OpenDatabase(file, existed, error) || !LoadAll(error)) {
     CloseDatabase();
     return false;
@@ -153,8 +168,9 @@ bool KeyValueStore::Open(const std::string& dataDir, std::string* error) {
   return true;
 }
 
-bool KeyValueStore::OpenDatabase(const std::string& file, bool existed, std::string* error) {
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+bool KeyValueStore::OpenDatabase(const std::string& realFile, bool existed, std::string* error) {
+  const std::string file = filePath();  // as the caller named it
+  int rc = sqlite3_open_v2(realFile.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   if (rc != SQLITE_OK) return Fail(error, "cannot open " + file + ": " + DbError(db_));
   sqlite3_extended_result_codes(db_, 1);
@@ -208,10 +224,19 @@ bool KeyValueStore::OpenDatabase(const std::string& file, bool existed, std::str
 
   std::string why;
   // WAL keeps the last committed state readable whatever moment a crash hits;
-  // FULL sync makes a finished flush survive a power cut as well.
+  // FULL sync makes a finished flush survive a power cut as well. The log is
+  // folded back into the file by MaybeCheckpoint, not by SQLite's own rule
+  // (every 1000 pages, which leaves a young store living in the log alone),
+  // and cut back to a small size each time it starts over.
+  const std::string limit = "PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit);
   if (!Exec(db_, "PRAGMA journal_mode = WAL", &why) || !Exec(db_, "PRAGMA synchronous = FULL", &why) ||
+      !Exec(db_, limit.c_str(), &why) ||
       !Exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", &why))
     return Fail(error, "cannot set up " + file + ": " + why);
+  if (sqlite3_db_readonly(db_, "main") == 1) return Fail(error, file + " cannot be written; nothing can be saved");
+  sqlite3_wal_hook(db_, &KeyValueStore::OnWalCommit, this);
+  walPages_ = 0;
+  lastCheckpoint_ = {};  // the first flush folds a new store into its file at once
   std::vector<std::vector<std::string>> rows;
   QueryTexts(db_, "PRAGMA application_id", rows, &rc);
   if (rows.empty() || rows[0][0] == "0") {
@@ -277,14 +302,18 @@ void KeyValueStore::CloseDatabase() {
   upsert_ = erase_ = nullptr;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
-  if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
-  lockFd_ = -1;
+  // After SQLite: closing this descriptor first would not drop SQLite's locks
+  // (flock), but the file must stay locked until SQLite is done with it.
+  if (fileFd_ >= 0) ::close(fileFd_);
+  fileFd_ = -1;
   dataDir_.clear();
+  file_.clear();
 }
 
 bool KeyValueStore::Close(std::string* error) {
   if (!isOpen()) return true;
   bool ok = Flush(error);
+  StopWriter();
   CloseDatabase();
   return ok;
 }
@@ -304,7 +333,7 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
   if (it == values_.end()) {
     it = values_.emplace(std::string(key), Value{}).first;
   } else if (it->second.isText && it->second.text == value) {
-    return;  // a kept value is either on disk already or still pending
+    return;  // a kept value is on disk, on its way there, or still pending
   }
   Value& v = it->second;
   v.isText = true;
@@ -336,6 +365,11 @@ void KeyValueStore::SetInt(std::string_view key, int value) {
 
 bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool KeyValueStore::HoldsText(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.isText;
+}
+
 void KeyValueStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
@@ -349,8 +383,179 @@ void KeyValueStore::DeleteAll() {
   clearAll_ = true;
 }
 
+std::vector<std::string> KeyValueStore::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(values_.size());
+  for (const auto& [k, v] : values_) keys.push_back(k);
+  return keys;
+}
+
+std::string KeyValueStore::KeepAside(std::string_view key, std::string_view text) {
+  const std::string base = std::string(key) + kKeptAsideSuffix;
+  for (int n = 1;; ++n) {
+    std::string kept = base + std::to_string(n);
+    auto it = values_.find(kept);
+    if (it == values_.end()) {
+      SetString(kept, text);
+      return kept;
+    }
+    // The same bad text found again (a later run, the backup of it) stays one copy.
+    if (it->second.isText && it->second.text == text) return kept;
+  }
+}
+
+std::vector<std::string> KeyValueStore::KeptAside(std::string_view key) const {
+  const std::string base = std::string(key) + kKeptAsideSuffix;
+  std::vector<std::pair<long, std::string>> found;
+  for (auto it = values_.lower_bound(base); it != values_.end() && it->first.compare(0, base.size(), base) == 0; ++it) {
+    std::string_view n = std::string_view(it->first).substr(base.size());
+    if (n.empty() || n.size() > 9 || n[0] == '0' || n.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    found.emplace_back(std::strtol(std::string(n).c_str(), nullptr, 10), it->first);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> keys;
+  keys.reserve(found.size());
+  for (auto& f : found) keys.push_back(std::move(f.second));
+  return keys;
+}
+
+// ---------------------------------------------------------------- flushing
+
+void KeyValueStore::TakePending(Batch& b) {
+  b.clearAll = clearAll_;
+  b.count = 0;
+  for (const std::string& key : dirty_) {
+    if (b.count == b.changes.size()) b.changes.emplace_back();
+    Change& c = b.changes[b.count++];
+    c.key.assign(key);
+    auto it = values_.find(key);
+    c.erase = it == values_.end();
+    if (!c.erase) {
+      c.value.isText = it->second.isText;
+      c.value.text.assign(it->second.text);
+      c.value.integer = it->second.integer;
+    }
+  }
+  dirty_.clear();
+  clearAll_ = false;
+}
+
+// Runs on whichever thread owns the database at the time; touches nothing but
+// the batch and the connection.
+bool KeyValueStore::Commit(Batch& b) {
+  std::string why;
+  b.error.clear();
+  auto fail = [&](const std::string& what, bool rollback) {
+    if (rollback) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    b.error = "flush to " + filePath() + " failed: " + what;
+    return b.ok = false;
+  };
+  if (!Exec(db_, "BEGIN IMMEDIATE", &why)) return fail(why, false);
+  if (b.clearAll && !Exec(db_, "DELETE FROM prefs", &why)) return fail(why, true);
+  for (size_t i = 0; i < b.count; ++i) {
+    const Change& c = b.changes[i];
+    sqlite3_stmt* st = c.erase ? erase_ : upsert_;
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, c.key.data(), static_cast<int>(c.key.size()), SQLITE_STATIC);
+    if (!c.erase) {
+      if (c.value.isText)
+        sqlite3_bind_text(st, 2, c.value.text.data(), static_cast<int>(c.value.text.size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_int64(st, 2, c.value.integer);
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) return fail(DbError(db_), true);
+  }
+  if (!Exec(db_, "COMMIT", &why)) return fail(why, true);
+  b.ok = true;
+  MaybeCheckpoint();
+  return true;
+}
+
+int KeyValueStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  static_cast<KeyValueStore*>(self)->walPages_ = pages;
+  return SQLITE_OK;
+}
+
+// A passive checkpoint copies what the log holds into the file without
+// waiting for anyone; done now and then it keeps the log small and the file
+// close behind it, so losing the log after a crash costs little.
+void KeyValueStore::MaybeCheckpoint() {
+  auto now = std::chrono::steady_clock::now();
+  if (walPages_ < kCheckpointPages && now - lastCheckpoint_ < std::chrono::duration<double>(kCheckpointSeconds)) return;
+  lastCheckpoint_ = now;
+  int logPages = 0, copied = 0;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) == SQLITE_OK &&
+      copied == logPages)
+    walPages_ = 0;
+}
+
+// Back on the owner's thread: count it, or put its changes back in line.
+void KeyValueStore::Finished(Batch& b) {
+  if (b.ok) {
+    ++flushCount_;
+    lastFlushFailed_ = false;
+    lastFlushError_.clear();
+    return;
+  }
+  lastFlushFailed_ = true;
+  lastFlushError_ = b.error;
+  // Memory holds the newest value of every key, so marking them is enough.
+  if (b.clearAll) clearAll_ = true;
+  for (size_t i = 0; i < b.count; ++i) MarkDirty(b.changes[i].key);
+}
+
+void KeyValueStore::WaitForWriter() {
+  if (!writer_.joinable()) return;
+  bool reap = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [&] { return !busy_; });
+    reap = finished_;
+    finished_ = false;
+  }
+  if (reap) Finished(batch_);
+}
+
+void KeyValueStore::WriterLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return busy_ || stop_; });
+    if (!busy_) return;  // stopping, nothing handed over
+    lock.unlock();
+    Commit(batch_);
+    lock.lock();
+    busy_ = false;
+    finished_ = true;
+    wake_.notify_all();
+  }
+}
+
+void KeyValueStore::StopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  writer_.join();
+  stop_ = false;
+  if (finished_) {
+    finished_ = false;
+    Finished(batch_);
+  }
+}
+
 bool KeyValueStore::Flush(std::string* error) {
-  if (!hasPendingChanges()) return true;
+  WaitForWriter();
+  if (!hasPendingChanges()) {
+    // A failure found by the wait was put back in line above, so nothing
+    // pending means everything is on disk.
+    return true;
+  }
   if (!db_) {
     // Memory only: there is nowhere to write, and nothing is lost by that.
     dirty_.clear();
@@ -358,34 +563,49 @@ bool KeyValueStore::Flush(std::string* error) {
     ++flushCount_;
     return true;
   }
-  std::string why;
-  auto rollback = [&](const std::string& what) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return Fail(error, "flush to " + filePath() + " failed: " + what);
-  };
-  if (!Exec(db_, "BEGIN IMMEDIATE", &why)) return Fail(error, "flush to " + filePath() + " failed: " + why);
-  if (clearAll_ && !Exec(db_, "DELETE FROM prefs", &why)) return rollback(why);
-  for (const std::string& key : dirty_) {
-    auto it = values_.find(key);
-    sqlite3_stmt* st = it == values_.end() ? erase_ : upsert_;
-    sqlite3_reset(st);
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (it != values_.end()) {
-      const Value& v = it->second;
-      if (v.isText)
-        sqlite3_bind_text(st, 2, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
-      else
-        sqlite3_bind_int64(st, 2, v.integer);
-    }
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE) return rollback(DbError(db_));
+  TakePending(batch_);
+  Commit(batch_);
+  Finished(batch_);
+  if (!batch_.ok) return Fail(error, batch_.error);
+  return true;
+}
+
+void KeyValueStore::StartFlush() {
+  if (!db_) {
+    Flush();
+    return;
   }
-  if (!Exec(db_, "COMMIT", &why)) return rollback(why);
-  dirty_.clear();
-  clearAll_ = false;
-  ++flushCount_;
+  if (!writer_.joinable()) writer_ = std::thread(&KeyValueStore::WriterLoop, this);
+  bool reap = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_) return;  // still writing the last one; these go with the next
+    reap = finished_;
+    finished_ = false;
+  }
+  if (reap) Finished(batch_);
+  if (!hasPendingChanges()) return;
+  TakePending(batch_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool KeyValueStore::Checkpoint(std::string* error) {
+  if (!Flush(error)) return false;
+  if (!db_) return true;
+  // TRUNCATE also empties the log file, so the database file alone is the store.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  lastCheckpoint_ = std::chrono::steady_clock::now();
+  if (rc == SQLITE_OK) {
+    walPages_ = 0;
+  } else {
+    // The values are on disk (in the log) all the same; a reader such as the
+    // sqlite3 tool can hold the log open, and the next checkpoint folds it in.
+    Log::Warning("key-value store: checkpoint of " + filePath() + " left for later: " + DbError(db_));
+  }
   return true;
 }
 

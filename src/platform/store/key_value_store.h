@@ -1,24 +1,31 @@
 #pragma once
 // The persistent key-value store: strings and integers under string keys.
 //
-// Values live in memory; every write is readable at once. Flush() writes all
+// Values live in memory; every write is readable at once. A flush writes all
 // changes since the last flush to prefs.sqlite3 in the data directory in one
 // SQLite transaction (WAL journal, full sync), so a crash at any moment leaves
-// the file with the values of the last completed flush. Close() and the
-// destructor flush, so an orderly exit loses nothing.
+// the file with the values of the last completed flush. Flush() does it on
+// the calling thread and returns when it is on disk; StartFlush() hands it to
+// the store's writer thread, so a frame never waits for the disk. Close() and
+// the destructor flush, so an orderly exit loses nothing.
 //
-// One process per data directory: Open() takes an exclusive lock on
-// prefs.lock next to the database and refuses, naming the directory, when
-// another process holds it. A file that is not a SQLite database, or a
-// database that is not ours, is reported and never written to.
+// One process per store: Open() takes an exclusive lock on the database file
+// itself and refuses, naming the directory, when another process holds it. A
+// file that is not a SQLite database, or a database that is not ours, is
+// reported and never written to; so is a file that cannot be written.
 //
 // A store that was never opened (or was closed) keeps working in memory only;
 // tests of code above the store use that.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,7 +35,13 @@ namespace eng {
 class KeyValueStore {
  public:
   static constexpr const char* kFileName = "prefs.sqlite3";
-  static constexpr const char* kLockFileName = "prefs.lock";
+  // Appended to a key, then 1, 2, ...: where KeepAside puts unreadable values.
+  static constexpr const char* kKeptAsideSuffix = "Corrupt.";
+  // The log is folded into the database file after a flush once it holds this
+  // many pages, or when this long has passed since the last time.
+  static constexpr int kCheckpointPages = 64;
+  static constexpr double kCheckpointSeconds = 15.0;
+  static constexpr int64_t kLogSizeLimit = 512 * 1024;  // bytes the log is cut back to
 
   KeyValueStore();
   ~KeyValueStore();
@@ -42,9 +55,11 @@ class KeyValueStore {
   // identity); "" when no home is known.
   static std::string DefaultDataDir();
 
-  // Creates `dataDir` when missing, locks it, opens or creates the database
-  // and reads every value; what memory held before is replaced. False with a
-  // one-line reason (naming the directory or the file) on any problem, and the
+  // Creates `dataDir` when missing, opens (or creates) the database in it,
+  // locks it and reads every value; what memory held before is replaced.
+  // Links on the way to the directory are followed; the database file itself
+  // must not be a link. False with a one-line reason (naming the directory or
+  // the file) on any problem, a file that cannot be written included, and the
   // store stays closed and in memory.
   bool Open(const std::string& dataDir, std::string* error = nullptr);
   // Flushes, then releases the file and the lock. Values stay readable in
@@ -61,15 +76,39 @@ class KeyValueStore {
   int GetInt(std::string_view key, int defaultValue = 0) const;
   void SetInt(std::string_view key, int value);
   bool HasKey(std::string_view key) const;
+  bool HoldsText(std::string_view key) const;  // false for integers and absent keys
   void DeleteKey(std::string_view key);
   void DeleteAll();
+  std::vector<std::string> Keys() const;  // in key order
 
-  // Writes every change since the last flush in one transaction. True when
-  // nothing was pending or all of it is on disk; on failure nothing of this
-  // flush is on disk and the changes stay pending for the next one.
+  // Unreadable values are never overwritten or deleted: KeepAside copies
+  // `text` to `key` + "Corrupt." + the first free n (1, 2, ...) and returns
+  // that key; a text already kept under `key` is not copied again (its key is
+  // returned). KeptAside lists the copies of `key`, newest first.
+  std::string KeepAside(std::string_view key, std::string_view text);
+  std::vector<std::string> KeptAside(std::string_view key) const;
+
+  // Writes every change since the last flush in one transaction, waiting for
+  // a flush the writer thread has under way first. True when nothing was
+  // pending or all of it is on disk; on failure nothing of this flush is on
+  // disk and the changes stay pending for the next one.
   bool Flush(std::string* error = nullptr);
+  // The same transaction, written by the store's thread; returns at once.
+  // While the thread is still busy with the last one, the changes wait for
+  // the next flush. A failure shows in lastFlushFailed() (from the next flush
+  // call on), and its changes go again with the next flush.
+  void StartFlush();
+  // Flushes, then folds the whole log into the database file and empties it,
+  // so the file alone holds every value (going to the background, quitting).
+  // False only when the flush failed: a checkpoint another reader holds up is
+  // left for the next one.
+  bool Checkpoint(std::string* error = nullptr);
+
   bool hasPendingChanges() const { return clearAll_ || !dirty_.empty(); }
-  int64_t flushCount() const { return flushCount_; }
+  int64_t flushCount() const { return flushCount_; }  // completed flushes
+  // The last flush that finished (on either thread) failed; its reason.
+  bool lastFlushFailed() const { return lastFlushFailed_; }
+  const std::string& lastFlushError() const { return lastFlushError_; }
   size_t size() const { return values_.size(); }
 
  private:
@@ -78,22 +117,59 @@ class KeyValueStore {
     std::string text;
     int64_t integer = 0;
   };
+  // One flush's worth of changes, copied out of memory so the writer thread
+  // never reads what the game changes meanwhile. Reused from flush to flush.
+  struct Change {
+    std::string key;
+    bool erase = false;
+    Value value;
+  };
+  struct Batch {
+    bool clearAll = false;
+    std::vector<Change> changes;
+    size_t count = 0;
+    bool ok = false;
+    std::string error;
+  };
 
   bool OpenDatabase(const std::string& file, bool existed, std::string* error);
   bool LoadAll(std::string* error);
   void CloseDatabase();
+  void StopWriter();
   void MarkDirty(std::string_view key);
+  void TakePending(Batch& b);
+  bool Commit(Batch& b);
+  void MaybeCheckpoint();
+  void Finished(Batch& b);
+  void WaitForWriter();
+  void WriterLoop();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
   int64_t flushCount_ = 0;
+  bool lastFlushFailed_ = false;
+  std::string lastFlushError_;
 
   std::string dataDir_;
-  int lockFd_ = -1;
+  std::string file_;  // the database, its folder resolved
+  int fileFd_ = -1;   // holds the lock
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
+  int walPages_ = 0;  // pages in the log after the last commit
+  std::chrono::steady_clock::time_point lastCheckpoint_;
+
+  // The writer thread: started by the first StartFlush, it owns the database
+  // while a batch is handed to it (busy_), and the caller's thread otherwise.
+  Batch batch_;
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool busy_ = false;      // batch_ is with the writer
+  bool finished_ = false;  // the writer is done with batch_; its result waits
+  bool stop_ = false;
 };
 
 }  // namespace eng

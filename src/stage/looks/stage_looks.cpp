@@ -256,9 +256,13 @@ void PenBuilding(GameObject& b, const Vec3& fp, const PenLook& look) {
   // The shelter stands at the back, where the camera sees it over the yard.
   GameObject* hut = Child(b, "Hut", Vec3(0, 0, fp.z * 0.3f));
   House(*hut, fp.x * 0.42f, 1.8f, fp.z * 0.3f, look.hut, look.roof, 0x5b3a22);
-  Part(b, "Trough", MeshShape::Box(Vec3(1.6f, 0.35f, 0.5f)), kWood, Vec3(fp.x * 0.28f, 0.18f, -fp.z * 0.05f));
   Part(b, "Hay", MeshShape::Cylinder(0.35f, 0.6f), kHay, Vec3(-fp.x * 0.3f, 0.3f, -fp.z * 0.05f), Vec3(0, 0, 90));
   Fence(b, fp.x, fp.z, look.fence, 2.2f);
+}
+
+std::vector<std::pair<std::string, PenLook>>& PenLooks() {
+  static std::vector<std::pair<std::string, PenLook>> looks;
+  return looks;
 }
 
 void BarnBuilding(GameObject& b, const Vec3& fp) {
@@ -439,15 +443,25 @@ void Fill() {
     };
   };
   Add("GoldPile", "gold", Vec3(0), [](GameObject& r, const Vec3&) { GoldPile(r); });
+  PenLooks().emplace_back("HenHouse", PenLook{kDirt, 0xf2e2c4, 0xd9534f, kFence, false});
   Add("HenHouse", "pen", Vec3(8, 2, 7), pen({kDirt, 0xf2e2c4, 0xd9534f, kFence, false}));
+  PenLooks().emplace_back("CowBarn", PenLook{0x9ccc65, 0xffffff, 0x3b3b3b, kFence, false});
   Add("CowBarn", "pen", Vec3(9, 2, 8), pen({0x9ccc65, 0xffffff, 0x3b3b3b, kFence, false}));
+  PenLooks().emplace_back("SheepPen", PenLook{0xa5d6a7, 0xeeeeee, 0x6d8fbf, kFence, false});
   Add("SheepPen", "pen", Vec3(8, 2, 7), pen({0xa5d6a7, 0xeeeeee, 0x6d8fbf, kFence, false}));
+  PenLooks().emplace_back("GoatPen", PenLook{0xc5b48a, 0xe8d8b8, 0x8d6e63, kFence, false});
   Add("GoatPen", "pen", Vec3(8, 2, 7), pen({0xc5b48a, 0xe8d8b8, 0x8d6e63, kFence, false}));
+  PenLooks().emplace_back("PigPen", PenLook{0xb08968, 0xf8bbd0, 0xc2185b, kFence, false});
   Add("PigPen", "pen", Vec3(8, 2, 7), pen({0xb08968, 0xf8bbd0, 0xc2185b, kFence, false}));
+  PenLooks().emplace_back("BullRanch", PenLook{0xd7c49e, 0x795548, 0x4e342e, 0x8d6e63, false});
   Add("BullRanch", "pen", Vec3(10, 2, 9), pen({0xd7c49e, 0x795548, 0x4e342e, 0x8d6e63, false}));
+  PenLooks().emplace_back("DuckPond", PenLook{0x9ccc65, 0xfff3b0, 0xf9a825, kFence, true});
   Add("DuckPond", "pen", Vec3(9, 2, 8), pen({0x9ccc65, 0xfff3b0, 0xf9a825, kFence, true}));
+  PenLooks().emplace_back("RabbitHutch", PenLook{0xaed581, 0xffe0b2, 0xef6c00, kFence, false});
   Add("RabbitHutch", "pen", Vec3(7, 2, 6), pen({0xaed581, 0xffe0b2, 0xef6c00, kFence, false}));
+  PenLooks().emplace_back("LlamaPen", PenLook{0xdcc79f, 0xffccbc, 0x8e24aa, kFence, false});
   Add("LlamaPen", "pen", Vec3(9, 2, 8), pen({0xdcc79f, 0xffccbc, 0x8e24aa, kFence, false}));
+  PenLooks().emplace_back("OstrichPen", PenLook{0xe6d3a3, 0xd7ccc8, 0x455a64, kFence, false});
   Add("OstrichPen", "pen", Vec3(9, 2, 8), pen({0xe6d3a3, 0xd7ccc8, 0x455a64, kFence, false}));
   Add("Barn", "barn", Vec3(8, 4, 7), [](GameObject& r, const Vec3& fp) { BarnPrefab(r, fp); });
   Add("UpgradeCenter", "upgrade", Vec3(5, 3, 5), [](GameObject& r, const Vec3& fp) { UpgradePrefab(r, fp); });
@@ -465,6 +479,16 @@ MeshRenderer* Part(GameObject& parent, const char* name, const MeshShape& shape,
   return go->AddComponent<MeshRenderer>(shape, Color::Hex(rgb, alpha));
 }
 
+bool BuildPenYard(GameObject& unlocked, const std::string& name, const Vec3& footprint) {
+  Fill();
+  for (const auto& [n, look] : PenLooks())
+    if (n == name) {
+      PenBuilding(unlocked, footprint, look);
+      return true;
+    }
+  return false;
+}
+
 void RegisterStagePrefabs() {
   Fill();
   for (const Entry& e : Registry()) eng::PrefabRegistry::Register(e.info.path, e.build);
@@ -478,8 +502,13 @@ void House(GameObject& b, float w, float h, float d, unsigned wall, unsigned roo
 void AddStagePrefab(const char* name, const char* kind, const Vec3& footprint, const BuildingPrefab& build) {
   Fill();
   const std::string path = eng::PrefabRegistry::Normalize(std::string("Prefab\\Stage\\") + name);
-  for (const Entry& e : Registry())
+  for (Entry& e : Registry())
     if (e.info.path == path) {
+      // The later builder wins, so a part can take over a building it owns.
+      e.info.kind = kind;
+      e.info.footprint = footprint;
+      const Vec3 fp = footprint;
+      e.build = [build, fp](GameObject& root) { build(root, fp); };
       eng::PrefabRegistry::Register(e.info.path, e.build);
       return;
     }

@@ -38,6 +38,9 @@ using BuildingPrefab = std::function<void(eng::GameObject& root, const eng::Vec3
 void AddStagePrefab(const char* name, const char* kind, const eng::Vec3& footprint, const BuildingPrefab& build);
 // A facility prefab: the lock and its pad in front, `building` drawn as the unlocked look.
 void BuildFacilityLook(eng::GameObject& root, Facility* facility, const eng::Vec3& footprint, const BuildingLook& building);
+// The yard, shelter and fence of the pen registered as "Prefab\Stage\<name>" (kind
+// "pen"), drawn into `unlocked`; false for a name that is no pen.
+bool BuildPenYard(eng::GameObject& unlocked, const std::string& name, const eng::Vec3& footprint);
 // A named empty child at a local position and yaw.
 eng::GameObject* Child(eng::GameObject& parent, const char* name, const eng::Vec3& pos = eng::Vec3(0), float yaw = 0);
 // A house with walls, a gable roof and a door; solid where the farmer walks into it.
