@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -56,6 +57,9 @@ std::string BotGoal::Describe() const {
     case Kind::CollectGold: return "collect " + std::to_string(index);
     case Kind::PayLock: return "pay " + std::to_string(index);
     case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
+    case Kind::CollectDrop: return "pick up gold";
+    case Kind::CarryProducts: return "unload at " + std::to_string(index);
+    case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;
   }
   return "none";
@@ -83,6 +87,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     }
   }
   if (best.valid()) return best;
+  if (BotGoal g = bot::NextFactoryGoal(scene, from, avoid); g.valid()) return g;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
   auto consider = [&](BotGoal g) {
@@ -120,6 +125,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
 }
 
 bool BotPlanner::Done(const BotGoal& goal) {
+  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalDone(goal);
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectGold: {
@@ -140,6 +146,7 @@ bool BotPlanner::Done(const BotGoal& goal) {
 }
 
 bool BotPlanner::Open(const BotGoal& goal) {
+  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalOpen(goal);
   eng::Component* t = goal.target.get();
   if (!Shown(t)) return false;
   switch (goal.kind) {
@@ -283,7 +290,7 @@ void Autoplay::Wait(Player* p) {
     return;
   }
   const int gold = UserDataManager::instance()->Gold();
-  if (goal_.kind != BotGoal::Kind::CollectGold && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
+  if (goal_.NeedsGold() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
 }

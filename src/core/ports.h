@@ -6,6 +6,7 @@
 // real ones at the start of a run and clears them at its end; nothing installed
 // outlives a run.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -18,10 +19,12 @@ class GameObject;
 
 namespace farm {
 
+class FacilityFactory;
 class PlayerBase;
 class PlayerUpgradeCenter;
 class ProductItem;
 class Stage;
+struct TableAssemlyInfo;
 
 // The player's farmer as the buildings see it (the characters answer).
 class PlayerPort {
@@ -58,6 +61,12 @@ class TutorialPort {
   virtual int ProductGetAmount() const { return 5; }
   virtual void SetAnimalProduct(ProductItem* /*product*/) {}
   virtual void BuyAnimal() {}
+  // Goods landed on a counter: the sale step may begin.
+  virtual void SetTutorialSellReady() {}
+  // A payment landed where the gold step points.
+  virtual void SetTutorialGetGoldReady(eng::GameObject* /*drop*/) {}
+  // Where customers throw their payment while the gold step runs, or null.
+  virtual eng::GameObject* CheckGoldGetTutorial() const { return nullptr; }
 };
 
 // The HUD and the screen's covers and notices.
@@ -74,6 +83,13 @@ class HudPort {
   // (the ad service then keeps the cover itself, or only logs the refusal).
   virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
   virtual bool ShowInternetFail() { return false; }
+  // A counter holds enough goods to be listed as ready to sell (or no longer).
+  virtual void AddSaleReady(eng::GameObject* /*counter*/, int /*factoryIndex*/) {}
+  virtual void RemoveSaleReady(eng::GameObject* /*counter*/) {}
+  // A speech bubble over `speaker` (a customer): the language table's `textId`,
+  // `text` when the table has none. Hidden again when the speaker goes.
+  virtual void ShowSpeech(eng::GameObject* /*speaker*/, int /*textId*/, const std::string& /*text*/) {}
+  virtual void HideSpeech(eng::GameObject* /*speaker*/) {}
 };
 
 class PopupPort {
@@ -86,6 +102,10 @@ class PopupPort {
   virtual bool OpenNewProductInfo(const std::vector<int>& /*factoryIndexes*/, std::function<void()> /*close*/) {
     return false;
   }
+  virtual void OpenFacilityFactory(FacilityFactory* /*factory*/, int /*index*/) {}
+  virtual void CloseFacilityFactory() {}
+  // The factory's stock or runs changed while its popup may be open.
+  virtual void UpdateFacilityFactory(int /*index*/) {}
 };
 
 class MissionPort {
@@ -114,6 +134,11 @@ class FactoryPort {
   virtual bool CollectPlayerProduct(Stage* /*stage*/, PlayerBase* /*carrier*/) { return false; }
   // False when no flight was made: the caller flies its own simple coin.
   virtual bool ThrowCoin(const eng::Vec3& /*from*/, const eng::Vec3& /*to*/) { return false; }
+  // The stage's factory: start a recipe, the time left of a running one (-1 when
+  // it is not running), and a sale (false: the factory does not sell that way).
+  virtual void AssembleProduct(Stage* /*stage*/, const TableAssemlyInfo& /*info*/) {}
+  virtual float CheckAssembleProduct(Stage* /*stage*/, int /*assembleIndex*/) const { return -1; }
+  virtual bool SellProduct(Stage* /*stage*/) { return false; }
 };
 
 // The hired workers: the pens ask their stage's worker centres for help.

@@ -20,7 +20,9 @@
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
+#include "factory/factory_port.h"
 #include "factory/factory_prefabs.h"
+#include "factory/gold_drop.h"
 #include "game/game_identity.h"
 #include "game/game_startup.h"
 #include "platform/config/settings.h"
@@ -63,6 +65,7 @@ class RunFlow : public GameFlowPort {
 struct GameRun {
   FarmerPort player;
   ScreenPort screen;
+  FactoryCommercePort factory;
   RunFlow flow;
 };
 std::unique_ptr<GameRun> run;
@@ -76,6 +79,8 @@ void CreateManagers(const std::string& assets) {
   AnimationCurveManager::Create();
   PrefabManager::Create();
   TableDataManager::Create()->SetTablesDir(assets + "/tables");
+  // Before the progress record: money still in flight is credited before the record flushes on pause.
+  GoldThrowManager::Create();
   UserDataManager::Create();
   LocalizeManager::Create();
   UIManager::Create();
@@ -143,6 +148,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.player = &run->player;
   ports.hud = &run->screen;
   ports.flow = &run->flow;
+  ports.factory = &run->factory;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
