@@ -11,8 +11,9 @@ MissionPort noMission;
 RaidPort noRaid;
 FactoryPort noFactory;
 GameFlowPort noFlow;
+SoundPort noSound;
 
-PortSet Defaults() { return {&noPlayer, &noTutorial, &noHud, &noPopup, &noMission, &noRaid, &noFactory, &noFlow}; }
+PortSet Defaults() { return {&noPlayer, &noTutorial, &noHud, &noPopup, &noMission, &noRaid, &noFactory, &noFlow, &noSound}; }
 PortSet installed = Defaults();
 
 template <class P>
@@ -30,6 +31,7 @@ void Install(const PortSet& set) {
   Take(installed.raid, set.raid);
   Take(installed.factory, set.factory);
   Take(installed.flow, set.flow);
+  Take(installed.sound, set.sound);
 }
 
 void Clear() { installed = Defaults(); }
@@ -42,5 +44,6 @@ MissionPort& mission() { return *installed.mission; }
 RaidPort& raid() { return *installed.raid; }
 FactoryPort& factory() { return *installed.factory; }
 GameFlowPort& flow() { return *installed.flow; }
+SoundPort& sound() { return *installed.sound; }
 
 }  // namespace farm::Ports

@@ -5,6 +5,8 @@
 // a part works before its consumer exists. The composition root installs the
 // real ones at the start of a run and clears them at its end; nothing installed
 // outlives a run.
+#include <string>
+
 #include "platform/core/math.h"
 
 namespace eng {
@@ -65,6 +67,23 @@ class HudPort {
   // (the ad service then keeps the cover itself, or only logs the refusal).
   virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
   virtual bool ShowInternetFail() { return false; }
+  virtual void SetGem(int /*gem*/) {}
+  // The name-and-icon label over a facility (`owner`): false when no screen
+  // took it, so the facility keeps its own sign. Hide gives the label back.
+  virtual bool ShowFacilityInfo(eng::GameObject* /*owner*/, const std::string& /*name*/, int /*nameId*/,
+                                const std::string& /*icon*/, const eng::Vec3& /*worldPoint*/) {
+    return false;
+  }
+  virtual void HideFacilityInfo(eng::GameObject* /*owner*/) {}
+};
+
+enum class SoundEffect { Coin, PayTick, Unlock, LevelUp, Bell, Pop, Thud, Click, Ambience, Count };
+
+// The game's sound effects (the screen's sound layer answers).
+class SoundPort {
+ public:
+  virtual ~SoundPort() = default;
+  virtual void Play(SoundEffect /*effect*/) {}
 };
 
 class PopupPort {
@@ -120,6 +139,7 @@ struct PortSet {
   RaidPort* raid = nullptr;
   FactoryPort* factory = nullptr;
   GameFlowPort* flow = nullptr;
+  SoundPort* sound = nullptr;
 };
 
 namespace Ports {
@@ -136,6 +156,7 @@ MissionPort& mission();
 RaidPort& raid();
 FactoryPort& factory();
 GameFlowPort& flow();
+SoundPort& sound();
 }  // namespace Ports
 
 }  // namespace farm

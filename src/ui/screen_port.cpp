@@ -1,8 +1,41 @@
 #include "ui/screen_port.h"
 
+#include "ui/game_sound.h"
+#include "ui/ui_floating.h"
+#include "ui/ui_front.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_play.h"
 
 namespace farm {
+
+namespace {
+UIFront* Front() {
+  UIManager* ui = UIManager::Find();
+  return ui ? ui->GetFrontUI() : nullptr;
+}
+}  // namespace
+
+void ScreenPort::SetGold(int gold) {
+  // Gold paid away ticks; gold coming in chimes.
+  if (lastGold_ >= 0 && gold != lastGold_) Ports::sound().Play(gold < lastGold_ ? SoundEffect::PayTick : SoundEffect::Coin);
+  lastGold_ = gold;
+  if (UIFront* f = Front()) f->SetGoldAmount(gold);
+}
+
+void ScreenPort::SetGem(int gem) {
+  if (UIFront* f = Front()) f->SetGemAmount(gem);
+}
+
+void ScreenPort::GoldNotEnough() {
+  if (UIFront* f = Front()) f->ShowGoldNotEnough();
+}
+
+bool ScreenPort::SetExp(float prevExp, int prevLv) {
+  UIFront* f = Front();
+  if (!f) return false;
+  f->SetExp(prevExp, prevLv);
+  return true;
+}
 
 bool ScreenPort::ShowLoadingAdsReward(bool show) {
   UIManager* ui = UIManager::Find();
@@ -13,9 +46,24 @@ bool ScreenPort::ShowLoadingAdsReward(bool show) {
 
 bool ScreenPort::ShowInternetFail() {
   UIManager* ui = UIManager::Find();
-  if (!ui) return false;
-  ui->ShowNotice("No internet connection. Please try again later.", 3);
+  if (!ui || !ui->GetNotify()) return false;
+  ui->GetNotify()->ShowInternetFail();
   return true;
+}
+
+bool ScreenPort::ShowFacilityInfo(eng::GameObject* owner, const std::string& name, int nameId, const std::string& icon,
+                                  const eng::Vec3& worldPoint) {
+  UIManager* ui = UIManager::Find();
+  return ui && ui->GetPlayUI() && ui->GetPlayUI()->ShowFacilityInfo(owner, name, nameId, icon, worldPoint);
+}
+
+void ScreenPort::HideFacilityInfo(eng::GameObject* owner) {
+  UIManager* ui = UIManager::Find();
+  if (ui && ui->GetPlayUI()) ui->GetPlayUI()->HideFacilityInfo(owner);
+}
+
+void ScreenSoundPort::Play(SoundEffect effect) {
+  if (GameSound* s = GameSound::Find()) s->Play(effect);
 }
 
 }  // namespace farm

@@ -146,7 +146,7 @@ int Application::RunHeadless(const Hooks& hooks) {
   const int64_t total = std::max<int64_t>(1, static_cast<int64_t>(std::llround(seconds * 60.0)));
   const auto start = Clock::now();
   bool failed = false;
-  for (int64_t i = 0; i < total && !quitRequested_ && !scene_.quitting(); ++i) {
+  for (int64_t i = 0; i < total && !quitRequested_ && !scene_.quitting() && !AppInfo::QuitRequested(); ++i) {
     // Fast runs advance the "real" clock with the simulation so that anything
     // timed by it behaves as it would at full speed.
     double now = options_.realtime ? Seconds(start, Clock::now()) : static_cast<double>(i + 1) * kFrameDt;
@@ -199,7 +199,7 @@ int Application::RunWindow(const Hooks& hooks) {
   const auto start = last;
   auto deadline = last;
   bool failed = false;
-  while (!quitRequested_ && !scene_.quitting()) {
+  while (!quitRequested_ && !scene_.quitting() && !AppInfo::QuitRequested()) {
     PumpEvents();
     if (quitRequested_) break;
     if (minimized_) {
