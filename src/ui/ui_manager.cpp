@@ -115,7 +115,25 @@ void UIManager::LoadComplete() {
   loadingCover_ = false;
   if (cover_) cover_->SetActive(false);
   if (UIFront* f = front_.get()) f->InitUI();
-  if (UIPopupManager* p = popups_.get()) p->InitUI();
+  if (UIPopupManager* p = popups_.get()) {
+    p->InitUI();
+    if (!popupOnLoad_.empty()) p->OpenByName(popupOnLoad_);
+  }
+}
+
+bool OpenPopupOnLoad(const std::string& name, std::string* error) {
+  UIManager* ui = UIManager::Find();
+  UIPopupManager* p = ui ? ui->GetPopupManager() : nullptr;
+  if (p && p->FindPopup(name)) {
+    ui->SetPopupOnLoad(name);
+    return true;
+  }
+  if (error) {
+    *error = "--popup: no popup named '" + name + "'; the popups are:";
+    if (p)
+      for (const std::string& n : p->PopupNames()) *error += " " + n;
+  }
+  return false;
 }
 
 void UIManager::SetLoadingProgress(float progress) { progress_ = progress < 0 ? 0 : (progress > 1 ? 1 : progress); }

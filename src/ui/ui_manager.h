@@ -53,10 +53,14 @@ class UIManager : public SceneSingleton<UIManager> {
   bool noticeShown() const;
   bool exitDialogShown() const;
 
+  // Opens popup `name` once loading completes (the screenshot aid).
+  void SetPopupOnLoad(const std::string& name) { popupOnLoad_ = name; }
+
   void Awake() override;
   void Update() override;
 
  private:
+  std::string popupOnLoad_;
   void Build();
   void OpenExitDialog();
 
@@ -78,5 +82,9 @@ class UIManager : public SceneSingleton<UIManager> {
   eng::Ref<UIGoldGemThrow> throw_;
   eng::Ref<UITutorial> tutorial_;
 };
+
+// Checks `name` against the popups and has it open after loading; false with
+// the list of names in `error` for an unknown one.
+bool OpenPopupOnLoad(const std::string& name, std::string* error);
 
 }  // namespace farm

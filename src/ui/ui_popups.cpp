@@ -203,15 +203,11 @@ UIPopupSetting* BuildSettingPopup(eng::RectTransform* layer) {
   eng::Text* ab = ui::Label(panel, "AB", Vec2(0.5f, 0), Vec2(180, 60), Vec2(80, 50), 32);
   ab->color = Color::Hex(0x8a7a6a);
   p->abType = ab;
+  // Shown only once the developer sequence was entered.
+  version->text = "v" + eng::AppInfo::Version();
+  version->gameObject()->SetActive(false);
+  ab->gameObject()->SetActive(false);
   return p;
-}
-
-void UIPopupSetting::Awake() {
-  if (eng::Text* v = versionInfo.get()) {
-    v->text = "v" + eng::AppInfo::Version();
-    v->gameObject()->SetActive(false);
-  }
-  if (eng::Text* a = abType.get()) a->gameObject()->SetActive(false);
 }
 
 void UIPopupSetting::ShowSound(bool off) {

@@ -41,7 +41,6 @@ class UIPopupSetting : public UIPopup {
   int debugTaps = 5;
   double debugTimeLimit = 5;
 
-  void Awake() override;
   void OpenPopup() override;
   void OnSoundEnable();
   void OnSoundDisable();

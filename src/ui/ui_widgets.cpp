@@ -55,7 +55,9 @@ void Localize(eng::Text* text, int id, const std::string& fallback) {
   text->text = fallback;
   UILocalize* loc = text->gameObject()->GetComponent<UILocalize>();
   if (!loc) loc = text->gameObject()->AddComponent<UILocalize>();
-  loc->SetText(id);
+  loc->WordCode = id;
+  // A hidden label takes its language (text and font) when first shown.
+  if (text->gameObject()->activeInHierarchy()) loc->SetText(id);
 }
 
 std::string Tr(int id, const std::string& fallback) {

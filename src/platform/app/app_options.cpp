@@ -105,6 +105,13 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         return false;
       }
       o.dataDir = value;
+    } else if (a == "--popup") {
+      if (!need("a popup name")) return false;
+      if (value.empty()) {
+        error = "--popup wants a popup name";
+        return false;
+      }
+      o.popup = value;
     } else if (a == "--lang") {
       if (!need("ko or en")) return false;
       if (value != "ko" && value != "en") {
@@ -164,6 +171,7 @@ std::string AppUsage(const std::string& program) {
          "  --seed N             seed the random source\n"
          "  --data-dir DIR       where progress is stored\n"
          "  --lang ko|en         language instead of the system's\n"
+         "  --popup NAME         open that popup once loading completes\n"
          "  --screenshot FILE    save a PNG of the frame at --at seconds, then quit\n"
          "                       (with --headless it renders off-screen)\n"
          "  --at SECONDS         time of the screenshot (default 0: the first frame)\n"

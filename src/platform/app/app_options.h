@@ -14,6 +14,7 @@ struct AppOptions {
   uint64_t seed = 0;
   std::string dataDir;
   std::string lang;             // "ko", "en" or empty (system)
+  std::string popup;            // opened once loading completes (the program checks the name)
   std::string screenshotPath;
   double screenshotAt = 0;      // seconds of simulated time
   bool autoplay = false;
