@@ -37,7 +37,6 @@ eng::Text* Label(eng::RectTransform* parent, const char* name, eng::Vec2 anchor,
   t->fontSize = fontSize;
   t->alignment = align;
   t->color = color;
-  if (auto* lm = LocalizeManager::Find(); lm && !lm->GetTextFont().empty()) t->font = lm->GetTextFont();
   return t;
 }
 
