@@ -9,10 +9,12 @@
 #include "core/game_message_process.h"
 #include "core/game_settings.h"
 #include "data/localize_manager.h"
+#include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -209,6 +211,46 @@ TEST(ScreenHud, AFlatLevelRowFillsTheGaugeInsteadOfDividingByZero) {
   float r = UIFront::ExpRatio(100000, 5);
   EXPECT_TRUE(std::isfinite(r));
   EXPECT_EQ(r, 1.0f);
+}
+
+TEST(ScreenHud, ExperienceCrossingTwoLevelsRollsThroughBothWithinASecond) {
+  Screen s;
+  UserDataManager* udm = UserDataManager::instance();
+  UIFront* front = s.ui()->GetFrontUI();
+  ASSERT_EQ(udm->Lv(), 1);
+  auto* tables = TableDataManager::instance();
+  const float exp = tables->GetExp(3) + 0.5f * (tables->GetExp(4) - tables->GetExp(3));
+  const int levelUps = GameSound::instance()->playedCount(SoundEffect::LevelUp);
+  udm->SetExp(exp);
+  udm->SetLv(3);
+  front->SetExp(0, 1);
+  EXPECT_EQ(GameSound::instance()->playedCount(SoundEffect::LevelUp), levelUps + 1);
+  std::vector<int> shown;
+  for (int i = 0; i < 66; ++i) {
+    s.world.Step();
+    if (shown.empty() || shown.back() != front->shownLevel()) shown.push_back(front->shownLevel());
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(front->expAnimating());
+  EXPECT_FLOAT_EQ(front->expGauge->fillAmount, 0.5f);
+  EXPECT_EQ(front->text_Lv->text, "Lv.3");
+}
+
+TEST(ScreenHud, TheFreeGoldBubbleComesAfterTheIntervalAndGoesAfterItsTime) {
+  Screen s;
+  UIFront* front = s.ui()->GetFrontUI();
+  ASSERT_TRUE(front->freeGoldRunning());
+  s.world.Run(88);
+  EXPECT_FALSE(front->freeGoldShowing());
+  s.world.Run(3);
+  ASSERT_TRUE(front->freeGoldShowing());
+  const int amount = front->freeGold->goldAmount;
+  EXPECT_GE(amount, 50);  // the stage row's minimum and maximum, both included
+  EXPECT_LE(amount, 100);
+  EXPECT_TRUE(front->freeGold->gameObject()->activeSelf());
+  s.world.Run(10.1);
+  EXPECT_FALSE(front->freeGoldShowing());
+  EXPECT_FALSE(front->freeGold->gameObject()->activeSelf());
 }
 
 TEST(ScreenSettings, SoundAndVibrationSurviveARestart) {

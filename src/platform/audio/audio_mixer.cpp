@@ -138,6 +138,8 @@ bool AudioMixer::OpenDevice(bool dummy) {
     SDL_PauseAudioDevice(device_, 0);
     return true;
   };
+  // Without a window (headless runs, tests) no sound card is tried.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) dummy = true;
   if (!dummy && tryOpen(nullptr)) return true;
   if (tryOpen("dummy")) return true;
   Log::Warning(std::string("No audio device: ") + SDL_GetError());

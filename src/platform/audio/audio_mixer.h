@@ -43,7 +43,7 @@ class AudioMixer {
   // advances; writes zeros when muted.
   void Mix(float* out, int frames);
 
-  // The SDL device. `dummy`: no sound card is used (headless runs). Falls back
+  // The SDL device. `dummy` (or no window): no sound card is used. Falls back
   // to the dummy driver when no real device opens. False (logged) otherwise.
   bool OpenDevice(bool dummy);
   void CloseDevice();
