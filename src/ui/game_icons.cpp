@@ -220,9 +220,9 @@ void RegisterScreenIcons() {
   const Color W(1, 1, 1, 1);
   {
     std::vector<SpriteShapeOp> o;
-    for (int i = 0; i < 8; ++i) o.push_back(Box(Vec2(0.5f), Vec2(0.16f, 0.84f), 0.03f, W, 0, 22.5f * i));
-    o.push_back(Circle(Vec2(0.5f), 0.3f, W));
-    o.push_back(Circle(Vec2(0.5f), 0.13f, Color::Hex(0x555555)));
+    for (int i = 0; i < 4; ++i) o.push_back(Box(Vec2(0.5f), Vec2(0.2f, 0.9f), 0.04f, W, 0, 45.0f * i));
+    o.push_back(Circle(Vec2(0.5f), 0.33f, W));
+    o.push_back(Circle(Vec2(0.5f), 0.14f, Color::Hex(0x4a4a4a)));
     Add("gear", o);
   }
   {

@@ -103,10 +103,9 @@ void UIFront::Build(eng::RectTransform* root) {
   fill->fillAmount = 0;
   fill->raycastTarget = false;
   expGauge = fill;
-  ui::Img(lv, "Star", Vec2(0, 0.5f), Vec2(30, 0), Vec2(150, 150), "star", Color::Hex(0xffc83d))->raycastTarget = false;
-  eng::Text* lvText = ui::Label(lv, "Lv", Vec2(0, 0.5f), Vec2(30, -2), Vec2(150, 80), 40);
+  ui::Img(lv, "Star", Vec2(0, 0.5f), Vec2(30, 0), Vec2(170, 170), "star", Color::Hex(0xe8890c))->raycastTarget = false;
+  eng::Text* lvText = ui::Label(lv, "Lv", Vec2(0, 0.5f), Vec2(30, -4), Vec2(150, 80), 40);
   lvText->bold = true;
-  lvText->color = Color::Hex(0x5a3a00);
   lvText->text = "Lv.1";
   text_Lv = lvText;
 
