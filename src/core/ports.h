@@ -5,6 +5,7 @@
 // a part works before its consumer exists. The composition root installs the
 // real ones at the start of a run and clears them at its end; nothing installed
 // outlives a run.
+#include <functional>
 #include <string>
 
 #include "platform/core/math.h"
@@ -75,6 +76,25 @@ class HudPort {
     return false;
   }
   virtual void HideFacilityInfo(eng::GameObject* /*owner*/) {}
+
+  // Indicators over a world object, kept by the screen per owner and given
+  // back when the owner asks (or is destroyed).
+  enum class Badge { None, Hungry, Stun };
+  // The state badge over an animal or worker; None gives it back.
+  virtual void ShowStateBadge(eng::GameObject* /*owner*/, Badge /*badge*/) {}
+  // The recovery gauge of a stunned character, 0..1; a negative value gives it back.
+  virtual void ShowRecoverGauge(eng::GameObject* /*owner*/, float /*value*/) {}
+  // The badge over a raider not yet struck.
+  virtual void ShowRaiderBadge(eng::GameObject* /*raider*/, bool /*show*/) {}
+  // The off-screen pointer to a raider, from its raid to its end.
+  virtual void AddWildAnimal(eng::GameObject* /*raider*/) {}
+  virtual void RemoveWildAnimal(eng::GameObject* /*raider*/) {}
+  // A speech bubble over a speaker: a text id, or an emoji key when `emoji` is
+  // not empty. `finish` runs once when it hides; false when no screen took it.
+  virtual bool ShowSpeech(eng::GameObject* /*speaker*/, int /*textId*/, const std::string& /*emoji*/,
+                          std::function<void()> /*finish*/) {
+    return false;
+  }
 };
 
 enum class SoundEffect { Coin, PayTick, Unlock, LevelUp, Bell, Pop, Thud, Click, Ambience, Count };
@@ -91,6 +111,8 @@ class PopupPort {
   virtual ~PopupPort() = default;
   virtual void OpenPlayerUpgrade(PlayerUpgradeCenter* /*center*/, int /*index*/) {}
   virtual void ClosePlayerUpgrade() {}
+  // A raid closes the open popups.
+  virtual void ClosePopupWildAnimal() {}
 };
 
 class MissionPort {

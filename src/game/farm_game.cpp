@@ -64,6 +64,7 @@ class RunFlow : public GameFlowPort {
 struct GameRun {
   FarmerPort player;
   ScreenPort screen;
+  ScreenPopupPort popups;
   ScreenSoundPort sound;
   RunFlow flow;
 };
@@ -149,6 +150,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.hud = &run->screen;
   ports.flow = &run->flow;
   ports.sound = &run->sound;
+  ports.popup = &run->popups;
   Ports::Install(ports);
   RegisterGamePrefabs();
 

@@ -5,6 +5,7 @@
 #include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_play.h"
+#include "ui/ui_popup_manager.h"
 
 namespace farm {
 
@@ -60,6 +61,44 @@ bool ScreenPort::ShowFacilityInfo(eng::GameObject* owner, const std::string& nam
 void ScreenPort::HideFacilityInfo(eng::GameObject* owner) {
   UIManager* ui = UIManager::Find();
   if (ui && ui->GetPlayUI()) ui->GetPlayUI()->HideFacilityInfo(owner);
+}
+
+namespace {
+UIPlay* Play() {
+  UIManager* ui = UIManager::Find();
+  return ui ? ui->GetPlayUI() : nullptr;
+}
+}  // namespace
+
+void ScreenPort::ShowStateBadge(eng::GameObject* owner, Badge badge) {
+  if (UIPlay* p = Play()) p->ShowStateBadge(owner, badge == Badge::None ? 0 : (badge == Badge::Hungry ? 1 : 2));
+}
+
+void ScreenPort::ShowRecoverGauge(eng::GameObject* owner, float value) {
+  if (UIPlay* p = Play()) p->ShowRecoverGauge(owner, value);
+}
+
+void ScreenPort::ShowRaiderBadge(eng::GameObject* raider, bool show) {
+  if (UIPlay* p = Play()) p->ShowRaiderBadge(raider, show);
+}
+
+void ScreenPort::AddWildAnimal(eng::GameObject* raider) {
+  if (UIPlay* p = Play()) p->AddWildAnimal(raider);
+}
+
+void ScreenPort::RemoveWildAnimal(eng::GameObject* raider) {
+  if (UIPlay* p = Play()) p->RemoveWildAnimal(raider);
+}
+
+bool ScreenPort::ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji,
+                            std::function<void()> finish) {
+  UIPlay* p = Play();
+  return p && p->ShowSpeech(speaker, textId, emoji, std::move(finish));
+}
+
+void ScreenPopupPort::ClosePopupWildAnimal() {
+  if (UIManager* ui = UIManager::Find())
+    if (UIPopupManager* pm = ui->GetPopupManager()) pm->ClosePopupWildAnimal();
 }
 
 void ScreenSoundPort::Play(SoundEffect effect) {

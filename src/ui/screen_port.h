@@ -16,9 +16,21 @@ class ScreenPort : public HudPort {
   bool ShowFacilityInfo(eng::GameObject* owner, const std::string& name, int nameId, const std::string& icon,
                         const eng::Vec3& worldPoint) override;
   void HideFacilityInfo(eng::GameObject* owner) override;
+  void ShowStateBadge(eng::GameObject* owner, Badge badge) override;
+  void ShowRecoverGauge(eng::GameObject* owner, float value) override;
+  void ShowRaiderBadge(eng::GameObject* raider, bool show) override;
+  void AddWildAnimal(eng::GameObject* raider) override;
+  void RemoveWildAnimal(eng::GameObject* raider) override;
+  bool ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji,
+                  std::function<void()> finish) override;
 
  private:
   int lastGold_ = -1;
+};
+
+class ScreenPopupPort : public PopupPort {
+ public:
+  void ClosePopupWildAnimal() override;
 };
 
 class ScreenSoundPort : public SoundPort {

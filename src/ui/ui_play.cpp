@@ -425,6 +425,87 @@ void UIPlay::HideFacilityInfo(eng::GameObject* owner) {
   }
 }
 
+namespace {
+template <class T>
+T* FindOwned(std::vector<UIPlay::Owned<T>>& list, eng::GameObject* owner) {
+  for (auto& o : list)
+    if (o.owner.get() == owner) return o.item.get();
+  return nullptr;
+}
+
+// Gives back the items of owners that asked (`owner`) or are gone (null owner).
+template <class T>
+void ReleaseOwned(std::vector<UIPlay::Owned<T>>& list, IndicatorPool<T>& pool, eng::GameObject* owner) {
+  for (size_t i = list.size(); i-- > 0;) {
+    eng::GameObject* o = list[i].owner.get();
+    if (owner ? o != owner : o != nullptr) continue;
+    if (T* item = list[i].item.get()) pool.GiveBack(item);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+}  // namespace
+
+void UIPlay::ShowStateBadge(eng::GameObject* owner, int badge) {
+  if (!owner) return;
+  if (badge == 0) {
+    ReleaseOwned(badges_, animalStatePool, owner);
+    return;
+  }
+  UIAnimalState* s = FindOwned(badges_, owner);
+  if (!s) {
+    s = animalStatePool.Take();
+    if (!s) return;
+    badges_.push_back({owner, s});
+    s->Follow(owner, Vec3(0, 2.4f, 0));
+  }
+  if (badge == 1) s->SetHungry();
+  else s->SetStun();
+  s->gameObject()->SetActive(true);
+}
+
+void UIPlay::ShowRecoverGauge(eng::GameObject* owner, float value) {
+  if (!owner) return;
+  if (value < 0) {
+    ReleaseOwned(gauges_, stunRecoverPool, owner);
+    return;
+  }
+  UIStunRecover* g = FindOwned(gauges_, owner);
+  if (!g) {
+    g = stunRecoverPool.Take();
+    if (!g) return;
+    gauges_.push_back({owner, g});
+    g->Follow(owner, Vec3(0, 2.0f, 0));
+  }
+  g->SetGauge(value);
+  g->gameObject()->SetActive(true);
+}
+
+void UIPlay::ShowRaiderBadge(eng::GameObject* raider, bool show) {
+  if (!raider) return;
+  if (!show) {
+    ReleaseOwned(raiderBadges_, bearAttackPool, raider);
+    return;
+  }
+  if (FindOwned(raiderBadges_, raider)) return;
+  UIBearAttack* b = bearAttackPool.Take();
+  if (!b) return;
+  raiderBadges_.push_back({raider, b});
+  b->Follow(raider, Vec3(0, 2.8f, 0));
+  b->gameObject()->SetActive(true);
+}
+
+UINPCDialog* UIPlay::ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji, Action finish) {
+  UINPCDialog* d = npcDialogPool.Take();
+  if (!d) return nullptr;
+  if (emoji.empty())
+    d->SetMessage(textId, speaker, std::move(finish));
+  else
+    d->SetEmoji(emoji, speaker, std::move(finish));
+  return d;
+}
+
+size_t UIPlay::ownedIndicatorCount() const { return badges_.size() + gauges_.size() + raiderBadges_.size(); }
+
 void UIPlay::ShowTutorialUI(bool show) {
   ui::Show(moveTutorialUI.get(), show);
   tutorialHideAt_ = show ? static_cast<float>(eng::Time::time) + 2.0f : -1;
@@ -464,6 +545,15 @@ void UIPlay::Update() {
   UpdateJoystick();
   UpdateBuildEnableNotice();
   if (tutorialHideAt_ >= 0 && eng::Time::time >= tutorialHideAt_) ShowTutorialUI(false);
+  // Indicators of owners that are gone go back to their pools.
+  ReleaseOwned(badges_, animalStatePool, nullptr);
+  ReleaseOwned(gauges_, stunRecoverPool, nullptr);
+  ReleaseOwned(raiderBadges_, bearAttackPool, nullptr);
+  for (size_t i = wildAlertPool.useList.size(); i-- > 0;)
+    if (UIWildAnimalAlert* a = wildAlertPool.useList[i].get(); a && !a->target) {
+      ui::Show(a->ui.get(), false);
+      wildAlertPool.GiveBack(a);
+    }
   // Labels of facilities that are gone go back to the pool.
   for (size_t i = facilityLabels_.size(); i-- > 0;)
     if (!facilityLabels_[i].owner) {

@@ -164,10 +164,26 @@ class UIPlay : public eng::Component {
                         const eng::Vec3& worldPoint);
   void HideFacilityInfo(eng::GameObject* owner);
 
+  // The per-owner indicators of the HUD port.
+  void ShowStateBadge(eng::GameObject* owner, int badge);  // 0 gives it back, 1 hungry, 2 stun
+  void ShowRecoverGauge(eng::GameObject* owner, float value);
+  void ShowRaiderBadge(eng::GameObject* raider, bool show);
+  UINPCDialog* ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji, Action finish);
+  size_t ownedIndicatorCount() const;
+
   void ShowTutorialUI(bool show);
   void Update() override;
 
+  template <class T>
+  struct Owned {
+    eng::Ref<eng::GameObject> owner;
+    eng::Ref<T> item;
+  };
+
  private:
+  std::vector<Owned<UIAnimalState>> badges_;
+  std::vector<Owned<UIStunRecover>> gauges_;
+  std::vector<Owned<UIBearAttack>> raiderBadges_;
   void UpdateJoystick();
   void UpdateBuildEnableNotice();
   struct FacilityLabel {

@@ -8,6 +8,7 @@
 #include "core/common_func.h"
 #include "core/game_message_process.h"
 #include "core/game_settings.h"
+#include "core/ports.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
@@ -152,6 +153,36 @@ TEST(ScreenPools, ABubbleWhoseSpeakerIsGoneGoesBack) {
   s.world.Step(2);
   EXPECT_FALSE(d->gameObject()->activeSelf());
   EXPECT_EQ(play->npcDialogPool.useList.size(), 0u);
+}
+
+TEST(ScreenPools, OwnersIndicatorsComeBackWhenAskedOrWhenTheOwnerIsGone) {
+  Screen s;
+  UIPlay* play = s.ui()->GetPlayUI();
+  eng::GameObject* hen = s.world.scene().Create("Hen");
+  eng::GameObject* worker = s.world.scene().Create("Worker");
+  eng::GameObject* bear = s.world.scene().Create("Bear");
+  HudPort& hud = Ports::hud();
+  hud.ShowStateBadge(hen, HudPort::Badge::Hungry);
+  hud.ShowStateBadge(hen, HudPort::Badge::Stun);  // the same badge, turned
+  hud.ShowStateBadge(worker, HudPort::Badge::Stun);
+  hud.ShowRecoverGauge(worker, 0.25f);
+  hud.ShowRaiderBadge(bear, true);
+  hud.AddWildAnimal(bear);
+  EXPECT_EQ(play->animalStatePool.useList.size(), 2u);
+  UIAnimalState* badge = play->animalStatePool.useList.front().get();
+  EXPECT_FALSE(badge->hungry->activeSelf());
+  EXPECT_TRUE(badge->stun->activeSelf());
+  hud.ShowStateBadge(hen, HudPort::Badge::None);
+  hud.ShowRecoverGauge(worker, -1);
+  EXPECT_EQ(play->animalStatePool.useList.size(), 1u);
+  EXPECT_EQ(play->stunRecoverPool.useList.size(), 0u);
+  eng::DestroyImmediate(worker);
+  eng::DestroyImmediate(bear);
+  s.world.Step(2);
+  EXPECT_EQ(play->ownedIndicatorCount(), 0u);
+  EXPECT_EQ(play->animalStatePool.useList.size(), 0u);
+  EXPECT_EQ(play->bearAttackPool.useList.size(), 0u);
+  EXPECT_FALSE(play->wildAlertInUse());
 }
 
 TEST(ScreenFloating, RollingNumberLandsOnTheExactValue) {
