@@ -13,6 +13,8 @@
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/device/app_info.h"
+#include "platform/input/input.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/image.h"
@@ -70,6 +72,22 @@ TEST(ScreenPopups, OnlyOnePopupAndTheBackKeyClosesTheTopOneOnly) {
   EXPECT_FALSE(pm->Pop_FreeGold->gameObject()->activeSelf());
   // Nothing open: the back key is left to the exit dialog.
   EXPECT_FALSE(s.ui()->GoToBack());
+}
+
+TEST(ScreenPopups, TheBackKeyClosesAPopupFirstAndOnlyThenAsksToExit) {
+  Screen s;
+  s.popups()->Open_Setting();
+  eng::Input::PressBack();
+  s.world.Step(2);
+  EXPECT_EQ(s.popups()->openCount(), 0u);
+  EXPECT_FALSE(s.ui()->exitDialogShown());
+  eng::Input::PressBack();
+  s.world.Step(2);
+  ASSERT_TRUE(s.ui()->exitDialogShown());
+  eng::Input::PressBack();  // the back key again is "No"
+  s.world.Step(2);
+  EXPECT_FALSE(s.ui()->exitDialogShown());
+  EXPECT_FALSE(eng::AppInfo::QuitRequested());
 }
 
 TEST(ScreenPopups, TheLockIsReleasedOnEveryClosePath) {
