@@ -9,7 +9,7 @@ mkdir -p "$out"
 popups=$("$farm" --headless --popup '?' 2>&1 | sed -n 's/.*the popups are://p')
 for lang in en ko; do
   data=$(mktemp -d)
-  "$farm" --screenshot "$out/play_$lang.png" --at 8 --lang "$lang" --data-dir "$data" >/dev/null 2>&1
+  "$farm" --screenshot "$out/play_$lang.png" --at 5.5 --autoplay --lang "$lang" --data-dir "$data" >/dev/null 2>&1
   for p in $popups; do
     "$farm" --screenshot "$out/popup_${p}_$lang.png" --at 8 --lang "$lang" --popup "$p" --data-dir "$data" >/dev/null 2>&1
   done
