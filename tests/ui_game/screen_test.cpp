@@ -15,6 +15,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/device/app_info.h"
 #include "platform/input/input.h"
+#include "platform/ui/dev_overlay.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/image.h"
@@ -369,6 +370,8 @@ TEST(ScreenDeveloper, PanelRefusedWhenTheBuildSwitchesItOff) {
   set->OnDebugTouch3();
   EXPECT_TRUE(debug->panelShown());
   EXPECT_TRUE(set->developerShown());
+  ASSERT_TRUE(eng::DevOverlay::Get().HasWindow(UIDebug::kWindowName));
+  eng::DevOverlay::Get().RunHeadless(540, 960);  // the panel and the event client's window draw
   const int gold = UserDataManager::instance()->Gold();
   debug->OnAddGold();
   EXPECT_EQ(UserDataManager::instance()->Gold(), gold + 1000);
