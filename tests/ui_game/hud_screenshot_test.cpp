@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
 
 #include "characters/player_look.h"
@@ -32,9 +35,27 @@
 #include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 
+// The GL driver and SDL's D-Bus use keep memory until exit and unload before
+// the leak checker looks; pinning the driver keeps their names on the stacks
+// so only what they hold is skipped.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libLLVM\nleak:_dri.so\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libglapi\nleak:libgallium\nleak:libdbus\n";
+}
+
 namespace {
 
 constexpr int kW = 540, kH = 960;
+
+void PinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* n = info->dlpi_name;
+        if (n && (std::strstr(n, "_dri.so") || std::strstr(n, "mesa") || std::strstr(n, "LLVM") || std::strstr(n, "glapi")))
+          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 // White pixels (the labels are white on dark pills and on the star) inside a label's box.
 int InkIn(const std::vector<uint8_t>& px, int w, int h, const eng::UIRect& r) {
@@ -60,6 +81,7 @@ TEST(HudScreenshot, LevelGoldAndGemsDrawWhereTheLayoutPutThem) {
     std::string err;
     auto window = eng::GlWindow::Create(o, &err);
     if (!window) GTEST_SKIP() << "no GL context: " << err;
+    PinGlDriver();
     auto backend = eng::GlBackend::Create(false, &err);
     ASSERT_TRUE(backend) << err;
     eng::Screen::width = kW;
