@@ -69,6 +69,19 @@ class HudPort {
   virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
   virtual bool ShowInternetFail() { return false; }
   virtual void SetGem(int /*gem*/) {}
+  virtual void GemNotEnough() {}
+  // The HUD pieces that come with the missions and costumes. `first` plays the
+  // button's appearance and runs `finish` after it.
+  virtual void ShowGem() {}
+  virtual void ShowMissionButton(bool /*first*/, std::function<void()> finish) {
+    if (finish) finish();
+  }
+  virtual void ShowCostumeButton(bool /*first*/, std::function<void()> finish) {
+    if (finish) finish();
+  }
+  virtual void ShowMissionNotices(bool /*rewardReady*/, bool /*refreshReady*/) {}
+  // The idle free-gold offer starts over (after the tutorial, after a reward).
+  virtual void StartShowIdleGoldReward() {}
   // The name-and-icon label over a facility (`owner`): false when no screen
   // took it, so the facility keeps its own sign. Hide gives the label back.
   virtual bool ShowFacilityInfo(eng::GameObject* /*owner*/, const std::string& /*name*/, int /*nameId*/,

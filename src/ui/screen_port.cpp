@@ -27,6 +27,49 @@ void ScreenPort::SetGem(int gem) {
   if (UIFront* f = Front()) f->SetGemAmount(gem);
 }
 
+void ScreenPort::GemNotEnough() {
+  if (UIFront* f = Front()) f->ShowGemNotEnough();
+}
+
+void ScreenPort::ShowGem() {
+  if (UIFront* f = Front()) f->ShowGem();
+}
+
+void ScreenPort::ShowMissionButton(bool first, std::function<void()> finish) {
+  UIFront* f = Front();
+  if (!f) {
+    if (finish) finish();
+  } else if (first) {
+    f->ShowMissionButtonFirst(std::move(finish));
+  } else {
+    f->ShowMissionButton();
+    if (finish) finish();
+  }
+}
+
+void ScreenPort::ShowCostumeButton(bool first, std::function<void()> finish) {
+  UIFront* f = Front();
+  if (!f) {
+    if (finish) finish();
+  } else if (first) {
+    f->ShowCostumeButtonFirst(std::move(finish));
+  } else {
+    f->ShowCostumeButton();
+    if (finish) finish();
+  }
+}
+
+void ScreenPort::ShowMissionNotices(bool rewardReady, bool refreshReady) {
+  if (UIFront* f = Front()) {
+    f->ShowMissionClearNoti(rewardReady);
+    f->ShowMissionRefreshNoti(refreshReady);
+  }
+}
+
+void ScreenPort::StartShowIdleGoldReward() {
+  if (UIFront* f = Front()) f->StartShowIdleGoldReward();
+}
+
 void ScreenPort::GoldNotEnough() {
   if (UIFront* f = Front()) f->ShowGoldNotEnough();
 }

@@ -9,6 +9,12 @@ class ScreenPort : public HudPort {
  public:
   void SetGold(int gold) override;
   void SetGem(int gem) override;
+  void GemNotEnough() override;
+  void ShowGem() override;
+  void ShowMissionButton(bool first, std::function<void()> finish) override;
+  void ShowCostumeButton(bool first, std::function<void()> finish) override;
+  void ShowMissionNotices(bool rewardReady, bool refreshReady) override;
+  void StartShowIdleGoldReward() override;
   void GoldNotEnough() override;
   bool SetExp(float prevExp, int prevLv) override;
   bool ShowLoadingAdsReward(bool show) override;
