@@ -1,6 +1,7 @@
 #include "ui/ui_play.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/common_func.h"
 #include "data/ui_localize.h"
@@ -518,8 +519,13 @@ void UIPlay::UpdateJoystick() {
   ui::Show(base, on);
   ui::Show(knob, on);
   if (!on || !base || !knob) return;
-  ui::Rect(base)->SetScreenPosition(eng::Input::joystickOrigin());
-  ui::Rect(knob)->SetScreenPosition(eng::Input::joystickKnob());
+  // The knob stays on the ring however far the thumb goes.
+  const Vec2 origin = eng::Input::joystickOrigin();
+  Vec2 d = eng::Input::joystickKnob() - origin;
+  const float len = std::sqrt(d.x * d.x + d.y * d.y), radius = eng::Input::joystickRadius();
+  if (len > radius && len > 0) d *= radius / len;
+  ui::Rect(base)->SetScreenPosition(origin);
+  ui::Rect(knob)->SetScreenPosition(origin + d);
 }
 
 void UIPlay::UpdateBuildEnableNotice() {

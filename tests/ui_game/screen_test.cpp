@@ -204,6 +204,33 @@ TEST(ScreenPools, OwnersIndicatorsComeBackWhenAskedOrWhenTheOwnerIsGone) {
   EXPECT_FALSE(play->wildAlertInUse());
 }
 
+TEST(ScreenPlay, TheJoystickIsDrawnWhereTheThumbIs) {
+  Screen s;
+  UIPlay* play = s.ui()->GetPlayUI();
+  EXPECT_FALSE(play->joystickBase->activeSelf());
+  eng::Input::PushPointer({eng::PointerEvent::Type::Down, 1, eng::Vec2(200, 700)});
+  s.world.Step();
+  eng::Input::PushPointer({eng::PointerEvent::Type::Move, 1, eng::Vec2(230, 670)});
+  s.world.Step(2);
+  ASSERT_TRUE(play->joystickBase->activeSelf());
+  s.world.scene().GetSystem<eng::UISystem>()->ForceLayout();
+  auto centre = [](eng::GameObject* go) {
+    eng::UIRect r = go->GetComponent<eng::RectTransform>()->screenBounds();
+    return r.min() + r.size() * 0.5f;
+  };
+  EXPECT_NEAR(centre(play->joystickBase.get()).x, 200, 2);
+  EXPECT_NEAR(centre(play->joystickBase.get()).y, 700, 2);
+  EXPECT_NEAR(centre(play->joystickKnob.get()).x, 230, 2);
+  // Far out, the knob stops on the ring.
+  eng::Input::PushPointer({eng::PointerEvent::Type::Move, 1, eng::Vec2(500, 700)});
+  s.world.Step(2);
+  s.world.scene().GetSystem<eng::UISystem>()->ForceLayout();
+  EXPECT_NEAR(centre(play->joystickKnob.get()).x, 200 + eng::Input::joystickRadius(), 2);
+  eng::Input::PushPointer({eng::PointerEvent::Type::Up, 1, eng::Vec2(500, 700)});
+  s.world.Step(2);
+  EXPECT_FALSE(play->joystickBase->activeSelf());
+}
+
 TEST(ScreenFloating, RollingNumberLandsOnTheExactValue) {
   Screen s;
   UIFront* front = s.ui()->GetFrontUI();
