@@ -173,6 +173,8 @@ bool ShutdownGame() {
   std::string why;
   const bool flushed = !eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why);
   if (!flushed) eng::Log::Error("Saving on exit failed: " + why);
+  // The sound thread mixes the clips the run made; it stops with the run.
+  eng::AudioMixer::Main().CloseDevice();
   Ports::Clear();
   run.reset();
   return flushed;

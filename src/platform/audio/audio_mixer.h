@@ -18,6 +18,12 @@ class AudioMixer {
   // The program's mixer (the one the device plays).
   static AudioMixer& Main();
 
+  AudioMixer() = default;
+  // The device's thread reads the clips: it stops before they go.
+  ~AudioMixer() { CloseDevice(); }
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
   // Registers a clip (mono, kRate); the same name replaces the samples. Returns its id.
   int AddClip(const std::string& name, std::vector<float> samples);
   // -1 when unknown.
