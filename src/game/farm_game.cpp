@@ -7,6 +7,7 @@
 #include "characters/player_look.h"
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
+#include "characters/worker_port.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
@@ -64,6 +65,7 @@ struct GameRun {
   FarmerPort player;
   ScreenPort screen;
   RunFlow flow;
+  CentreWorkerPort workers;
 };
 std::unique_ptr<GameRun> run;
 
@@ -143,6 +145,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.player = &run->player;
   ports.hud = &run->screen;
   ports.flow = &run->flow;
+  ports.worker = &run->workers;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
