@@ -8,6 +8,7 @@
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
 #include "characters/worker_port.h"
+#include "characters/farm_mission_world.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
@@ -66,6 +67,7 @@ struct GameRun {
   ScreenPort screen;
   RunFlow flow;
   CentreWorkerPort workers;
+  FarmMissionWorld missionWorld;
 };
 std::unique_ptr<GameRun> run;
 
@@ -151,6 +153,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
 
   eng::Scene::BuildScope build(scene);
   CreateManagers(assets);
+  TableDataManager::instance()->SetMissionWorld(&run->missionWorld);
   return true;
 }
 
@@ -159,6 +162,7 @@ bool ShutdownGame() {
   const bool flushed = !eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why);
   if (!flushed) eng::Log::Error("Saving on exit failed: " + why);
   Ports::Clear();
+  if (TableDataManager* t = TableDataManager::Find()) t->SetMissionWorld(nullptr);
   run.reset();
   return flushed;
 }

@@ -13,6 +13,7 @@
 #include "animals/feed_bucket.h"
 #include "characters/worker.h"
 #include "characters/worker_center.h"
+#include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
@@ -250,6 +251,21 @@ TEST(Workers, FeedRequestsQueueEmptiestFirstAndOnce) {
   EXPECT_EQ(c->requestFeedBucketList[0].bucket.get(), b[1]);
   EXPECT_EQ(c->requestFeedBucketList[1].bucket.get(), b[0]);
   EXPECT_EQ(c->requestFeedBucketList[2].bucket.get(), b[2]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Workers, TheMissionDrawAsksTheRunningKeepersCentre) {
+  HeadlessWorld w(Options());
+  ASSERT_TRUE(w.Start()) << w.error;
+  const farm::TableData* t = farm::TableDataManager::instance();
+  EXPECT_FALSE(t->MissionWorkerCenterUpgradeCheck(farm::MissionType::HIRE_ANIMAL_KEEPER, 1)) << "locked";
+  Centre(w, kKeepers)->UnlockCheat();
+  EXPECT_TRUE(t->MissionWorkerCenterUpgradeCheck(farm::MissionType::HIRE_ANIMAL_KEEPER, 1));
+  EXPECT_FALSE(t->MissionWorkerCenterUpgradeCheck(farm::MissionType::HIRE_ANIMAL_KEEPER, 2));
+  EXPECT_TRUE(t->MissionWorkerCenterUpgradeCheck(farm::MissionType::UPGRADE_ANIMAL_KEEPER_CAP, 2));
 }
 
 }  // namespace
