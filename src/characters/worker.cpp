@@ -306,7 +306,9 @@ MaterialReceiver* WorkerProduce::Storage() {
     if (m->gameObject()->activeInHierarchy()) return m;
   factoryStorage = nullptr;
   Stage* s = stage.get();
-  if (!s) return nullptr;
+  // The stage's tree is large: while it has no storage, look again only now and then.
+  if (!s || storageLookWait_ > 0) return nullptr;
+  storageLookWait_ = kStorageLookInterval;
   for (MaterialReceiver* m : s->gameObject()->GetComponentsInChildren<MaterialReceiver>(false))
     if (m->CheckStage(s)) {
       factoryStorage = m;
@@ -384,6 +386,7 @@ void WorkerProduce::TakeStep() {
 
 void WorkerProduce::Update() {
   Worker* w = worker.get();
+  if (storageLookWait_ > 0) storageLookWait_ -= eng::Time::deltaTime;
   if (!w || w->IsStun()) return;
   checkAcc_ += eng::Time::deltaTime;
   if (checkAcc_ >= kCheckInterval) {

@@ -153,7 +153,9 @@ class WorkerProduce : public WorkerRun {
   void BecomeIdle();
   void Check();
   void TakeStep();
+  static constexpr float kStorageLookInterval = 2.0f;
   double checkAcc_ = 0;
+  float storageLookWait_ = 0;
 };
 
 }  // namespace farm

@@ -65,7 +65,8 @@ void BuildModel(GameObject& root, const WorkerStyle& s) {
   states.states.push_back({"Run", "", 0.45f, true});
   states.states.push_back({"Run_Pickup", "", 0.45f, true});
   states.states.push_back({"Stun", "", 0.6f, true});
-  root.AddComponent<eng::Animator>()->SetController(std::move(states));
+  // Beside its motion, so the motion finds it without a search each frame.
+  model->AddComponent<eng::Animator>()->SetController(std::move(states));
   model->AddComponent<eng::ModelMotion>();
 }
 
