@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/player.h"
 #include "characters/player_collider.h"
 #include "characters/worker_center.h"
 #include "core/game_manager.h"
@@ -142,7 +143,10 @@ void Worker::Update() {
 void Worker::ShowUpgradeEffect(int type) {
   if (type == 0) ++carryFlashes;
   else ++speedFlashes;
-  Play(type == 0 ? "UpgradeCarry" : "UpgradeSpeed");
+  if (PlayerEffect* e = effect.get()) {
+    if (type == 0) e->ShowUpgradeCarry();
+    else e->ShowUpgradeSpeed();
+  }
 }
 
 void Worker::ShowDialog(DialogCategory category) {

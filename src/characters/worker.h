@@ -20,6 +20,7 @@ class Stage;
 class Worker;
 class WorkerCenter;
 class FacilityBarn;
+class PlayerEffect;
 
 // A worker's job: the centre hands it targets, it reports itself idle again.
 class WorkerRun : public eng::Component {
@@ -42,6 +43,7 @@ class Worker : public PlayerBase {
   eng::Ref<eng::NavAgent> agent;
   eng::Ref<WorkerRun> job;
   eng::Ref<eng::Collider> body;
+  eng::Ref<PlayerEffect> effect;
   bool isMove = false;
   bool ready = false;  // the job started
   bool attacked = false;

@@ -249,7 +249,8 @@ void WorkerCenter::UnlockComplete() {
 
 bool WorkerCenter::Hire() {
   UserDataManager* udm = UserDataManager::instance();
-  if (!udm->GetWorkerCenterInfo(ObjectIndex) || workerType == WorkerType::None) return false;
+  // No row for the next worker: hiring would make one the table never prices.
+  if (!udm->GetWorkerCenterInfo(ObjectIndex) || workerType == WorkerType::None || !NextHireExists()) return false;
   MakeWaitWorker();
   Worker* w = waitWorker.get();
   waitWorker = nullptr;

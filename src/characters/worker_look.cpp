@@ -1,6 +1,8 @@
 #include "characters/worker_look.h"
 
+#include "characters/player.h"
 #include "characters/player_collider.h"
+#include "characters/player_look.h"
 #include "characters/worker.h"
 #include "core/game_layers.h"
 #include "platform/anim/animator.h"
@@ -60,7 +62,7 @@ void BuildModel(GameObject& root, const WorkerStyle& s) {
 
   eng::AnimatorController states;
   states.defaultState = "Idle";
-  for (const char* n : {"Idle", "Idle2", "Wait", "Stand_Pickup", "UpgradeCarry", "UpgradeSpeed"})
+  for (const char* n : {"Idle", "Idle2", "Wait", "Stand_Pickup"})
     states.states.push_back({n, "", 2.0f, true});
   states.states.push_back({"Run", "", 0.45f, true});
   states.states.push_back({"Run_Pickup", "", 0.45f, true});
@@ -97,7 +99,9 @@ void BuildWorker(GameObject& root, const WorkerStyle& s) {
   zone->set_radius(0.7f);
   hit->AddComponent<PlayerCollider>();
 
+  PlayerEffect* fx = AddUpgradeEffects(root);
   Worker* w = root.AddComponent<Worker>();
+  w->effect = fx;
   w->Rhand = hand;
   w->Back = back;
   w->uiPos = ui;

@@ -70,6 +70,8 @@ class HudPort {
   // gained itself, so the buildings still hear of it.
   virtual bool SetExp(float /*prevExp*/, int /*prevLv*/) { return false; }
   virtual void PriceTextUpdate() {}
+  // The first-move hint of the opening.
+  virtual void ShowTutorialUI(bool /*show*/) {}
   // A speech bubble with text `textId` over `anchor`; false when no bubble pool took it.
   virtual bool ShowSpeech(eng::GameObject* /*anchor*/, int /*textId*/) { return false; }
   // The ad cover and the "no internet" notice; false when no screen took them
@@ -108,6 +110,13 @@ class RaidPort {
   // An animal or a worker was stunned by a raider; one recovered.
   virtual void AddStunList(eng::GameObject* /*animal*/) {}
   virtual void Recover() {}
+  // The farmer's hammer fight: `go` is a raider it may fight; the hammer is
+  // lent for the fight; after it the stunned come round.
+  virtual bool IsWildAnimal(eng::GameObject* /*go*/) const { return false; }
+  virtual void Attacked(eng::GameObject* /*raider*/) {}
+  virtual eng::GameObject* GetHammer() { return nullptr; }
+  virtual void ReturnHammer() {}
+  virtual void ReleaseStun() {}
 };
 
 // The factory side of the farm: its storage and the gold flights.
