@@ -269,3 +269,102 @@ TEST(Workers, TheMissionDrawAsksTheRunningKeepersCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pile that reports a count and hands out nothing.
+class CountedStack : public farm::ProductSource {
+ public:
+  int amount = 0;
+  farm::ProductItem* GetItem() override { return nullptr; }
+  void Stack(farm::ProductItem*, bool) override {}
+  int GetStackAmount() const override { return amount; }
+};
+
+// An idle worker's job that only records what it is handed.
+class RecordingJob : public farm::WorkerRun {
+ public:
+  std::vector<eng::Component*> got;
+  void RunWork(eng::Component* target) override { got.push_back(target); }
+};
+
+TEST(Workers, GatherersServeFullStacksInTurnAndSkipEmptyOnes) {
+  HeadlessWorld w(Options());
+  ASSERT_TRUE(w.Start()) << w.error;
+  WorkerCenter* c = Centre(w, kGatherers);
+  c->UnlockCheat();
+  c->productStackList.clear();
+  c->workerIdleList.clear();
+  CountedStack* s[3];
+  const int amounts[3] = {3, 3, 0};
+  for (int i = 0; i < 3; ++i) {
+    s[i] = w.scene().Create("Stack")->AddComponent<CountedStack>();
+    s[i]->amount = amounts[i];
+    c->AddProductStack(s[i]);
+  }
+  c->AddProductStack(s[0]);
+  ASSERT_EQ(c->productStackList.size(), 3u) << "a stack is listed once";
+  RecordingJob* job = w.scene().Create("Job")->AddComponent<RecordingJob>();
+  for (int i = 0; i < 3; ++i) {
+    c->AddIdleWorker(job);
+    c->Allocate();
+  }
+  c->Allocate();  // nobody idle: nothing handed out
+  ASSERT_EQ(job->got.size(), 3u);
+  EXPECT_EQ(job->got[0], s[0]);
+  EXPECT_EQ(job->got[1], s[1]);
+  EXPECT_EQ(job->got[2], s[0]);
+  // The list now runs s2, s1, s0: the first of the equally full ones wins.
+  EXPECT_EQ(c->GetNextProductStack(), s[1]);
+}
+
+TEST(Workers, AGathererAtAnEmptyStackMovesOnOrWaits) {
+  HeadlessWorld w(Options());
+  ASSERT_TRUE(w.Start()) << w.error;
+  WorkerCenter* c = Centre(w, kGatherers);
+  c->UnlockCheat();
+  c->productStackList.clear();
+  w.Run(1.5);  // the gatherer is idle
+  auto* job = dynamic_cast<farm::WorkerProduce*>(c->workerList[0]->job.get());
+  ASSERT_NE(job, nullptr);
+  ASSERT_EQ(job->currentState, farm::WorkerProduce::State::idle);
+  const eng::Vec3 at = c->workerList[0]->transform()->position();
+  auto* here = w.scene().Create("Here")->AddComponent<CountedStack>();
+  here->transform()->setPosition(at);
+  auto* there = w.scene().Create("There")->AddComponent<CountedStack>();
+  there->transform()->setPosition(at + eng::Vec3(0, 0, 20));
+  c->AddProductStack(here);
+  c->AddProductStack(there);
+  job->RunWork(here);
+  w.Run(0.5);
+  EXPECT_EQ(job->currentState, farm::WorkerProduce::State::waitProduce) << "all empty, nothing carried: it waits";
+  EXPECT_TRUE(job->waitingEmpty);
+  there->amount = 4;
+  w.Run(0.5);
+  EXPECT_EQ(job->targetStack.get(), there) << "on to the fullest stack";
+  EXPECT_EQ(job->currentState, farm::WorkerProduce::State::getProduce);
+}
+
+TEST(Workers, AStunnedKeeperHoldsItsPlaceAndGoesOnAfterRecovering) {
+  HeadlessWorld w(Options());
+  ASSERT_TRUE(w.Start()) << w.error;
+  w.facility(kBarn)->UnlockCheat();
+  farm::AnimalHouse* house = OpenPenWithHen(w);
+  WorkerCenter* keepers = Centre(w, kKeepers);
+  keepers->UnlockCheat();
+  farm::Worker* keeper = keepers->workerList[0].get();
+  auto* job = dynamic_cast<farm::WorkerFeed*>(keeper->job.get());
+  ASSERT_TRUE(w.RunUntil([&] { return job->currentState == farm::WorkerFeed::State::moveToFeedBucket; }, 30));
+  keeper->SetStun(true);
+  EXPECT_FALSE(keeper->IsAttackEnable());
+  const eng::Vec3 at = keeper->transform()->position();
+  w.Run(3);
+  EXPECT_EQ(job->currentState, farm::WorkerFeed::State::moveToFeedBucket);
+  EXPECT_LT(glm::length(keeper->transform()->position() - at), 1e-3f) << "a stunned keeper stands still";
+  keeper->Recover();
+  EXPECT_TRUE(keeper->IsAttackEnable());
+  farm::FeedBucket* bucket = house->bucket[0].get();
+  EXPECT_TRUE(w.RunUntil([&] { return bucket->GetFeedAmount() > 0; }, 30));
+}
+
+}  // namespace
