@@ -7,6 +7,7 @@
 #include "characters/worker_center.h"
 #include "core/game_manager.h"
 #include "core/ports.h"
+#include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
@@ -15,6 +16,7 @@
 #include "platform/random/random.h"
 #include "platform/time/time.h"
 #include "stage/facility_barn.h"
+#include "stage/looks/sign_text.h"
 #include "stage/stage.h"
 
 namespace farm {
@@ -25,6 +27,7 @@ namespace {
 constexpr float kIdleTalkMin = 12.0f;
 constexpr float kIdleTalkMax = 25.0f;
 constexpr double kCheckInterval = 0.5;
+constexpr float kSpeechTime = 3.0f;
 // The walk's end counts as reached even when the mesh stops short of a point
 // inside a building, as long as it is this near.
 constexpr float kPathEndSlack = 2.5f;
@@ -156,7 +159,22 @@ void Worker::ShowDialog(DialogCategory category) {
   const NPCDialogInfo* row = TableDataManager::instance()->GetNPCDialog(target, category);
   if (!row) return;
   if (eng::Random::Range(0, 100) >= row->Rate) return;
-  Ports::hud().ShowSpeech(uiPos ? uiPos.get() : gameObject(), row->DialogLocalize);
+  const LocalizeManager* lm = LocalizeManager::Find();
+  const LocalizeInfo* t =
+      lm ? TableDataManager::instance()->GetLanguageText(row->DialogLocalize, lm->GetLanguageType()) : nullptr;
+  lastSpeech = t && !t->text.empty() ? t->text : row->Dialog;
+  if (Ports::hud().ShowSpeech(uiPos ? uiPos.get() : gameObject(), row->DialogLocalize)) return;
+  SignText* label = speech.get();
+  if (!label) return;
+  label->Set(lastSpeech);
+  label->gameObject()->SetActive(true);
+  const int serial = ++speechSerial_;
+  eng::Ref<Worker> self(this);
+  GameManager::instance()->Delay(kSpeechTime, [self, serial] {
+    Worker* w = self.get();
+    if (!w || w->speechSerial_ != serial) return;
+    if (SignText* l = w->speech.get()) l->gameObject()->SetActive(false);
+  });
 }
 
 void Worker::SetStun(bool enable) {

@@ -4,6 +4,8 @@
 // its centre's kind. Keepers (WorkerFeed) carry feed from the barn to hungry
 // buckets; gatherers (WorkerProduce) carry the pens' products to the factory's
 // storage. The jobs come from the centre; a worker tells it when it is idle.
+#include <string>
+
 #include "characters/player_base.h"
 #include "data/table_enums.h"
 #include "platform/core/math.h"
@@ -21,6 +23,7 @@ class Worker;
 class WorkerCenter;
 class FacilityBarn;
 class PlayerEffect;
+class SignText;
 
 // A worker's job: the centre hands it targets, it reports itself idle again.
 class WorkerRun : public eng::Component {
@@ -44,6 +47,8 @@ class Worker : public PlayerBase {
   eng::Ref<WorkerRun> job;
   eng::Ref<eng::Collider> body;
   eng::Ref<PlayerEffect> effect;
+  eng::Ref<SignText> speech;  // drawn over the head when no bubble pool takes a remark
+  std::string lastSpeech;     // the last remark made
   bool isMove = false;
   bool ready = false;  // the job started
   bool attacked = false;
@@ -84,6 +89,7 @@ class Worker : public PlayerBase {
  private:
   eng::Vec3 walkTarget_{0};
   bool walkPlanned_ = false;
+  int speechSerial_ = 0;
 };
 
 // The animal keeper's job.

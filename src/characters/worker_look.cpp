@@ -12,6 +12,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/model_motion.h"
+#include "stage/looks/sign_text.h"
 #include "stage/looks/stage_looks.h"
 
 namespace farm {
@@ -86,6 +87,11 @@ void BuildWorker(GameObject& root, const WorkerStyle& s) {
   GameObject* hand = Child(root, "Rhand", Vec3(0, 0.9f, 0.42f));
   GameObject* back = Child(root, "Back", Vec3(0, 0.55f, -0.45f));
   GameObject* ui = Child(root, "UiPos", Vec3(0, 2.0f, 0));
+  GameObject* talk = Child(root, "Speech", Vec3(0, 2.2f, 0));
+  auto* speech = talk->AddComponent<SignText>();
+  speech->fontSize = 30;
+  speech->SetColor(eng::Color::Hex(0x3a2a1a));
+  talk->SetActive(false);
   GameObject* stunIcon = Child(root, "StunIcon", Vec3(0, 1.7f, 0));
   for (int i = 0; i < 3; ++i) {
     const float a = static_cast<float>(i) * 120.0f;
@@ -102,6 +108,7 @@ void BuildWorker(GameObject& root, const WorkerStyle& s) {
   PlayerEffect* fx = AddUpgradeEffects(root);
   Worker* w = root.AddComponent<Worker>();
   w->effect = fx;
+  w->speech = speech;
   w->Rhand = hand;
   w->Back = back;
   w->uiPos = ui;
