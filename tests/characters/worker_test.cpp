@@ -20,7 +20,9 @@
 #include "platform/core/scene.h"
 #include "stage/facility_barn.h"
 #include "stage/looks/barn_feed.h"
+#include "characters/player.h"
 #include "stage/stage.h"
+#include "stage/stage_manager.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -365,6 +367,30 @@ TEST(Workers, AStunnedKeeperHoldsItsPlaceAndGoesOnAfterRecovering) {
   EXPECT_TRUE(keeper->IsAttackEnable());
   farm::FeedBucket* bucket = house->bucket[0].get();
   EXPECT_TRUE(w.RunUntil([&] { return bucket->GetFeedAmount() > 0; }, 30));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Workers, OnlyTheFirstUpgradeShowsAWorkerAndTheHoldIsReleased) {
+  HeadlessWorld w(Options());
+  ASSERT_TRUE(w.Start()) << w.error;
+  WorkerCenter* c = Centre(w, kKeepers);
+  c->UnlockCheat();
+  w.Run(8);  // the unlock's own camera sequence ends
+  ASSERT_EQ(w.stages()->processEvtWait, 0);
+  farm::UserDataManager::instance()->AddGold(1000);
+  ASSERT_TRUE(c->BuyCapacity());  // level 2
+  EXPECT_EQ(w.stages()->processEvtWait, 1);
+  w.Run(8);
+  EXPECT_EQ(w.stages()->processEvtWait, 0);
+  EXPECT_FALSE(w.player()->IsInputStop());
+  ASSERT_TRUE(c->BuyCapacity());  // level 3: no sequence
+  EXPECT_EQ(w.stages()->processEvtWait, 0);
+  EXPECT_EQ(c->workerList[0]->maxFeedAmount, 5);
+  EXPECT_EQ(c->workerList[0]->carryFlashes, 2);
+  EXPECT_FALSE(c->BuyCapacity()) << "no fourth row";
 }
 
 }  // namespace
