@@ -141,6 +141,15 @@ std::string AutoplayReportJson(const RunSummary& run) {
          return true;
        }) + ",\n";
   j += "  " + AnimalReportFields() + ",\n";
+  {
+    std::string w = "{";
+    for (const UserWorkerCenterInfo& c : d.workerCenterList)
+      w += (w.size() > 1 ? ", \"" : "\"") + std::to_string(c.index) + "\": " + std::to_string(c.workerAmount);
+    j += "  \"workers\": " + w + "},\n";
+  }
+  j += "  \"playerUpgrades\": {\"carry\": " + std::to_string(d.feedCapLv) + ", \"speed\": " + std::to_string(d.speedLv) +
+       "},\n";
+  j += "  \"costume\": " + std::to_string(d.costumeNo) + ",\n";
   const eng::FrameStats* st = run.frameStats;
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";

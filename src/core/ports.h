@@ -79,6 +79,10 @@ class HudPort {
   // gained itself, so the buildings still hear of it.
   virtual bool SetExp(float /*prevExp*/, int /*prevLv*/) { return false; }
   virtual void PriceTextUpdate() {}
+  // The first-move hint of the opening.
+  virtual void ShowTutorialUI(bool /*show*/) {}
+  // A speech bubble with text `textId` over `anchor`; false when no bubble pool took it.
+  virtual bool ShowSpeech(eng::GameObject* /*anchor*/, int /*textId*/) { return false; }
   // The ad cover and the "no internet" notice; false when no screen took them
   // (the ad service then keeps the cover itself, or only logs the refusal).
   virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
@@ -144,6 +148,9 @@ class PopupPort {
   virtual ~PopupPort() = default;
   virtual void OpenPlayerUpgrade(PlayerUpgradeCenter* /*center*/, int /*index*/) {}
   virtual void ClosePlayerUpgrade() {}
+  // A worker centre's panel (hire, capacity, speed).
+  virtual void OpenWorkerCenter(eng::Component* /*center*/, int /*index*/) {}
+  virtual void CloseWorkerCenter() {}
   // A bought pen makes factory rows available; false when no popup opened
   // (then `close` never runs and the caller holds nothing).
   virtual bool OpenNewProductInfo(const std::vector<int>& /*factoryIndexes*/, std::function<void()> /*close*/) {
@@ -169,9 +176,16 @@ class RaidPort {
   virtual ~RaidPort() = default;
   virtual void CheckUnlock() {}
   virtual void UpdateStageNo(int /*stageNo*/) {}
-  // An animal was stunned by a raider; one recovered.
+  // An animal or a worker was stunned by a raider; one recovered.
   virtual void AddStunList(eng::GameObject* /*animal*/) {}
   virtual void Recover() {}
+  // The farmer's hammer fight: `go` is a raider it may fight; the hammer is
+  // lent for the fight; after it the stunned come round.
+  virtual bool IsWildAnimal(eng::GameObject* /*go*/) const { return false; }
+  virtual void Attacked(eng::GameObject* /*raider*/) {}
+  virtual eng::GameObject* GetHammer() { return nullptr; }
+  virtual void ReturnHammer() {}
+  virtual void ReleaseStun() {}
 };
 
 // The factory side of the farm: its storage and the gold flights.

@@ -7,6 +7,8 @@
 #include "characters/player_look.h"
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
+#include "characters/worker_port.h"
+#include "characters/farm_mission_world.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
@@ -72,6 +74,8 @@ struct GameRun {
   ScreenPopupPort popups;
   ScreenSoundPort sound;
   RunFlow flow;
+  CentreWorkerPort workers;
+  FarmMissionWorld missionWorld;
 };
 std::unique_ptr<GameRun> run;
 
@@ -161,11 +165,13 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.factory = &run->factory;
   ports.sound = &run->sound;
   ports.popup = &run->popups;
+  ports.worker = &run->workers;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
   eng::Scene::BuildScope build(scene);
   CreateManagers(assets);
+  TableDataManager::instance()->SetMissionWorld(&run->missionWorld);
   return true;
 }
 
@@ -176,6 +182,7 @@ bool ShutdownGame() {
   // The sound thread mixes the clips the run made; it stops with the run.
   eng::AudioMixer::Main().CloseDevice();
   Ports::Clear();
+  if (TableDataManager* t = TableDataManager::Find()) t->SetMissionWorld(nullptr);
   run.reset();
   return flushed;
 }
