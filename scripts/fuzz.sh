@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (the fuzz preset: clang with libFuzzer and the address
-# and undefined-behaviour sanitizers) and runs each for SECONDS (default 20),
+# Builds the fuzz targets (the fuzz preset: clang with libFuzzer, the address
+# sanitizer, and the undefined-behaviour checks on the fuzzed readers) and runs each for SECONDS (default 20),
 # starting from its seed corpus in fuzz/corpus/<name>. What the runs learn is
 # kept in build/fuzz/corpus, so later runs start further on. A crash, a hang or
 # a leak leaves its input in build/fuzz/crashes and fails the script.

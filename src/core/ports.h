@@ -86,10 +86,57 @@ class HudPort {
   // A counter holds enough goods to be listed as ready to sell (or no longer).
   virtual void AddSaleReady(eng::GameObject* /*counter*/, int /*factoryIndex*/) {}
   virtual void RemoveSaleReady(eng::GameObject* /*counter*/) {}
-  // A speech bubble over `speaker` (a customer): the language table's `textId`,
-  // `text` when the table has none. Hidden again when the speaker goes.
-  virtual void ShowSpeech(eng::GameObject* /*speaker*/, int /*textId*/, const std::string& /*text*/) {}
+  // Takes back the speech bubble over `speaker` before its time.
   virtual void HideSpeech(eng::GameObject* /*speaker*/) {}
+  virtual void SetGem(int /*gem*/) {}
+  virtual void GemNotEnough() {}
+  // The HUD pieces that come with the missions and costumes. `first` plays the
+  // button's appearance and runs `finish` after it.
+  virtual void ShowGem() {}
+  virtual void ShowMissionButton(bool /*first*/, std::function<void()> finish) {
+    if (finish) finish();
+  }
+  virtual void ShowCostumeButton(bool /*first*/, std::function<void()> finish) {
+    if (finish) finish();
+  }
+  virtual void ShowMissionNotices(bool /*rewardReady*/, bool /*refreshReady*/) {}
+  // The idle free-gold offer starts over (after the tutorial, after a reward).
+  virtual void StartShowIdleGoldReward() {}
+  // The name-and-icon label over a facility (`owner`): false when no screen
+  // took it, so the facility keeps its own sign. Hide gives the label back.
+  virtual bool ShowFacilityInfo(eng::GameObject* /*owner*/, const std::string& /*name*/, int /*nameId*/,
+                                const std::string& /*icon*/, const eng::Vec3& /*worldPoint*/) {
+    return false;
+  }
+  virtual void HideFacilityInfo(eng::GameObject* /*owner*/) {}
+
+  // Indicators over a world object, kept by the screen per owner and given
+  // back when the owner asks (or is destroyed).
+  enum class Badge { None, Hungry, Stun };
+  // The state badge over an animal or worker; None gives it back.
+  virtual void ShowStateBadge(eng::GameObject* /*owner*/, Badge /*badge*/) {}
+  // The recovery gauge of a stunned character, 0..1; a negative value gives it back.
+  virtual void ShowRecoverGauge(eng::GameObject* /*owner*/, float /*value*/) {}
+  // The badge over a raider not yet struck.
+  virtual void ShowRaiderBadge(eng::GameObject* /*raider*/, bool /*show*/) {}
+  // The off-screen pointer to a raider, from its raid to its end.
+  virtual void AddWildAnimal(eng::GameObject* /*raider*/) {}
+  virtual void RemoveWildAnimal(eng::GameObject* /*raider*/) {}
+  // A speech bubble over a speaker: a text id, or an emoji key when `emoji` is
+  // not empty. `finish` runs once when it hides; false when no screen took it.
+  virtual bool ShowSpeech(eng::GameObject* /*speaker*/, int /*textId*/, const std::string& /*emoji*/,
+                          std::function<void()> /*finish*/) {
+    return false;
+  }
+};
+
+enum class SoundEffect { Coin, PayTick, Unlock, LevelUp, Bell, Pop, Thud, Click, Ambience, Count };
+
+// The game's sound effects (the screen's sound layer answers).
+class SoundPort {
+ public:
+  virtual ~SoundPort() = default;
+  virtual void Play(SoundEffect /*effect*/) {}
 };
 
 class PopupPort {
@@ -106,6 +153,8 @@ class PopupPort {
   virtual void CloseFacilityFactory() {}
   // The factory's stock or runs changed while its popup may be open.
   virtual void UpdateFacilityFactory(int /*index*/) {}
+  // A raid closes the open popups.
+  virtual void ClosePopupWildAnimal() {}
 };
 
 class MissionPort {
@@ -176,6 +225,7 @@ struct PortSet {
   FactoryPort* factory = nullptr;
   GameFlowPort* flow = nullptr;
   WorkerPort* worker = nullptr;
+  SoundPort* sound = nullptr;
 };
 
 namespace Ports {
@@ -193,6 +243,7 @@ RaidPort& raid();
 FactoryPort& factory();
 GameFlowPort& flow();
 WorkerPort& worker();
+SoundPort& sound();
 }  // namespace Ports
 
 }  // namespace farm

@@ -53,7 +53,7 @@ void Customer::ShowDialog(int category) {
       tdm ? tdm->GetNPCDialog(DialogTargetType::Customer, static_cast<DialogCategory>(category)) : nullptr;
   if (!row || eng::Random::Range(0, 100) >= row->Rate) return;
   speaking = true;
-  Ports::hud().ShowSpeech(gameObject(), row->DialogLocalize, row->Dialog);
+  Ports::hud().ShowSpeech(gameObject(), row->DialogLocalize, "", nullptr);
 }
 
 void Customer::Play(const char* state) {

@@ -28,6 +28,7 @@
 #include "platform/config/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
@@ -43,7 +44,9 @@
 #include "stage/gold_use_process.h"
 #include "stage/looks/stage_looks.h"
 #include "stage/stage_manager.h"
+#include "ui/game_sound.h"
 #include "ui/screen_port.h"
+#include "ui/ui_debug.h"
 #include "ui/ui_manager.h"
 
 namespace farm {
@@ -66,6 +69,8 @@ struct GameRun {
   FarmerPort player;
   ScreenPort screen;
   FactoryCommercePort factory;
+  ScreenPopupPort popups;
+  ScreenSoundPort sound;
   RunFlow flow;
 };
 std::unique_ptr<GameRun> run;
@@ -84,12 +89,14 @@ void CreateManagers(const std::string& assets) {
   UserDataManager::Create();
   LocalizeManager::Create();
   UIManager::Create();
+  GameSound::Create();
   AdsConfig::Create();
   QuillmoorAdMediation::Create();
   Analytics::Create();
   QuillmoorTimer::Create();
   QuillmoorEvent::Create();
   QuillmoorUtilUI::Create();
+  UIDebug::Create();
   GamePlayManager::Create();
   GameManager::Create();
   GameStartup::Create();
@@ -143,12 +150,17 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
     if (options.render) ui->AttachTo(*options.render);
   }
 
+  // Headless runs play into the dummy driver, so the mixing is the same.
+  eng::AudioMixer::Main().OpenDevice(options.render == nullptr);
+
   run = std::make_unique<GameRun>();
   PortSet ports;
   ports.player = &run->player;
   ports.hud = &run->screen;
   ports.flow = &run->flow;
   ports.factory = &run->factory;
+  ports.sound = &run->sound;
+  ports.popup = &run->popups;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
