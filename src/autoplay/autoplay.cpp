@@ -58,6 +58,7 @@ std::string BotGoal::Describe() const {
     case Kind::PayLock: return "pay " + std::to_string(index);
     case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
     case Kind::CollectDrop: return "pick up gold";
+    case Kind::TakeProducts: return "take products";
     case Kind::CarryProducts: return "unload at " + std::to_string(index);
     case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "animals/animal_product.h"
 #include "characters/player.h"
 #include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
@@ -39,6 +40,28 @@ FacilityFactory* CurrentFactory(eng::Scene& scene) {
     if (f->IsUnlock() && s && s->GetStageNo() == stageNo) return f;
   }
   return nullptr;
+}
+
+// The nearest product stack on the farmer's stage that holds something.
+AnimalProductStack* NearestStack(eng::Scene& scene, const eng::Vec3& from, const std::vector<BotGoal>& avoid) {
+  const int stageNo = UserDataManager::instance()->StageNo();
+  AnimalProductStack* best = nullptr;
+  float bestDist = 0;
+  for (AnimalProductStack* s : scene.FindObjectsOfType<AnimalProductStack>()) {
+    if (s->GetStackAmount() <= 0 || !s->gameObject()->activeInHierarchy()) continue;
+    const Stage* st = s->gameObject()->GetComponentInParent<Stage>();
+    if (st && st->GetStageNo() != stageNo) continue;
+    BotGoal g;
+    g.kind = BotGoal::Kind::TakeProducts;
+    g.target = s;
+    if (Avoided(g, avoid)) continue;
+    const float d = Ground(from, s->transform()->position());
+    if (!best || d < bestDist) {
+      best = s;
+      bestDist = d;
+    }
+  }
+  return best;
 }
 
 // Where to stand inside the storage's zone.
@@ -79,7 +102,18 @@ BotGoal NextFactoryGoal(eng::Scene& scene, const eng::Vec3& from, const std::vec
   if (!f) return best;
   Player* p = Farmer(scene);
   FactoryStorage* storage = f->GetStorage();
-  if (p && storage && storage->loaded() && p->GetAnimalProductAmount() > 0 && storage->count() < storage->maxAmount) {
+  AnimalProductStack* stack = p && p->CheckAnimalProductAmount() ? NearestStack(scene, from, avoid) : nullptr;
+  const bool room = storage && storage->loaded() && storage->count() < storage->maxAmount;
+  // Fill the back first while there are products to take, then unload.
+  if (stack && room) {
+    BotGoal g;
+    g.kind = BotGoal::Kind::TakeProducts;
+    g.index = f->GetObjectIndex();
+    g.point = stack->transform()->position();
+    g.target = stack;
+    return g;
+  }
+  if (p && room && p->GetAnimalProductAmount() > 0) {
     BotGoal g;
     g.kind = BotGoal::Kind::CarryProducts;
     g.index = f->GetObjectIndex();
@@ -103,6 +137,11 @@ bool FactoryGoalDone(const BotGoal& goal) {
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectDrop: return !t;
+    case BotGoal::Kind::TakeProducts: {
+      auto* s = dynamic_cast<AnimalProductStack*>(t);
+      Player* p = t ? Farmer(*t->scene()) : nullptr;
+      return !s || !p || s->GetStackAmount() == 0 || !p->CheckAnimalProductAmount();
+    }
     case BotGoal::Kind::CarryProducts: {
       auto* s = dynamic_cast<FactoryStorage*>(t);
       Player* p = t ? Farmer(*t->scene()) : nullptr;

@@ -332,6 +332,7 @@ eng::Routine FactoryStorePeople::RequestSell() {
 
 void FactoryStorePeople::RingBell() {
   if (eng::GameObject* b = bell.get()) b->transform()->setLocalEulerAngles(eng::Vec3(0, 0, 25));
+  Ports::sound().Play(SoundEffect::Bell);
   selling = true;
   UserDataManager* udm = UserDataManager::instance();
   udm->AddSellCount();

@@ -5,6 +5,7 @@
 
 #include "core/game_config_manager.h"
 #include "core/game_manager.h"
+#include "core/ports.h"
 #include "core/time_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
@@ -135,6 +136,7 @@ void FactoryStoreCar::RequestSell() {
   if (isSell || productAllocList.empty() || !t || !t->IsReady()) return;
   isSell = true;
   if (eng::GameObject* b = bell.get()) b->transform()->setLocalEulerAngles(eng::Vec3(0, 0, 25));
+  Ports::sound().Play(SoundEffect::Bell);
   eng::Ref<FactoryStoreCar> self(this);
   RingBellPose([self] {
     if (FactoryStoreCar* s = self.get()) s->LoadTruck();

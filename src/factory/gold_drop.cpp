@@ -200,6 +200,7 @@ void GoldDummy::Collect() {
     }
   }
   if (eng::BoxCollider* c = collider.get()) c->set_enabled(false);
+  Ports::sound().Play(SoundEffect::Coin);
   eng::GameObject* root = DropRoot();
   eng::Ref<eng::GameObject> target(Ports::player().Object());
   const float r = eng::Random::Range(0.0f, 360.0f);
