@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -57,6 +58,7 @@ std::string BotGoal::Describe() const {
     case Kind::PayLock: return "pay " + std::to_string(index);
     case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
     case Kind::None: break;
+    default: return DescribeAnimalGoal(*this);
   }
   return "none";
 }
@@ -116,10 +118,12 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     g.target = bay;
     consider(g);
   }
+  if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
 
 bool BotPlanner::Done(const BotGoal& goal) {
+  if (IsAnimalGoal(goal)) return AnimalGoalDone(goal);
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectGold: {
@@ -134,12 +138,13 @@ bool BotPlanner::Done(const BotGoal& goal) {
       auto* bay = dynamic_cast<StorageLevel*>(t);
       return bay && bay->state() == StorageLevel::State::Working;
     }
-    case BotGoal::Kind::None: break;
+    default: break;
   }
   return true;
 }
 
 bool BotPlanner::Open(const BotGoal& goal) {
+  if (IsAnimalGoal(goal)) return AnimalGoalOpen(goal);
   eng::Component* t = goal.target.get();
   if (!Shown(t)) return false;
   switch (goal.kind) {
@@ -153,7 +158,7 @@ bool BotPlanner::Open(const BotGoal& goal) {
       auto* bay = dynamic_cast<StorageLevel*>(t);
       return bay && bay->priceUnlock && bay->state() == StorageLevel::State::Wait;
     }
-    case BotGoal::Kind::None: break;
+    default: break;
   }
   return false;
 }
@@ -283,7 +288,7 @@ void Autoplay::Wait(Player* p) {
     return;
   }
   const int gold = UserDataManager::instance()->Gold();
-  if (goal_.kind != BotGoal::Kind::CollectGold && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
+  if (goal_.Pays() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
 }
