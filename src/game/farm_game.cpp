@@ -4,6 +4,7 @@
 
 #include "animals/animal_looks.h"
 #include "animals/animal_manager.h"
+#include "animals/pen_mission_world.h"
 #include "characters/player_look.h"
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
@@ -64,6 +65,7 @@ struct GameRun {
   FarmerPort player;
   ScreenPort screen;
   RunFlow flow;
+  PenMissionWorld missionWorld;
 };
 std::unique_ptr<GameRun> run;
 
@@ -148,6 +150,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
 
   eng::Scene::BuildScope build(scene);
   CreateManagers(assets);
+  TableDataManager::instance()->SetMissionWorld(&run->missionWorld);
   return true;
 }
 
@@ -156,6 +159,8 @@ bool ShutdownGame() {
   const bool flushed = !eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why);
   if (!flushed) eng::Log::Error("Saving on exit failed: " + why);
   Ports::Clear();
+  if (TableDataManager* t = TableDataManager::Find(); t && run && t->missionWorld() == &run->missionWorld)
+    t->SetMissionWorld(nullptr);
   run.reset();
   return flushed;
 }
