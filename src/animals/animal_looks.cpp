@@ -270,6 +270,7 @@ AnimalBuyBoard* Board(GameObject& parent, const Vec3& at) {
   b->contact = contact;
   // The sign behind the pad: the animal's head, owned/allowed, the price.
   GameObject* sign = Child(*root, "Sign", Vec3(0, 0, 1.3f));
+  b->sign = sign;
   Part(*sign, "Post", MeshShape::Cylinder(0.07f, 1.6f), 0x8b5a35, Vec3(0, 0.8f, 0.1f));
   GameObject* face = Child(*sign, "Face", Vec3(0, 1.9f, 0));
   face->transform()->setLocalEulerAngles(Vec3(-15, 0, 0));
