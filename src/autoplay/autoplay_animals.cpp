@@ -267,7 +267,10 @@ bool AnimalGoalOpen(const BotGoal& goal) {
   eng::Component* t = goal.target.get();
   if (!Shown(t)) return false;
   switch (goal.kind) {
-    case BotGoal::Kind::FetchFeed: return static_cast<FacilityBarn*>(t)->currentAmount > 0 || MyPlayer()->IsGettingFeed();
+    case BotGoal::Kind::FetchFeed: {
+      const Player* p = MyPlayer();
+      return static_cast<FacilityBarn*>(t)->currentAmount > 0 || (p && p->IsGettingFeed());
+    }
     case BotGoal::Kind::BuyAnimal: {
       auto* b = static_cast<AnimalBuyBoard*>(t);
       return b->buying() || Buyable(b);
