@@ -232,18 +232,27 @@ void Animal::Update() {
   if (!move || stun) return;
   if (glm::dot(moveDir, moveDir) < 1e-10f) return;
   const eng::Vec3 dir = glm::normalize(moveDir);
-  if (dir.x != 0 || dir.z != 0) transform()->setRotation(eng::math::YawRotation(dir));
+  // A walk keeps its heading for many frames: turn only when it changes.
+  if ((dir.x != 0 || dir.z != 0) && dir != facing_) {
+    transform()->setRotation(eng::math::YawRotation(dir));
+    facing_ = dir;
+  }
   transform()->Translate(dir * currentSpeed * eng::Time::deltaTime);
 }
 
 void Animal::LateUpdate() {
-  if (eng::GameObject* s = shadow.get()) {
-    const eng::Vec3 p = transform()->position();
+  // Most animals stand still most of the time: their shadow stays put.
+  const eng::Vec3 p = transform()->position();
+  const eng::Quat r = transform()->rotation();
+  if (p == shadowFor_ && r == shadowForRot_) return;
+  shadowFor_ = p;
+  shadowForRot_ = r;
+  if (eng::GameObject* s = shadow.get())
     s->transform()->SetPositionAndRotation(eng::Vec3(p.x, 0.1f, p.z), eng::math::Identity());
-  }
-  if (eng::GameObject* ui = stateUI.get(); ui && ui->activeSelf()) {
-    const eng::Vec3 p = uiPos ? uiPos->transform()->position() : transform()->position() + eng::Vec3(0, 1.6f, 0);
-    ui->transform()->SetPositionAndRotation(p, eng::math::Identity());
+  // The icon rides on the animal upright, shown or not.
+  if (eng::GameObject* ui = stateUI.get()) {
+    const eng::Vec3 at = uiPos ? uiPos->transform()->position() : p + eng::Vec3(0, 1.6f, 0);
+    ui->transform()->SetPositionAndRotation(at, eng::math::Identity());
   }
 }
 
@@ -445,6 +454,7 @@ void Animal::SetStun(bool enable) {
   }
   if (c) c->set_isTrigger(true);
   transform()->setRotation(eng::math::AngleAxis(eng::math::Yaw(transform()->rotation()), eng::Vec3(0, 1, 0)));
+  facing_ = eng::Vec3(0);
   ShowIcon(starve ? 1 : 0);
   Play(move ? "Walk" : "Idle_A");
 }

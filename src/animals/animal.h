@@ -4,6 +4,7 @@
 // eats its meal there and then lays products at its interval until it is hungry
 // again. A raider can stun it; it recovers when the raid ends. One step routine
 // runs the state machine on the game clock; Update moves it.
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -112,6 +113,10 @@ class Animal : public eng::Component {
   eng::RoutineHandle actionCo_;
   int meal_ = 0;         // bumps with every meal that ends; a late meal end is ignored
   bool mealEnding_ = false;
+  // Where the shadow was last laid (NaN: never).
+  eng::Vec3 shadowFor_{std::numeric_limits<float>::quiet_NaN()};
+  eng::Quat shadowForRot_{1, 0, 0, 0};
+  eng::Vec3 facing_{0};  // the heading the movement step last turned to
 };
 
 // The kinds differ only by model and rows.

@@ -49,6 +49,8 @@ void AnimalBuyBoard::SetInfo() {
   auto label = [](const eng::Ref<SignText>& r, const std::string& s) {
     if (SignText* t = r.get()) t->Set(s);
   };
+  // Like a lock's sign, the face is read from the camera side, not the fence's.
+  if (eng::GameObject* sg = sign.get()) sg->transform()->setRotation(eng::math::Identity());
   if (const TableAnimalInfo* kind = tdm->GetAnimalInfo(animalIndex))
     if (eng::GameObject* image = animalImage.get()) looks::DrawAnimalPicture(*image, kind->Name);
   const TableAnimalAmountInfo* amountRow = tdm->GetAnimalAmountInfo(animalIndex, udm->Lv());

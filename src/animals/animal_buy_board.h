@@ -27,6 +27,7 @@ class AnimalBuyBoard : public eng::Component {
   eng::Ref<eng::GameObject> animalImage;
   eng::Ref<eng::GameObject> maxAmountText;
   eng::Ref<StageObjectContact> contact;
+  eng::Ref<eng::GameObject> sign;  // turned to the camera, whichever way the pen faces
   eng::Ref<AnimalHouse> house;
   int objectIndex = 0;
   int animalIndex = 0;

@@ -175,7 +175,7 @@ struct ProductLook {
 };
 
 const ProductLook kProducts[] = {
-    {"Egg", 0xfff3dc, 0, ProductLook::Egg},         {"Milk", 0xffffff, 0x3d78c9, ProductLook::Bottle},
+    {"Egg", 0xf0d2a8, 0, ProductLook::Egg},         {"Milk", 0xffffff, 0x3d78c9, ProductLook::Bottle},
     {"Wool", 0xf5f5f5, 0, ProductLook::Puff},       {"GoatMilk", 0xfffde7, 0x8d6e63, ProductLook::Bottle},
     {"Truffle", 0x4e342e, 0x6d4c41, ProductLook::Nugget}, {"Manure", 0x6d4c41, 0x5d4037, ProductLook::Nugget},
     {"DuckFeather", 0xffffff, 0x2e7d32, ProductLook::Feather}, {"RabbitFur", 0xd7ccc8, 0, ProductLook::Puff},
@@ -185,8 +185,8 @@ const ProductLook kProducts[] = {
 void ProductModel(GameObject& root, const ProductLook& p) {
   switch (p.shape) {
     case ProductLook::Egg:
-      Part(root, "Egg", MeshShape::Box(Vec3(0.2f, 0.26f, 0.2f)), p.a, Vec3(0, 0.13f, 0));
-      Part(root, "Top", MeshShape::Sphere(0.1f), p.a, Vec3(0, 0.26f, 0));
+      // An upright oval, warm-tinted so it reads against the white hens.
+      Part(root, "Egg", MeshShape::Sphere(0.13f), p.a, Vec3(0, 0.17f, 0))->set_scale(Vec3(1, 1.3f, 1));
       break;
     case ProductLook::BigEgg:
       Part(root, "Egg", MeshShape::Sphere(0.2f), p.a, Vec3(0, 0.2f, 0));
@@ -270,6 +270,7 @@ AnimalBuyBoard* Board(GameObject& parent, const Vec3& at) {
   b->contact = contact;
   // The sign behind the pad: the animal's head, owned/allowed, the price.
   GameObject* sign = Child(*root, "Sign", Vec3(0, 0, 1.3f));
+  b->sign = sign;
   Part(*sign, "Post", MeshShape::Cylinder(0.07f, 1.6f), 0x8b5a35, Vec3(0, 0.8f, 0.1f));
   GameObject* face = Child(*sign, "Face", Vec3(0, 1.9f, 0));
   face->transform()->setLocalEulerAngles(Vec3(-15, 0, 0));

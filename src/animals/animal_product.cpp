@@ -71,6 +71,7 @@ void AnimalProduct::FixedUpdate() {
 }
 
 void AnimalProduct::LateUpdate() {
+  if (stacked) return;  // at rest on the pallet, shadow off
   if (eng::Rigidbody* b = rb.get()) velocityY = b->velocity().y;
   if (eng::GameObject* s = shadow.get(); s && s->activeSelf()) {
     const eng::Vec3 p = transform()->position();
@@ -232,6 +233,7 @@ void AnimalProductStack::Stack(ProductItem* item, bool immediately) {
   stackList.emplace_back(product);
   product->stacked = true;
   product->pickuped = false;
+  product->SetShadow(false);
   const int i = GetStackAmount() - 1;
   const eng::Vec3 slot = Slot(i);
   if (immediately) {

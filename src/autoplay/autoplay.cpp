@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "autoplay/autoplay_factory.h"
+#include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -58,10 +59,10 @@ std::string BotGoal::Describe() const {
     case Kind::PayLock: return "pay " + std::to_string(index);
     case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
     case Kind::CollectDrop: return "pick up gold";
-    case Kind::TakeProducts: return "take products";
     case Kind::CarryProducts: return "unload at " + std::to_string(index);
     case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;
+    default: return DescribeAnimalGoal(*this);
   }
   return "none";
 }
@@ -122,11 +123,13 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     g.target = bay;
     consider(g);
   }
+  if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
 
 bool BotPlanner::Done(const BotGoal& goal) {
-  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalDone(goal);
+  if (IsAnimalGoal(goal)) return AnimalGoalDone(goal);
+  if (bot::IsFactoryGoal(goal)) return bot::FactoryGoalDone(goal);
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectGold: {
@@ -141,13 +144,14 @@ bool BotPlanner::Done(const BotGoal& goal) {
       auto* bay = dynamic_cast<StorageLevel*>(t);
       return bay && bay->state() == StorageLevel::State::Working;
     }
-    case BotGoal::Kind::None: break;
+    default: break;
   }
   return true;
 }
 
 bool BotPlanner::Open(const BotGoal& goal) {
-  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalOpen(goal);
+  if (IsAnimalGoal(goal)) return AnimalGoalOpen(goal);
+  if (bot::IsFactoryGoal(goal)) return bot::FactoryGoalOpen(goal);
   eng::Component* t = goal.target.get();
   if (!Shown(t)) return false;
   switch (goal.kind) {
@@ -161,7 +165,7 @@ bool BotPlanner::Open(const BotGoal& goal) {
       auto* bay = dynamic_cast<StorageLevel*>(t);
       return bay && bay->priceUnlock && bay->state() == StorageLevel::State::Wait;
     }
-    case BotGoal::Kind::None: break;
+    default: break;
   }
   return false;
 }
@@ -291,7 +295,7 @@ void Autoplay::Wait(Player* p) {
     return;
   }
   const int gold = UserDataManager::instance()->Gold();
-  if (goal_.NeedsGold() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
+  if (goal_.Pays() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
 }

@@ -182,7 +182,8 @@ bool ShutdownGame() {
   // The sound thread mixes the clips the run made; it stops with the run.
   eng::AudioMixer::Main().CloseDevice();
   Ports::Clear();
-  if (TableDataManager* t = TableDataManager::Find()) t->SetMissionWorld(nullptr);
+  if (TableDataManager* t = TableDataManager::Find(); t && run && t->missionWorld() == &run->missionWorld)
+    t->SetMissionWorld(nullptr);
   run.reset();
   return flushed;
 }

@@ -8,6 +8,7 @@
 #include "animals/animal_product.h"
 #include "animals/feed_bucket.h"
 #include "characters/player.h"
+#include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
@@ -153,6 +154,26 @@ TEST(Pen, SavedAnimalsComeBackAfterARestartAndAnEditedAmountIsKeptInBounds) {
   EXPECT_EQ(farm::AnimalHouse::MaxAnimalAmount(1), 8);
   EXPECT_EQ(LiveAnimals(hens), 8);
   EXPECT_EQ(farm::UserDataManager::instance()->GetAnimalAmount(1), 10000);
+}
+
+}  // namespace
+
+namespace {
+
+// The mission draw asks the running farm's pens whether animals can be bought.
+TEST(PenMissions, PurchaseMissionsFollowTheBoughtPens) {
+  HeadlessWorld w;
+  ASSERT_TRUE(w.Start()) << w.error;
+  farm::TableDataManager* t = farm::TableDataManager::instance();
+  ASSERT_NE(t->missionWorld(), nullptr) << "the root installs the farm's answers";
+  EXPECT_FALSE(t->MissionBuyAnimalCheck(1)) << "no pen is bought yet";
+  EXPECT_EQ(t->GetMissionBuyAnimal(1), 0);
+
+  ASSERT_NE(OpenHenHouse(w), nullptr);
+  EXPECT_TRUE(t->MissionBuyAnimalCheck(1));
+  EXPECT_EQ(t->GetMissionBuyAnimal(1), 1) << "the kind the hen house sells";
+  // More than the tables ever allow in the pen.
+  EXPECT_FALSE(t->MissionBuyAnimalCheck(farm::AnimalHouse::MaxAnimalAmount(1) + 1));
 }
 
 }  // namespace
