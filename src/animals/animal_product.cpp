@@ -51,6 +51,7 @@ void AnimalProduct::SetShadow(bool on) {
 }
 
 void AnimalProduct::Throw(float startRotate, Action, Action onPickup) {
+  Ports::sound().Play(SoundEffect::Pop);
   pickupCallback = std::move(onPickup);
   const float r1 = eng::Random::Range(0.9f, 1.1f), r2 = eng::Random::Range(0.9f, 1.1f);
   throwForce = eng::math::AngleAxis(startRotate, eng::Vec3(0, 1, 0)) * eng::Vec3(2 * r1, 3 * r2, 0);

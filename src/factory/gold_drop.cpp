@@ -154,6 +154,7 @@ eng::Routine GoldDummy::Land(eng::Vec3 v, double duration) {
   if (p.y < 0) p.y = 0;
   transform()->setPosition(p);
   landed_ = true;
+  Ports::sound().Play(SoundEffect::Thud);
   Ports::tutorial().SetTutorialGetGoldReady(gameObject());
   if (eng::BoxCollider* c = collider.get()) c->set_enabled(true);
   // A small bounce where it landed.
