@@ -12,6 +12,7 @@ PACKAGES=(
   librecast-dev libimgui-dev libstb-dev libcpp-httplib-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth mesa-utils libgl1-mesa-dri
+  clang-14 libclang-rt-14-dev
 )
 if [ "${FARM_WITH_WEB:-0}" = 1 ]; then PACKAGES+=(emscripten); fi
 

@@ -2,8 +2,12 @@
 // directory, for debugging saves by hand. Reads only; never prints the key.
 //
 //   save_dump [--data-dir DIR] [--key NAME] [--assets DIR] [--compact]
+//   save_dump --check [--data-dir DIR] [--assets DIR]
 //
 // The save key comes from FARM_SAVE_KEY, else from the settings file.
+// --check is for scripts (the kill-restart chain): it prints one line,
+// "level L exp E unlocked U seconds S" (S: the stored play time), and fails
+// when the progress does not read back as a record or anything was kept aside.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include "platform/config/settings.h"
 #include "platform/json/json_record.h"
 #include "platform/store/key_value_store.h"
+#include "services/quillmoor_timer.h"
 
 namespace {
 
@@ -28,6 +33,8 @@ void Usage() {
       "                  others (EtcUserInfo, ABTestData, ...) are printed as stored.\n"
       "  --assets DIR    where config/settings.json is (default: found as the game finds it)\n"
       "  --compact       one line instead of indented JSON\n"
+      "  --check         print \"level L exp E unlocked U seconds S\" (S: play time); fail when\n"
+      "                  the progress does not read back as a record or a value was kept aside\n"
       "The save key is FARM_SAVE_KEY when set, else the saveDataKey setting.\n"
       "The game must not be running on the same data directory.\n",
       eng::KeyValueStore::DefaultDataDir().c_str());
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
   std::string dataDir = eng::KeyValueStore::DefaultDataDir();
   std::string key = farm::UserDataManager::kGameDataKey;
   std::string assets;
-  bool compact = false;
+  bool compact = false, check = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -67,6 +74,8 @@ int main(int argc, char** argv) {
       value(assets);
     } else if (a == "--compact") {
       compact = true;
+    } else if (a == "--check") {
+      check = true;
     } else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -90,12 +99,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "save_dump: %s\n", error.c_str());
     return 1;
   }
-  if (!store.HasKey(key)) {
+  if (!check && !store.HasKey(key)) {
     std::fprintf(stderr, "save_dump: no value under %s\n", key.c_str());
     return 1;
   }
   std::string text = store.GetString(key);
-  if (key.rfind("GameData", 0) != 0) {
+  if (!check && key.rfind("GameData", 0) != 0) {
     if (text.empty())
       std::printf("%d\n", store.GetInt(key));
     else
@@ -115,15 +124,36 @@ int main(int argc, char** argv) {
     saveKey = settings.saveDataKey;
   }
   std::string json, why;
+  if (check) {
+    int bad = 0;
+    for (const std::string& k : store.Keys()) {
+      if (k.find(eng::KeyValueStore::kKeptAsideSuffix) == std::string::npos) continue;
+      std::fprintf(stderr, "save_dump: %s was kept aside\n", k.c_str());
+      bad = 1;
+    }
+    farm::UserData rec;
+    if (text.empty()) {
+      std::fprintf(stderr, "save_dump: no progress stored\n");
+      return 1;
+    }
+    if (!farm::UserDataManager::DecodeGameData(text, saveKey.bytes(), rec, &why)) {
+      std::fprintf(stderr, "save_dump: %s does not read back: %s\n", key.c_str(), why.c_str());
+      return 1;
+    }
+    int unlocked = 0;
+    for (const farm::UserStageObjectInfo& o : rec.stageObjectList) unlocked += o.state == 1 ? 1 : 0;
+    std::printf("level %d exp %.9g unlocked %d seconds %d\n", rec.lv, static_cast<double>(rec.exp), unlocked,
+                store.GetInt(farm::QuillmoorTimer::kGameTimeKey));
+    return bad;
+  }
   if (!farm::UserDataManager::DecodeGameDataJson(text, saveKey.bytes(), json, &why)) {
     std::fprintf(stderr, "save_dump: %s does not decrypt: %s\n", key.c_str(), why.c_str());
     return 1;
   }
   farm::UserData rec;
-  eng::JsonError jerr;
-  if (!eng::FromJson(json, rec, &jerr))
-    std::fprintf(stderr, "save_dump: warning: %s is not a readable progress record: %s\n", key.c_str(),
-                 jerr.message.c_str());
+  if (!farm::UserDataManager::DecodeGameData(text, saveKey.bytes(), rec, &why))
+    std::fprintf(stderr, "save_dump: warning: %s is not a readable progress record (%s)\n", key.c_str(),
+                 why.c_str());
   PrintJson(json, compact);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "services/quillmoor_event.h"
 #include "services/quillmoor_util.h"
 #include "stage/scene_loader.h"
+#include "ui/ui_manager.h"
 
 int main(int argc, char** argv) {
   farm::RegisterGameIdentity();  // the engine's messages and the window already use the name
@@ -49,6 +50,12 @@ int main(int argc, char** argv) {
         !farm::LoadFarmScene(a.scene(), farm::DefaultFarmScenePath(), &why)) {
       eng::Application::Fail(why);
       startFailed = true;
+      return;
+    }
+    if (!opts.popup.empty() && !farm::OpenPopupOnLoad(opts.popup, &why)) {
+      std::fprintf(stderr, "farm: %s\n", why.c_str());
+      startFailed = true;
+      a.RequestQuit();
       return;
     }
     farm::Player* player = farm::CreatePlayer(a.scene());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "autoplay/autoplay_animals.h"
+#include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -57,6 +58,10 @@ std::string BotGoal::Describe() const {
     case Kind::CollectGold: return "collect " + std::to_string(index);
     case Kind::PayLock: return "pay " + std::to_string(index);
     case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
+    case Kind::CollectDrop: return "pick up gold";
+    case Kind::TakeProducts: return "take products";
+    case Kind::CarryProducts: return "unload at " + std::to_string(index);
+    case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;
     default: return DescribeAnimalGoal(*this);
   }
@@ -85,6 +90,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     }
   }
   if (best.valid()) return best;
+  if (BotGoal g = bot::NextFactoryGoal(scene, from, avoid); g.valid()) return g;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
   auto consider = [&](BotGoal g) {
@@ -124,6 +130,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
 
 bool BotPlanner::Done(const BotGoal& goal) {
   if (IsAnimalGoal(goal)) return AnimalGoalDone(goal);
+  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalDone(goal);
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectGold: {
@@ -145,6 +152,7 @@ bool BotPlanner::Done(const BotGoal& goal) {
 
 bool BotPlanner::Open(const BotGoal& goal) {
   if (IsAnimalGoal(goal)) return AnimalGoalOpen(goal);
+  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalOpen(goal);
   eng::Component* t = goal.target.get();
   if (!Shown(t)) return false;
   switch (goal.kind) {
@@ -288,7 +296,7 @@ void Autoplay::Wait(Player* p) {
     return;
   }
   const int gold = UserDataManager::instance()->Gold();
-  if (goal_.Pays() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
+  if (goal_.NeedsGold() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
 }

@@ -8,6 +8,7 @@
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_animals.h"
 #include "data/user_data_manager.h"
+#include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -62,6 +63,9 @@ struct Snapshot {
   bool bot = false;
   int goalsDone = 0, goalsGivenUp = 0;
   std::vector<Autoplay::LogEntry> log;
+  bool trade = false;
+  int goodsMade = 0, sales = 0, carSales = 0;
+  int64_t goldEarned = 0;
 };
 
 Snapshot& Saved() {
@@ -88,6 +92,15 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.data = udm->userData();
   }
   CaptureAnimalSnapshot(scene);
+  const GoldThrowManager* gtm = GoldThrowManager::Find();
+  if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
+  if (gtm) {
+    s.trade = true;
+    s.goodsMade = gtm->goodsMade;
+    s.sales = gtm->sales;
+    s.carSales = gtm->carSales;
+    s.goldEarned = gtm->goldEarned;
+  }
   if (Autoplay* bot = scene ? Autoplay::Find(*scene) : nullptr) {
     s.bot = true;
     s.goalsDone = bot->goalsDone();
@@ -128,9 +141,26 @@ std::string AutoplayReportJson(const RunSummary& run) {
          return true;
        }) + ",\n";
   j += "  " + AnimalReportFields() + ",\n";
+  {
+    std::string w = "{";
+    for (const UserWorkerCenterInfo& c : d.workerCenterList)
+      w += (w.size() > 1 ? ", \"" : "\"") + std::to_string(c.index) + "\": " + std::to_string(c.workerAmount);
+    j += "  \"workers\": " + w + "},\n";
+  }
+  j += "  \"playerUpgrades\": {\"carry\": " + std::to_string(d.feedCapLv) + ", \"speed\": " + std::to_string(d.speedLv) +
+       "},\n";
+  j += "  \"costume\": " + std::to_string(d.costumeNo) + ",\n";
   const eng::FrameStats* st = run.frameStats;
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";
+  // The factory's trade over the run: goods made, customers served, truck sales, gold paid in.
+  const GoldThrowManager* gtm = udm ? GoldThrowManager::Find() : nullptr;
+  if (gtm || snap.trade) {
+    j += ",\n  \"goodsMade\": " + std::to_string(gtm ? gtm->goodsMade : snap.goodsMade);
+    j += ",\n  \"sales\": " + std::to_string(gtm ? gtm->sales : snap.sales);
+    j += ",\n  \"carSales\": " + std::to_string(gtm ? gtm->carSales : snap.carSales);
+    j += ",\n  \"goldEarned\": " + std::to_string(gtm ? gtm->goldEarned : snap.goldEarned);
+  }
   Autoplay* bot = run.scene && udm ? Autoplay::Find(*run.scene) : nullptr;
   if (bot || (!udm && snap.bot)) {
     const std::vector<Autoplay::LogEntry>& log = bot ? bot->log() : snap.log;

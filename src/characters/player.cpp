@@ -19,6 +19,13 @@
 #include "presentation/camera_controller.h"
 #include "stage/stage.h"
 #include "stage/stage_manager.h"
+#include "core/game_manager.h"
+#include "platform/core/prefab.h"
+#include "platform/random/random.h"
+#include "platform/render/mesh_renderer.h"
+#include "services/analytics.h"
+#include "services/quillmoor_event.h"
+#include "services/quillmoor_timer.h"
 
 namespace farm {
 
@@ -41,6 +48,8 @@ void Player::Awake() {
   // There is one farmer and it is the user's.
   isMyPlayer = true;
   if (!controller) controller = GetComponent<eng::CharacterController>();
+  if (!effect) effect = GetComponent<PlayerEffect>();
+  if (eng::GameObject* c = character.get()) costumeModel_ = c->name();
   if (eng::GameObject* s = shadow.get()) s->SetActive(false);
   if (!hitCollider) hitCollider = gameObject()->GetComponentInChildren<PlayerCollider>(true);
   if (PlayerCollider* hc = hitCollider.get()) {
@@ -65,6 +74,7 @@ void Player::OnDestroy() {
 // ---------------------------------------------------------------- upgrades
 
 void Player::InitLoad() {
+  LoadCharacter(UserDataManager::instance()->CostumeNo());
   ApplyCapacity();
   ApplySpeed();
 }
@@ -87,9 +97,212 @@ void Player::UpgradeFeedCapacity() {
   ApplyCapacity();
   if (CheckFeedAmount()) HideAlert(feedMaxAlert);
   if (CheckAnimalProductAmount()) HideAlert(productMaxAlert);
+  if (PlayerEffect* e = effect.get()) e->ShowUpgradeCarry();
+  ReportUpgrade("UpgradePlayerCap", UserDataManager::instance()->FeedCapLv());
 }
 
-void Player::UpgradeSpeed() { ApplySpeed(); }
+void Player::UpgradeSpeed() {
+  ApplySpeed();
+  if (PlayerEffect* e = effect.get()) e->ShowUpgradeSpeed();
+  ReportUpgrade("UpgradePlayerSpeed", UserDataManager::instance()->SpeedLv());
+}
+
+void Player::ReportUpgrade(const char* name, int level) const {
+  const QuillmoorTimer* timer = QuillmoorTimer::Find();
+  const float played = timer ? static_cast<float>(static_cast<long long>(timer->GetGameTime())) : 0.0f;
+  const GameManager* gm = GameManager::Find();
+  if (Analytics* a = Analytics::Find())
+    a->LogDesignEvent(std::string(name) + ":" + std::to_string(level) + ":" + (gm ? gm->GetABTypeString() : ""), played);
+  if (QuillmoorEvent* q = QuillmoorEvent::Find()) q->SendEvent(name, std::to_string(level));
+}
+
+// ---------------------------------------------------------------- effects
+
+void PlayerEffect::Awake() {
+  for (const auto* r : {&upgradeCarryEffect, &upgradeSpeedEffect})
+    if (eng::GameObject* e = r->get()) e->SetActive(false);
+}
+
+void PlayerEffect::Show(const eng::Ref<eng::GameObject>& ref) {
+  eng::GameObject* e = ref.get();
+  if (!e) return;
+  e->SetActive(true);
+  eng::Ref<eng::GameObject> keep = ref;
+  if (GameManager* gm = GameManager::Find())
+    gm->Delay(kShowTime, [keep] {
+      if (eng::GameObject* g = keep.get()) g->SetActive(false);
+    });
+}
+
+// ---------------------------------------------------------------- costumes and poses
+
+Character* Player::CostumePoints() const {
+  eng::GameObject* c = character.get();
+  return c ? c->GetComponent<Character>() : nullptr;
+}
+
+void Player::Play(const std::string& state) {
+  if (eng::Animator* a = animator.get()) a->Play(state);
+}
+
+void Player::FaceCamera(float extraYaw) {
+  transform()->setRotation(eng::math::AngleAxis(CameraYaw() + extraYaw, eng::Vec3(0, 1, 0)));
+}
+
+void Player::LoadCharacter(int costumeNo) {
+  const CostumeInfo* info = TableDataManager::instance()->GetCostumeInfo(costumeNo);
+  if (!info) return;
+  const std::string path = "Prefab\\Player\\" + info->Prefab;
+  eng::GameObject* model = character.get();
+  if (!model || costumeModel_ != info->Prefab) {
+    eng::GameObject* fresh = eng::PrefabRegistry::Has(path) ? eng::PrefabRegistry::Instantiate(*scene(), path, transform()) : nullptr;
+    // A costume without a model keeps the one worn.
+    if (!fresh) return;
+    if (model) eng::Destroy(model);
+    fresh->set_name(info->Prefab);
+    fresh->transform()->setLocalPosition(eng::Vec3(0));
+    fresh->transform()->setLocalRotation(eng::math::Identity());
+    model = fresh;
+    character = fresh;
+    costumeModel_ = info->Prefab;
+  }
+  model->SetActive(true);
+  animator = model->GetComponentInChildren<eng::Animator>(true);
+  const eng::GameObject* blob = shadow.get();
+  ShowShadow(blob && blob->activeSelf());
+}
+
+void Player::ShowShadow(bool enable) {
+  if (eng::GameObject* s = shadow.get()) s->SetActive(enable);
+  // The model casts a real shadow only while the blob is hidden.
+  if (eng::GameObject* c = character.get())
+    for (eng::MeshRenderer* r : c->GetComponentsInChildren<eng::MeshRenderer>(true)) r->set_castShadows(!enable);
+}
+
+void Player::AttachRHand(eng::GameObject* obj) {
+  if (!obj) return;
+  Character* points = CostumePoints();
+  eng::GameObject* hand = points ? points->RHand.get() : nullptr;
+  obj->transform()->SetParent(hand ? hand->transform() : transform(), false);
+}
+
+void Player::SetCostumeMode(bool enable) {
+  if (enable) {
+    FaceCamera(180);
+    if (eng::GameObject* h = Rhand.get()) h->SetActive(false);
+    if (eng::GameObject* b = Back.get()) b->SetActive(false);
+    Play("Idle" + std::to_string(eng::Random::Range(0, 4)));
+  } else {
+    if (eng::GameObject* h = Rhand.get()) h->SetActive(true);
+    if (eng::GameObject* b = Back.get()) b->SetActive(true);
+    Play("Stand");
+    SetAnimBool("StageHandUp", GetFeedAmount() > 0);
+  }
+  SetMoveStop(enable);
+}
+
+void Player::RingBell(Action finish) {
+  SetMoveStop(true);
+  FaceCamera(0);
+  Play("Sell");
+  eng::Ref<Player> self(this);
+  GameManager::instance()->Delay(kBellTime, [self, finish = std::move(finish)] {
+    Player* p = self.get();
+    if (!p) return;
+    p->SetMoveStop(false);
+    p->Play("Stand");
+    if (finish) finish();
+  });
+}
+
+void Player::ShowIntro() {
+  Play("Intro");
+  inputStop = isIntro = introTutorial = true;
+  eng::Ref<Player> self(this);
+  GameManager::instance()->Delay(kIntroTime, [self] {
+    Player* p = self.get();
+    if (!p) return;
+    p->inputStop = p->isIntro = false;
+    p->Play("Stand");
+    Ports::hud().ShowTutorialUI(true);
+  });
+}
+
+// ---------------------------------------------------------------- idle zoom
+
+void Player::SetZoom(bool enable) {
+  if (enable) {
+    stopTime = 0;
+    CameraController* cc = CameraController::Find();
+    if (!cc || !cc->SetZoom(true)) return;
+    // The first idle animation starts at once.
+    focusTime = kIdleAnimTime;
+    focus = true;
+    if (eng::GameObject* h = Rhand.get()) h->SetActive(false);
+  } else {
+    focus = false;
+    if (CameraController* cc = CameraController::Find()) cc->SetZoom(false);
+    if (eng::GameObject* h = Rhand.get()) h->SetActive(true);
+    Play("Stand");
+  }
+}
+
+void Player::UpdateIdle(float dt) {
+  if (!focus) {
+    if (stopTime > kIdleZoomTime && !inputStop) SetZoom(true);
+    if (!focus) return;
+  }
+  focusTime += dt;
+  if (focusTime <= kIdleAnimTime) return;
+  focusTime = 0;
+  const int r = eng::Random::Range(0, 10);
+  lastIdleAnim = r <= 6 ? "Idle" + std::to_string(eng::Random::Range(0, 4)) : "Stand";
+  Play(lastIdleAnim);
+}
+
+// ---------------------------------------------------------------- hammer fight
+
+void Player::OnTriggerEnter(eng::Collider& other) {
+  eng::GameObject* go = other.gameObject();
+  if (go && !attack && !inputStop && Ports::raid().IsWildAnimal(go)) StartAttack(go);
+}
+
+void Player::StartAttack(eng::GameObject* raider) {
+  if (!raider || attack || inputStop) return;
+  attack = true;
+  if (attackCo) StopRoutine(attackCo);
+  attackCo = StartRoutine(AttackWildAnimal(raider));
+}
+
+eng::Routine Player::AttackWildAnimal(eng::Ref<eng::GameObject> raider) {
+  if (eng::GameObject* hammer = Ports::raid().GetHammer()) {
+    AttachRHand(hammer);
+    hammer->transform()->setLocalPosition(eng::Vec3(0));
+    hammer->transform()->setLocalRotation(eng::math::AngleAxis(90, eng::Vec3(0, 0, 1)));
+  }
+  inputStop = true;
+  stopTime = 0;
+  if (eng::GameObject* r = raider.get()) {
+    // The raider is held one step to the farmer's left on screen, the two face to face.
+    const eng::Vec3 left = eng::math::AngleAxis(CameraYaw(), eng::Vec3(0, 1, 0)) * eng::Vec3(-1, 0, 0);
+    const eng::Vec3 me = transform()->position();
+    r->transform()->setPosition(me + left);
+    transform()->setRotation(eng::math::YawRotation(left));
+    r->transform()->setRotation(eng::math::YawRotation(-left));
+    Play("Attack");
+    Ports::raid().Attacked(r);
+  }
+  co_await eng::WaitSeconds(kFightTime);
+  SetAnimBool("StateMove", false);
+  isMove = false;
+  Play("Stand");
+  attack = false;
+  Ports::raid().ReturnHammer();
+  co_await eng::WaitSeconds(kFightTime);
+  Ports::raid().ReleaseStun();
+  inputStop = false;
+  attackCo = {};
+}
 
 // ---------------------------------------------------------------- flags
 
@@ -123,6 +336,7 @@ float Player::CameraYaw() {
 
 void Player::Update() {
   Move(eng::Input::joystick(), eng::Time::deltaTime);
+  UpdateIdle(eng::Time::deltaTime);
 }
 
 void Player::Move(const eng::Vec2& axes, float dt) {
@@ -138,11 +352,11 @@ void Player::Move(const eng::Vec2& axes, float dt) {
     if (!isMove) SetAnimBool("StateMove", true);
     isMove = true;
     stopTime = 0;
-    if (focus) {
-      focus = false;
-      if (auto* found = CameraController::Find()) found->SetZoom(false);
+    if (focus) SetZoom(false);
+    if (introTutorial) {
+      introTutorial = false;
+      Ports::hud().ShowTutorialUI(false);
     }
-    introTutorial = false;
   } else {
     if (isMove) SetAnimBool("StateMove", false);
     isMove = false;

@@ -3,6 +3,8 @@
 // the character mover, capacities and speed from the player-upgrade levels,
 // the flags the locks and zones read (moving, attacking, paying gold, input
 // stopped) and the stage its carried products belong to.
+#include <string>
+
 #include "characters/player_base.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -17,9 +19,33 @@ namespace farm {
 
 class PlayerCollider;
 
+// The attachment points of a costume model.
+class Character : public eng::Component {
+ public:
+  eng::Ref<eng::GameObject> RHand, LThumb;
+};
+
+// The flashes a character shows when its carry or speed goes up.
+class PlayerEffect : public eng::Component {
+ public:
+  static constexpr float kShowTime = 1.2f;
+  eng::Ref<eng::GameObject> upgradeCarryEffect, upgradeSpeedEffect;
+  void Awake() override;
+  void ShowUpgradeCarry() { Show(upgradeCarryEffect); }
+  void ShowUpgradeSpeed() { Show(upgradeSpeedEffect); }
+
+ private:
+  void Show(const eng::Ref<eng::GameObject>& effect);
+};
+
 class Player : public PlayerBase {
  public:
   static constexpr float kDeadZone = 0.001f;
+  static constexpr float kIdleZoomTime = 5.0f;   // standing still before the camera closes in
+  static constexpr float kIdleAnimTime = 5.0f;   // between idle animations while zoomed
+  static constexpr float kFightTime = 3.0f;      // the swing; as long again before input returns
+  static constexpr float kBellTime = 1.0f;
+  static constexpr float kIntroTime = 3.5f;
 
   eng::Ref<eng::GameObject> guideArrow;  // at the feet, pointing at guideArrowTarget
   eng::Ref<eng::GameObject> character;   // the costume model
@@ -38,10 +64,15 @@ class Player : public PlayerBase {
   eng::RoutineHandle getProductCo, attackCo;
   int currentStageNo = 1;  // stage the carried products belong to
 
+  eng::Ref<PlayerEffect> effect;
+  std::string lastIdleAnim;  // the idle animation played last (read by the looks)
+
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
   void LateUpdate() override;
+  // The body meeting a raider starts the hammer fight.
+  void OnTriggerEnter(eng::Collider& other) override;
 
   bool IsMove() const { return isMove; }
   bool IsAttack() const { return attack; }
@@ -58,6 +89,24 @@ class Player : public PlayerBase {
   // leaves the values as they are; out-of-range saved levels are clamped.
   void ApplyCapacity();
   void ApplySpeed();
+
+  // ---- costumes and poses ----
+  // Wears the costume's model (the one worn stays when it is the same); an
+  // unknown costume changes nothing.
+  void LoadCharacter(int costumeNo);
+  void SetCostumeMode(bool enable);
+  void ShowShadow(bool enable);
+  void AttachRHand(eng::GameObject* obj);
+  const std::string& CostumeModel() const { return costumeModel_; }
+  void RingBell(Action finish);
+  void ShowIntro();
+
+  // ---- idle zoom ----
+  void UpdateIdle(float dt);
+  void SetZoom(bool enable);
+
+  // ---- hammer fight ----
+  void StartAttack(eng::GameObject* raider);
 
   void SetMoveStop(bool enable);
   void SetGoldUsing(bool enable);
@@ -91,7 +140,13 @@ class Player : public PlayerBase {
 
  private:
   eng::Routine GetProductFromStack(eng::Ref<ProductSource> stack);
+  eng::Routine AttackWildAnimal(eng::Ref<eng::GameObject> raider);
   void SetAnimBool(const char* name, bool v);
+  void Play(const std::string& state);
+  void FaceCamera(float extraYaw);
+  Character* CostumePoints() const;
+  void ReportUpgrade(const char* name, int level) const;
+  std::string costumeModel_;
 };
 
 }  // namespace farm

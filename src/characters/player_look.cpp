@@ -50,6 +50,9 @@ const Outfit kOutfits[] = {
     {"Farmer", 0x3d78c9, 0x2f4f7a, 0xf2d36b, 0xc9503f, false},
     {"Cowboy", 0xb5523b, 0x4a3a2a, 0x8a5a35, 0x3b2a1c, false},
     {"Chef", 0xf4f1ea, 0x3b3b3b, 0xffffff, 0xe0e0e0, true},
+    {"Beekeeper", 0xf7f3e3, 0xf2c230, 0xf7f3e3, 0x333333, true},
+    {"Scarecrow", 0x8d6e3f, 0x5b4a2e, 0xc8a04a, 0x7a2f2f, false},
+    {"SpaceFarmer", 0xd9dee8, 0x5a6b8c, 0x9fd8ff, 0xff6f3c, true},
 };
 
 // A friendly low-poly farmer: body capsule, head, hat; the animator's states
@@ -74,6 +77,9 @@ void BuildCostume(GameObject& root, const Outfit& o) {
   Part(b, "ArmR", MeshShape::Capsule(0.09f, 0.55f), o.shirt, Vec3(0.38f, 0.15f, 0.05f), Vec3(0, 0, 12));
   Part(b, "FootL", MeshShape::Box(Vec3(0.16f, 0.1f, 0.26f)), 0x5a3d2b, Vec3(-0.14f, -0.56f, 0.05f));
   Part(b, "FootR", MeshShape::Box(Vec3(0.16f, 0.1f, 0.26f)), 0x5a3d2b, Vec3(0.14f, -0.56f, 0.05f));
+  auto* points = root.AddComponent<Character>();
+  points->RHand = Child(b, "RHand", Vec3(0.45f, -0.15f, 0.1f));
+  points->LThumb = Child(b, "LThumb", Vec3(-0.45f, -0.15f, 0.1f));
 
   eng::AnimatorController states;
   states.defaultState = "Stand";
@@ -88,6 +94,20 @@ void BuildCostume(GameObject& root, const Outfit& o) {
 }
 
 }  // namespace
+
+PlayerEffect* AddUpgradeEffects(GameObject& go) {
+  // A green ring for carrying, a blue one for speed.
+  auto* fx = go.AddComponent<PlayerEffect>();
+  for (int k = 0; k < 2; ++k) {
+    GameObject* e = Child(go, k == 0 ? "UpgradeCarryEffect" : "UpgradeSpeedEffect", Vec3(0, 0.05f, 0));
+    Part(*e, "Ring", MeshShape::Cylinder(0.9f, 0.04f), k == 0 ? 0x5ee07a : 0x4fb3ff, Vec3(0), Vec3(0), 0.6f)
+        ->set_castShadows(false);
+    Part(*e, "Arrow", MeshShape::Cone(0.22f, 0.4f), k == 0 ? 0x5ee07a : 0x4fb3ff, Vec3(0, 2.5f, 0))->set_castShadows(false);
+    (k == 0 ? fx->upgradeCarryEffect : fx->upgradeSpeedEffect) = e;
+    e->SetActive(false);
+  }
+  return fx;
+}
 
 void RegisterCharacterLooks() {
   for (const Outfit& o : kOutfits) {
@@ -141,7 +161,9 @@ Player* CreatePlayer(eng::Scene& scene, eng::Transform* parent) {
   zone->set_radius(0.7f);
   auto* forward = hit->AddComponent<PlayerCollider>();
 
+  PlayerEffect* fx = AddUpgradeEffects(*go);
   Player* p = go->AddComponent<Player>();
+  p->effect = fx;
   p->Rhand = hand;
   p->Back = back;
   p->feedMaxAlert = feedAlert;

@@ -12,7 +12,10 @@ namespace farm {
 
 class Player;
 class CameraController;
+class PlayerEffect;
 
+// The carry and speed flashes under `go` (hidden until shown).
+PlayerEffect* AddUpgradeEffects(eng::GameObject& go);
 // Registers the costume models ("Prefab\Player\<Costume>") once.
 void RegisterCharacterLooks();
 // The player's farmer at the origin, registered as the game's player.

@@ -1,6 +1,6 @@
 #pragma once
-// The worker centres' prefabs: "KeeperCenter" and "GathererCenter". Until the
-// centres' own parts exist they are facilities with the centres' look.
+// The worker centres' prefabs ("KeeperCenter", "GathererCenter") and the
+// workers' models they hire.
 namespace farm {
 void RegisterWorkerCenterPrefabs();
 }

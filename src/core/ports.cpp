@@ -12,8 +12,11 @@ RaidPort noRaid;
 FactoryPort noFactory;
 GameFlowPort noFlow;
 WorkerPort noWorker;
+SoundPort noSound;
 
-PortSet Defaults() { return {&noPlayer, &noTutorial, &noHud, &noPopup, &noMission, &noRaid, &noFactory, &noFlow, &noWorker}; }
+PortSet Defaults() {
+  return {&noPlayer, &noTutorial, &noHud, &noPopup, &noMission, &noRaid, &noFactory, &noFlow, &noWorker, &noSound};
+}
 PortSet installed = Defaults();
 
 template <class P>
@@ -32,6 +35,7 @@ void Install(const PortSet& set) {
   Take(installed.factory, set.factory);
   Take(installed.flow, set.flow);
   Take(installed.worker, set.worker);
+  Take(installed.sound, set.sound);
 }
 
 void Clear() { installed = Defaults(); }
@@ -45,5 +49,6 @@ RaidPort& raid() { return *installed.raid; }
 FactoryPort& factory() { return *installed.factory; }
 GameFlowPort& flow() { return *installed.flow; }
 WorkerPort& worker() { return *installed.worker; }
+SoundPort& sound() { return *installed.sound; }
 
 }  // namespace farm::Ports

@@ -6,6 +6,7 @@
 // real ones at the start of a run and clears them at its end; nothing installed
 // outlives a run.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -18,10 +19,12 @@ class GameObject;
 
 namespace farm {
 
+class FacilityFactory;
 class PlayerBase;
 class PlayerUpgradeCenter;
 class ProductItem;
 class Stage;
+struct TableAssemlyInfo;
 
 // The player's farmer as the buildings see it (the characters answer).
 class PlayerPort {
@@ -58,6 +61,12 @@ class TutorialPort {
   virtual int ProductGetAmount() const { return 5; }
   virtual void SetAnimalProduct(ProductItem* /*product*/) {}
   virtual void BuyAnimal() {}
+  // Goods landed on a counter: the sale step may begin.
+  virtual void SetTutorialSellReady() {}
+  // A payment landed where the gold step points.
+  virtual void SetTutorialGetGoldReady(eng::GameObject* /*drop*/) {}
+  // Where customers throw their payment while the gold step runs, or null.
+  virtual eng::GameObject* CheckGoldGetTutorial() const { return nullptr; }
 };
 
 // The HUD and the screen's covers and notices.
@@ -70,10 +79,68 @@ class HudPort {
   // gained itself, so the buildings still hear of it.
   virtual bool SetExp(float /*prevExp*/, int /*prevLv*/) { return false; }
   virtual void PriceTextUpdate() {}
+  // The first-move hint of the opening.
+  virtual void ShowTutorialUI(bool /*show*/) {}
+  // A speech bubble with text `textId` over `anchor`; false when no bubble pool took it.
+  virtual bool ShowSpeech(eng::GameObject* /*anchor*/, int /*textId*/) { return false; }
   // The ad cover and the "no internet" notice; false when no screen took them
   // (the ad service then keeps the cover itself, or only logs the refusal).
   virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
   virtual bool ShowInternetFail() { return false; }
+  // A counter holds enough goods to be listed as ready to sell (or no longer).
+  virtual void AddSaleReady(eng::GameObject* /*counter*/, int /*factoryIndex*/) {}
+  virtual void RemoveSaleReady(eng::GameObject* /*counter*/) {}
+  // Takes back the speech bubble over `speaker` before its time.
+  virtual void HideSpeech(eng::GameObject* /*speaker*/) {}
+  virtual void SetGem(int /*gem*/) {}
+  virtual void GemNotEnough() {}
+  // The HUD pieces that come with the missions and costumes. `first` plays the
+  // button's appearance and runs `finish` after it.
+  virtual void ShowGem() {}
+  virtual void ShowMissionButton(bool /*first*/, std::function<void()> finish) {
+    if (finish) finish();
+  }
+  virtual void ShowCostumeButton(bool /*first*/, std::function<void()> finish) {
+    if (finish) finish();
+  }
+  virtual void ShowMissionNotices(bool /*rewardReady*/, bool /*refreshReady*/) {}
+  // The idle free-gold offer starts over (after the tutorial, after a reward).
+  virtual void StartShowIdleGoldReward() {}
+  // The name-and-icon label over a facility (`owner`): false when no screen
+  // took it, so the facility keeps its own sign. Hide gives the label back.
+  virtual bool ShowFacilityInfo(eng::GameObject* /*owner*/, const std::string& /*name*/, int /*nameId*/,
+                                const std::string& /*icon*/, const eng::Vec3& /*worldPoint*/) {
+    return false;
+  }
+  virtual void HideFacilityInfo(eng::GameObject* /*owner*/) {}
+
+  // Indicators over a world object, kept by the screen per owner and given
+  // back when the owner asks (or is destroyed).
+  enum class Badge { None, Hungry, Stun };
+  // The state badge over an animal or worker; None gives it back.
+  virtual void ShowStateBadge(eng::GameObject* /*owner*/, Badge /*badge*/) {}
+  // The recovery gauge of a stunned character, 0..1; a negative value gives it back.
+  virtual void ShowRecoverGauge(eng::GameObject* /*owner*/, float /*value*/) {}
+  // The badge over a raider not yet struck.
+  virtual void ShowRaiderBadge(eng::GameObject* /*raider*/, bool /*show*/) {}
+  // The off-screen pointer to a raider, from its raid to its end.
+  virtual void AddWildAnimal(eng::GameObject* /*raider*/) {}
+  virtual void RemoveWildAnimal(eng::GameObject* /*raider*/) {}
+  // A speech bubble over a speaker: a text id, or an emoji key when `emoji` is
+  // not empty. `finish` runs once when it hides; false when no screen took it.
+  virtual bool ShowSpeech(eng::GameObject* /*speaker*/, int /*textId*/, const std::string& /*emoji*/,
+                          std::function<void()> /*finish*/) {
+    return false;
+  }
+};
+
+enum class SoundEffect { Coin, PayTick, Unlock, LevelUp, Bell, Pop, Thud, Click, Ambience, Count };
+
+// The game's sound effects (the screen's sound layer answers).
+class SoundPort {
+ public:
+  virtual ~SoundPort() = default;
+  virtual void Play(SoundEffect /*effect*/) {}
 };
 
 class PopupPort {
@@ -81,11 +148,20 @@ class PopupPort {
   virtual ~PopupPort() = default;
   virtual void OpenPlayerUpgrade(PlayerUpgradeCenter* /*center*/, int /*index*/) {}
   virtual void ClosePlayerUpgrade() {}
+  // A worker centre's panel (hire, capacity, speed).
+  virtual void OpenWorkerCenter(eng::Component* /*center*/, int /*index*/) {}
+  virtual void CloseWorkerCenter() {}
   // A bought pen makes factory rows available; false when no popup opened
   // (then `close` never runs and the caller holds nothing).
   virtual bool OpenNewProductInfo(const std::vector<int>& /*factoryIndexes*/, std::function<void()> /*close*/) {
     return false;
   }
+  virtual void OpenFacilityFactory(FacilityFactory* /*factory*/, int /*index*/) {}
+  virtual void CloseFacilityFactory() {}
+  // The factory's stock or runs changed while its popup may be open.
+  virtual void UpdateFacilityFactory(int /*index*/) {}
+  // A raid closes the open popups.
+  virtual void ClosePopupWildAnimal() {}
 };
 
 class MissionPort {
@@ -100,9 +176,16 @@ class RaidPort {
   virtual ~RaidPort() = default;
   virtual void CheckUnlock() {}
   virtual void UpdateStageNo(int /*stageNo*/) {}
-  // An animal was stunned by a raider; one recovered.
+  // An animal or a worker was stunned by a raider; one recovered.
   virtual void AddStunList(eng::GameObject* /*animal*/) {}
   virtual void Recover() {}
+  // The farmer's hammer fight: `go` is a raider it may fight; the hammer is
+  // lent for the fight; after it the stunned come round.
+  virtual bool IsWildAnimal(eng::GameObject* /*go*/) const { return false; }
+  virtual void Attacked(eng::GameObject* /*raider*/) {}
+  virtual eng::GameObject* GetHammer() { return nullptr; }
+  virtual void ReturnHammer() {}
+  virtual void ReleaseStun() {}
 };
 
 // The factory side of the farm: its storage and the gold flights.
@@ -114,6 +197,11 @@ class FactoryPort {
   virtual bool CollectPlayerProduct(Stage* /*stage*/, PlayerBase* /*carrier*/) { return false; }
   // False when no flight was made: the caller flies its own simple coin.
   virtual bool ThrowCoin(const eng::Vec3& /*from*/, const eng::Vec3& /*to*/) { return false; }
+  // The stage's factory: start a recipe, the time left of a running one (-1 when
+  // it is not running), and a sale (false: the factory does not sell that way).
+  virtual void AssembleProduct(Stage* /*stage*/, const TableAssemlyInfo& /*info*/) {}
+  virtual float CheckAssembleProduct(Stage* /*stage*/, int /*assembleIndex*/) const { return -1; }
+  virtual bool SellProduct(Stage* /*stage*/) { return false; }
 };
 
 // The hired workers: the pens ask their stage's worker centres for help.
@@ -151,6 +239,7 @@ struct PortSet {
   FactoryPort* factory = nullptr;
   GameFlowPort* flow = nullptr;
   WorkerPort* worker = nullptr;
+  SoundPort* sound = nullptr;
 };
 
 namespace Ports {
@@ -168,6 +257,7 @@ RaidPort& raid();
 FactoryPort& factory();
 GameFlowPort& flow();
 WorkerPort& worker();
+SoundPort& sound();
 }  // namespace Ports
 
 }  // namespace farm

@@ -27,6 +27,7 @@ class TableCsv {
   bool CheckUnknownColumns();
 
   size_t rows() const { return rowCount_; }
+  size_t columns() const { return header_.size(); }
   int line(size_t row) const;  // physical line where the row starts (header = 1)
 
   // Typed cells. Numbers are plain decimal text; an empty cell is an error, as

@@ -833,10 +833,14 @@ void UserDataManager::FlushNow(FlushMode mode) {
   }
   if (mode == FlushMode::Background) {
     // The commit (a disk sync) would stall the frame; a failure shows in the
-    // store's state and is seen by Update.
+    // store's state and is seen by Update. Changes still pending mean the
+    // writer was busy with the last flush: they go on the next frame.
     s.StartFlush();
+    retryFlush_ = s.hasPendingChanges() && !s.lastFlushFailed();
+    if (retryFlush_) flushPending_ = true;
     return;
   }
+  retryFlush_ = false;
   std::string error;
   bool ok = mode == FlushMode::Checkpoint ? s.Checkpoint(&error) : s.Flush(&error);
   if (!ok) {
@@ -857,7 +861,7 @@ void UserDataManager::Update() {
       eng::Log::Info("UserDataManager: progress is being saved again");
   }
   if (failing && store().hasPendingChanges()) flushPending_ = true;
-  if (flushPending_ && saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
+  if (flushPending_ && (retryFlush_ || saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval))
     FlushNow(FlushMode::Background);
 }
 

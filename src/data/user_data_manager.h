@@ -260,6 +260,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   double saveFlushTime_ = 0;
   bool flushPending_ = false;
   bool savingFailedSeen_ = false;
+  bool retryFlush_ = false;  // the last background flush found the writer busy
   int64_t saveCount_ = 0;
   int64_t flushCount_ = 0;
 };

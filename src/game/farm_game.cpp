@@ -4,10 +4,11 @@
 
 #include "animals/animal_looks.h"
 #include "animals/animal_manager.h"
-#include "animals/pen_mission_world.h"
 #include "characters/player_look.h"
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
+#include "characters/worker_port.h"
+#include "characters/farm_mission_world.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
@@ -21,12 +22,15 @@
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
+#include "factory/factory_port.h"
 #include "factory/factory_prefabs.h"
+#include "factory/gold_drop.h"
 #include "game/game_identity.h"
 #include "game/game_startup.h"
 #include "platform/config/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
@@ -42,7 +46,9 @@
 #include "stage/gold_use_process.h"
 #include "stage/looks/stage_looks.h"
 #include "stage/stage_manager.h"
+#include "ui/game_sound.h"
 #include "ui/screen_port.h"
+#include "ui/ui_debug.h"
 #include "ui/ui_manager.h"
 
 namespace farm {
@@ -64,8 +70,12 @@ class RunFlow : public GameFlowPort {
 struct GameRun {
   FarmerPort player;
   ScreenPort screen;
+  FactoryCommercePort factory;
+  ScreenPopupPort popups;
+  ScreenSoundPort sound;
   RunFlow flow;
-  PenMissionWorld missionWorld;
+  CentreWorkerPort workers;
+  FarmMissionWorld missionWorld;
 };
 std::unique_ptr<GameRun> run;
 
@@ -78,15 +88,19 @@ void CreateManagers(const std::string& assets) {
   AnimationCurveManager::Create();
   PrefabManager::Create();
   TableDataManager::Create()->SetTablesDir(assets + "/tables");
+  // Before the progress record: money still in flight is credited before the record flushes on pause.
+  GoldThrowManager::Create();
   UserDataManager::Create();
   LocalizeManager::Create();
   UIManager::Create();
+  GameSound::Create();
   AdsConfig::Create();
   QuillmoorAdMediation::Create();
   Analytics::Create();
   QuillmoorTimer::Create();
   QuillmoorEvent::Create();
   QuillmoorUtilUI::Create();
+  UIDebug::Create();
   GamePlayManager::Create();
   GameManager::Create();
   GameStartup::Create();
@@ -140,11 +154,18 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
     if (options.render) ui->AttachTo(*options.render);
   }
 
+  // Headless runs play into the dummy driver, so the mixing is the same.
+  eng::AudioMixer::Main().OpenDevice(options.render == nullptr);
+
   run = std::make_unique<GameRun>();
   PortSet ports;
   ports.player = &run->player;
   ports.hud = &run->screen;
   ports.flow = &run->flow;
+  ports.factory = &run->factory;
+  ports.sound = &run->sound;
+  ports.popup = &run->popups;
+  ports.worker = &run->workers;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
@@ -158,9 +179,10 @@ bool ShutdownGame() {
   std::string why;
   const bool flushed = !eng::KeyValueStore::Main().isOpen() || eng::KeyValueStore::Main().Close(&why);
   if (!flushed) eng::Log::Error("Saving on exit failed: " + why);
+  // The sound thread mixes the clips the run made; it stops with the run.
+  eng::AudioMixer::Main().CloseDevice();
   Ports::Clear();
-  if (TableDataManager* t = TableDataManager::Find(); t && run && t->missionWorld() == &run->missionWorld)
-    t->SetMissionWorld(nullptr);
+  if (TableDataManager* t = TableDataManager::Find()) t->SetMissionWorld(nullptr);
   run.reset();
   return flushed;
 }

@@ -5,6 +5,7 @@
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "core/game_manager.h"
+#include "core/ports.h"
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
@@ -14,6 +15,8 @@
 #include "services/quillmoor_event.h"
 #include "stage/game_play_manager.h"
 #include "stage/stage_manager.h"
+#include "ui/game_sound.h"
+#include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 
 namespace farm {
@@ -53,7 +56,10 @@ void GameStartup::OnGameStart() {
       [](bool) {});
 }
 
-void GameStartup::LoadStart() { StartRoutine(LoadStart2()); }
+void GameStartup::LoadStart() {
+  UIManager::instance()->SetLoadingProgress(0.3f);
+  StartRoutine(LoadStart2());
+}
 
 eng::Routine GameStartup::LoadStart2() {
   co_await eng::WaitSeconds{0.5};
@@ -77,6 +83,7 @@ void GameStartup::Load() {
   loadList_.clear();
   loadList_.push_back([](Action next) {
     TableDataManager* tables = TableDataManager::instance();
+    UIManager::instance()->SetLoadingProgress(0.6f);
     tables->Load(std::move(next));
     // A data error stops start-up with the cover up; the player is told why.
     if (!tables->lastError().empty()) UIManager::instance()->ShowLoadingMessage(tables->lastError());
@@ -106,6 +113,7 @@ void GameStartup::LoadComplete() {
   udm->Load(nullptr);
   UIManager* ui = UIManager::instance();
   ui->LoadComplete();
+  GameSound::instance()->ApplyStored();
   // A save that could not be read was set aside: the player is told what happened.
   if (const LoadNotice& notice = udm->lastLoadNotice(); !notice.message.empty()) ui->ShowNotice(notice.message);
   LoadInit();
@@ -131,6 +139,8 @@ void GameStartup::LoadInit() {
   // intro/free-gold/decoration (outside the tutorial), raids, daily missions.
   if (StageManager* sm = StageManager::Find()) sm->LoadInfo();
   if (Player* p = MyPlayer()) p->InitLoad();
+  if (!Ports::tutorial().IsRunning())
+    if (UIFront* front = UIManager::instance()->GetFrontUI()) front->StartShowIdleGoldReward();
   GamePlayManager* gpm = GamePlayManager::instance();
   gpm->LoadDeco(UserDataManager::instance()->DecoNo());
 }

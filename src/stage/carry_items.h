@@ -98,6 +98,8 @@ class ProductSource : public eng::Component {
   virtual ProductItem* GetItem() = 0;
   // Puts a product back (a carrier that could not take it).
   virtual void Stack(ProductItem* item, bool immediately) = 0;
+  // Products lying on it (the gatherers choose by it).
+  virtual int GetStackAmount() const { return 0; }
 };
 
 // Takes feed from a carrier one unit at a time (a pen's bucket).

@@ -423,6 +423,13 @@ void Facility::ReturnFacilityInfo() {
 
 void Facility::UpdateLabel() {
   if (!info_.shown) {
+    Ports::hud().HideFacilityInfo(gameObject());
+    if (SignText* l = label_.get()) l->gameObject()->SetActive(false);
+    return;
+  }
+  // The screen's name-and-icon label when there is one; the sign otherwise.
+  if (Ports::hud().ShowFacilityInfo(gameObject(), info_.name, info_.nameLocalize, info_.icon,
+                                    info_.worldPoint + eng::Vec3(0, 3.6f, 0))) {
     if (SignText* l = label_.get()) l->gameObject()->SetActive(false);
     return;
   }

@@ -19,6 +19,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "stage/facility_pen.h"
 #include "stage/looks/stage_looks.h"
+#include "stage/looks/storage_bays.h"
 #include "stage/stage.h"
 #include "stage/stage_door_product_refresh.h"
 #include "stage/stage_init_gold.h"
@@ -342,14 +343,18 @@ void CheckSceneAgainstTables(const SceneFile& scene, const TableData& tables, st
         err(o.key + ".animals", "only a pen sells animals");
       }
       if (kind == "gold" && o.amount <= 0) err(o.key + ".amount", "a gold pile needs an amount above 0");
-      if (kind == "barn") {
+      if (kind == "barn" || kind == "factory") {
         int rows = 0;
         while (tables.GetStorageInfo(o.index, rows + 1)) ++rows;
         if (o.bays != rows)
           err(o.key + ".bays", std::to_string(o.bays) + " bays, but TableStorage.csv has " + std::to_string(rows) +
                                    " rows for " + std::to_string(o.index));
-        if (o.feedPoints < 1) err(o.key + ".feedPoints", "a barn's bays need at least one feed point");
+        if (kind == "barn" && o.feedPoints < 1) err(o.key + ".feedPoints", "a barn's bays need at least one feed point");
       }
+      if (kind == "factory" && tables.GetFactoryProduceList(o.index).empty())
+        err(o.key + ".index", std::to_string(o.index) + " is a factory with no recipes in TableFactory.csv");
+      if (kind == "factory" && !tables.GetFactoryUpgradeInfo(o.index, 1))
+        err(o.key + ".index", std::to_string(o.index) + " is a factory with no level-1 row in TableFactory.upgradeData.csv");
     }
   }
   for (const TableStageObjectInfo* row : tables.stageObjectRows())
@@ -427,7 +432,17 @@ bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error
       if (auto* gold = go->GetComponent<StageInitGold>()) gold->amount = o.amount;
       if (auto* passage = go->GetComponent<StageDoorProductRefresh>()) passage->stageNo = o.stageNo;
       if (auto* pen = go->GetComponent<FacilityPen>()) pen->SetAnimalKinds(o.animals);
-      if (o.bays > 0) looks::BuildBarnBays(*go, o.bays, std::max(1, o.feedPoints));
+      if (o.bays > 0) {
+        const looks::PrefabInfo* info = looks::FindStagePrefab(o.prefab);
+        if (info && info->kind == "factory") {
+          // A factory's bays stand in its material storage.
+          eng::Transform* unlocked = go->transform()->Find("UnlockState");
+          eng::Transform* storage = unlocked ? unlocked->Find("Storage") : nullptr;
+          if (storage) looks::BuildFactoryStorageBays(*storage->gameObject(), o.bays);
+        } else {
+          looks::BuildBarnBays(*go, o.bays, std::max(1, o.feedPoints));
+        }
+      }
       // Signs face the camera whichever way their building is turned.
       for (StageObjectLock* lock : go->GetComponentsInChildren<StageObjectLock>(true))
         if (eng::GameObject* sign = lock->sign.get()) sign->transform()->setRotation(eng::math::Identity());

@@ -24,7 +24,7 @@ struct SceneObjectEntry {
   eng::Vec3 position{0};
   float rotation = 0;  // yaw, degrees
   int amount = 0;      // gold pile
-  int bays = 0;        // barn: feed bays
+  int bays = 0;        // barn: feed bays; factory: storage bays
   int feedPoints = 0;  // barn: feed points per bay
   int stageNo = 0;     // passage: the stage behind it
   std::vector<int> animals;  // pen: the animal kinds its boards sell, in board order

@@ -102,4 +102,12 @@ Facility* Stage::FindFacility(int objectIndex) const {
   return nullptr;
 }
 
+void Stage::AssembleProduct(int /*factoryIndex*/, const TableAssemlyInfo& info) { Ports::factory().AssembleProduct(this, info); }
+
+float Stage::CheckAssembleProduct(int /*factoryIndex*/, int assembleIndex) {
+  return Ports::factory().CheckAssembleProduct(this, assembleIndex);
+}
+
+bool Stage::SellProduct() { return Ports::factory().SellProduct(this); }
+
 }  // namespace farm

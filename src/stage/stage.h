@@ -19,6 +19,7 @@ class FacilityBarn;
 class FacilityFactory;
 class WorkerCenter;
 class FacilityPen;
+struct TableAssemlyInfo;
 
 class Stage : public eng::Component {
  public:
@@ -46,6 +47,10 @@ class Stage : public eng::Component {
   // (the scene builder calls it once the stage's tree is complete).
   void CollectObjects();
   void LoadInfo(int stageNo);
+  // Forwards to the stage's one factory (`factoryIndex` is not used).
+  void AssembleProduct(int factoryIndex, const TableAssemlyInfo& info);
+  float CheckAssembleProduct(int factoryIndex, int assembleIndex);
+  bool SellProduct();
   void SetRendererShadow(bool enable);
 
   // The stage's pens in scene order (collected once).

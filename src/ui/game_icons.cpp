@@ -19,7 +19,10 @@ void Face(std::vector<SpriteShapeOp>& ops, Color skin = Color::Hex(0xffd23f)) {
 
 }  // namespace
 
+void RegisterScreenIcons();
+
 void RegisterGameIcons() {
+  RegisterScreenIcons();
   const Color W(1, 1, 1, 1);
 
   // ---- currency ----
@@ -203,6 +206,67 @@ void RegisterGameIcons() {
     Outlined(o, Ellipse(Vec2(0.28f, 0.26f), Vec2(0.2f, 0.15f), kInk, 0, 20));
     Outlined(o, Ellipse(Vec2(0.68f, 0.34f), Vec2(0.2f, 0.15f), kInk, 0, 20));
     Add("emoji_music", o);
+  }
+}
+
+}  // namespace farm
+
+namespace farm {
+
+// The HUD's buttons and the settings switches.
+void RegisterScreenIcons() {
+  using namespace eng;
+  using namespace eng::sprite_ops;
+  const Color W(1, 1, 1, 1);
+  {
+    std::vector<SpriteShapeOp> o;
+    for (int i = 0; i < 4; ++i) o.push_back(Box(Vec2(0.5f), Vec2(0.2f, 0.9f), 0.04f, W, 0, 45.0f * i));
+    o.push_back(Circle(Vec2(0.5f), 0.33f, W));
+    o.push_back(Circle(Vec2(0.5f), 0.14f, Color::Hex(0x4a4a4a)));
+    Add("gear", o);
+  }
+  {
+    std::vector<SpriteShapeOp> o;
+    Outlined(o, Box(Vec2(0.5f, 0.46f), Vec2(0.62f, 0.76f), 0.06f, Color::Hex(0xf4e2b8)));
+    o.push_back(Box(Vec2(0.5f, 0.86f), Vec2(0.3f, 0.1f), 0.03f, Color::Hex(0x8c5a24)));
+    for (int i = 0; i < 3; ++i) {
+      o.push_back(Line({{0.3f, 0.62f - 0.16f * i}, {0.36f, 0.56f - 0.16f * i}, {0.44f, 0.68f - 0.16f * i}}, 0.05f,
+                       Color::Hex(0x3aa845)));
+      o.push_back(Box(Vec2(0.6f, 0.62f - 0.16f * i), Vec2(0.2f, 0.05f), 0.02f, kInk));
+    }
+    Add("mission", o);
+  }
+  {
+    std::vector<SpriteShapeOp> o;
+    Outlined(o, Poly({{0.2f, 0.7f}, {0.36f, 0.84f}, {0.64f, 0.84f}, {0.8f, 0.7f}, {0.7f, 0.58f}, {0.66f, 0.62f},
+                      {0.66f, 0.16f}, {0.34f, 0.16f}, {0.34f, 0.62f}, {0.3f, 0.58f}},
+                     Color::Hex(0xe5533d)));
+    o.push_back(Ellipse(Vec2(0.5f, 0.8f), Vec2(0.14f, 0.06f), Color::Hex(0xb33a28)));
+    Add("costume", o);
+  }
+  for (int off = 0; off < 2; ++off) {
+    std::vector<SpriteShapeOp> o;
+    o.push_back(Poly({{0.16f, 0.38f}, {0.32f, 0.38f}, {0.52f, 0.2f}, {0.52f, 0.8f}, {0.32f, 0.62f}, {0.16f, 0.62f}}, W));
+    if (off) {
+      o.push_back(Line({{0.62f, 0.36f}, {0.86f, 0.64f}}, 0.07f, W));
+      o.push_back(Line({{0.62f, 0.64f}, {0.86f, 0.36f}}, 0.07f, W));
+    } else {
+      o.push_back(Line(Arc(Vec2(0.52f, 0.5f), 0.16f, -50, 50, 10), 0.05f, W));
+      o.push_back(Line(Arc(Vec2(0.52f, 0.5f), 0.3f, -50, 50, 12), 0.05f, W));
+    }
+    Add(off ? "sound_off" : "sound_on", o);
+  }
+  for (int off = 0; off < 2; ++off) {
+    std::vector<SpriteShapeOp> o;
+    o.push_back(Box(Vec2(0.5f), Vec2(0.34f, 0.6f), 0.06f, W));
+    o.push_back(Box(Vec2(0.5f), Vec2(0.24f, 0.44f), 0.02f, Color(0.4f, 0.4f, 0.4f, 1)));
+    if (off) {
+      o.push_back(Line({{0.18f, 0.16f}, {0.82f, 0.84f}}, 0.07f, W));
+    } else {
+      o.push_back(Line({{0.2f, 0.3f}, {0.14f, 0.4f}, {0.2f, 0.5f}, {0.14f, 0.6f}, {0.2f, 0.7f}}, 0.04f, W));
+      o.push_back(Line({{0.8f, 0.3f}, {0.86f, 0.4f}, {0.8f, 0.5f}, {0.86f, 0.6f}, {0.8f, 0.7f}}, 0.04f, W));
+    }
+    Add(off ? "vibrate_off" : "vibrate_on", o);
   }
 }
 

@@ -1,8 +1,85 @@
 #include "ui/screen_port.h"
 
+#include "ui/game_sound.h"
+#include "ui/ui_floating.h"
+#include "ui/ui_front.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_play.h"
+#include "ui/ui_popup_manager.h"
 
 namespace farm {
+
+namespace {
+UIFront* Front() {
+  UIManager* ui = UIManager::Find();
+  return ui ? ui->GetFrontUI() : nullptr;
+}
+}  // namespace
+
+void ScreenPort::SetGold(int gold) {
+  // Gold paid away ticks; gold coming in chimes.
+  if (lastGold_ >= 0 && gold != lastGold_) Ports::sound().Play(gold < lastGold_ ? SoundEffect::PayTick : SoundEffect::Coin);
+  lastGold_ = gold;
+  if (UIFront* f = Front()) f->SetGoldAmount(gold);
+}
+
+void ScreenPort::SetGem(int gem) {
+  if (UIFront* f = Front()) f->SetGemAmount(gem);
+}
+
+void ScreenPort::GemNotEnough() {
+  if (UIFront* f = Front()) f->ShowGemNotEnough();
+}
+
+void ScreenPort::ShowGem() {
+  if (UIFront* f = Front()) f->ShowGem();
+}
+
+void ScreenPort::ShowMissionButton(bool first, std::function<void()> finish) {
+  UIFront* f = Front();
+  if (!f) {
+    if (finish) finish();
+  } else if (first) {
+    f->ShowMissionButtonFirst(std::move(finish));
+  } else {
+    f->ShowMissionButton();
+    if (finish) finish();
+  }
+}
+
+void ScreenPort::ShowCostumeButton(bool first, std::function<void()> finish) {
+  UIFront* f = Front();
+  if (!f) {
+    if (finish) finish();
+  } else if (first) {
+    f->ShowCostumeButtonFirst(std::move(finish));
+  } else {
+    f->ShowCostumeButton();
+    if (finish) finish();
+  }
+}
+
+void ScreenPort::ShowMissionNotices(bool rewardReady, bool refreshReady) {
+  if (UIFront* f = Front()) {
+    f->ShowMissionClearNoti(rewardReady);
+    f->ShowMissionRefreshNoti(refreshReady);
+  }
+}
+
+void ScreenPort::StartShowIdleGoldReward() {
+  if (UIFront* f = Front()) f->StartShowIdleGoldReward();
+}
+
+void ScreenPort::GoldNotEnough() {
+  if (UIFront* f = Front()) f->ShowGoldNotEnough();
+}
+
+bool ScreenPort::SetExp(float prevExp, int prevLv) {
+  UIFront* f = Front();
+  if (!f) return false;
+  f->SetExp(prevExp, prevLv);
+  return true;
+}
 
 bool ScreenPort::ShowLoadingAdsReward(bool show) {
   UIManager* ui = UIManager::Find();
@@ -13,9 +90,62 @@ bool ScreenPort::ShowLoadingAdsReward(bool show) {
 
 bool ScreenPort::ShowInternetFail() {
   UIManager* ui = UIManager::Find();
-  if (!ui) return false;
-  ui->ShowNotice("No internet connection. Please try again later.", 3);
+  if (!ui || !ui->GetNotify()) return false;
+  ui->GetNotify()->ShowInternetFail();
   return true;
+}
+
+bool ScreenPort::ShowFacilityInfo(eng::GameObject* owner, const std::string& name, int nameId, const std::string& icon,
+                                  const eng::Vec3& worldPoint) {
+  UIManager* ui = UIManager::Find();
+  return ui && ui->GetPlayUI() && ui->GetPlayUI()->ShowFacilityInfo(owner, name, nameId, icon, worldPoint);
+}
+
+void ScreenPort::HideFacilityInfo(eng::GameObject* owner) {
+  UIManager* ui = UIManager::Find();
+  if (ui && ui->GetPlayUI()) ui->GetPlayUI()->HideFacilityInfo(owner);
+}
+
+namespace {
+UIPlay* Play() {
+  UIManager* ui = UIManager::Find();
+  return ui ? ui->GetPlayUI() : nullptr;
+}
+}  // namespace
+
+void ScreenPort::ShowStateBadge(eng::GameObject* owner, Badge badge) {
+  if (UIPlay* p = Play()) p->ShowStateBadge(owner, badge == Badge::None ? 0 : (badge == Badge::Hungry ? 1 : 2));
+}
+
+void ScreenPort::ShowRecoverGauge(eng::GameObject* owner, float value) {
+  if (UIPlay* p = Play()) p->ShowRecoverGauge(owner, value);
+}
+
+void ScreenPort::ShowRaiderBadge(eng::GameObject* raider, bool show) {
+  if (UIPlay* p = Play()) p->ShowRaiderBadge(raider, show);
+}
+
+void ScreenPort::AddWildAnimal(eng::GameObject* raider) {
+  if (UIPlay* p = Play()) p->AddWildAnimal(raider);
+}
+
+void ScreenPort::RemoveWildAnimal(eng::GameObject* raider) {
+  if (UIPlay* p = Play()) p->RemoveWildAnimal(raider);
+}
+
+bool ScreenPort::ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji,
+                            std::function<void()> finish) {
+  UIPlay* p = Play();
+  return p && p->ShowSpeech(speaker, textId, emoji, std::move(finish));
+}
+
+void ScreenPopupPort::ClosePopupWildAnimal() {
+  if (UIManager* ui = UIManager::Find())
+    if (UIPopupManager* pm = ui->GetPopupManager()) pm->ClosePopupWildAnimal();
+}
+
+void ScreenSoundPort::Play(SoundEffect effect) {
+  if (GameSound* s = GameSound::Find()) s->Play(effect);
 }
 
 }  // namespace farm

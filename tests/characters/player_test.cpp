@@ -317,5 +317,83 @@ TEST_F(PlayerTest, LeavingAStageWithoutAFactorySendsProductsHome) {
   EXPECT_EQ(productMax.back(), 0);
 }
 
+// A raid stand-in: every object named "Raider" is one; it records the fight's calls.
+struct RaidLog : farm::RaidPort {
+  int attacked = 0, returned = 0, released = 0;
+  bool IsWildAnimal(GameObject* go) const override { return go && go->name() == "Raider"; }
+  void Attacked(GameObject*) override { ++attacked; }
+  void ReturnHammer() override { ++returned; }
+  void ReleaseStun() override { ++released; }
+};
+
+TEST_F(PlayerTest, HammerFightEndsAfterThreeSecondsAndInputReturnsAfterSix) {
+  RaidLog raid;
+  farm::PortSet ports;
+  ports.raid = &raid;
+  farm::Ports::Install(ports);
+  GameObject* raider = Make("Raider", Vec3(5, 0, 5));
+  player->StartAttack(raider);
+  Frames(1);
+  EXPECT_TRUE(player->IsAttack());
+  EXPECT_EQ(raid.attacked, 1);
+  EXPECT_NEAR(glm::length(raider->transform()->position() - player->GetPosition()), 1.0f, 1e-3f)
+      << "held one step beside the farmer";
+  Seconds(3.1);
+  EXPECT_FALSE(player->IsAttack());
+  EXPECT_EQ(raid.returned, 1);
+  EXPECT_TRUE(player->IsInputStop()) << "still stopped between 3 and 6 s";
+  Seconds(3.0);
+  EXPECT_FALSE(player->IsInputStop());
+  EXPECT_EQ(raid.released, 1);
+
+  // With input stopped (the bell), touching a raider starts nothing.
+  player->RingBell(nullptr);
+  player->StartAttack(raider);
+  EXPECT_FALSE(player->IsAttack());
+  EXPECT_EQ(raid.attacked, 1);
+}
+
+TEST_F(PlayerTest, CostumesChangeTheModelAndAnUnknownOneChangesNothing) {
+  ASSERT_EQ(player->CostumeModel(), "Farmer");
+  GameObject* before = player->character.get();
+  player->LoadCharacter(2);
+  EXPECT_EQ(player->CostumeModel(), "Cowboy");
+  ASSERT_NE(player->character.get(), nullptr);
+  EXPECT_NE(player->character.get(), before);
+  EXPECT_EQ(player->character->name(), "Cowboy");
+  GameObject* cowboy = player->character.get();
+  player->LoadCharacter(2);
+  EXPECT_EQ(player->character.get(), cowboy) << "the same costume keeps its model";
+  player->LoadCharacter(99);
+  EXPECT_EQ(player->character.get(), cowboy);
+  // The hammer goes into the new model's hand.
+  GameObject* hammer = Make("Hammer");
+  player->AttachRHand(hammer);
+  EXPECT_EQ(hammer->transform()->parent(), cowboy->GetComponent<farm::Character>()->RHand->transform());
+}
+
+TEST_F(PlayerTest, IdleZoomWaitsForFeedingToEndAndAnimatesAtOnce) {
+  // Feeding a bucket: standing still does not count.
+  GameObject* b = Make("Bucket", player->GetPosition() + Vec3(0, 0, 3));
+  auto* bucket = b->AddComponent<TestBucket>();
+  bucket->capacity = 0;
+  GameObject* feed = Make("Feed");
+  player->AddFeed(feed->AddComponent<farm::FeedItem>());
+  player->DoFeeding(bucket);
+  ASSERT_TRUE(player->IsFeedingBucket());
+  Seconds(6);
+  EXPECT_FALSE(player->focus);
+  player->StopFeeding();
+  Seconds(4.8);
+  EXPECT_FALSE(player->focus);
+  Seconds(0.3);
+  ASSERT_TRUE(player->focus);
+  EXPECT_FALSE(player->lastIdleAnim.empty()) << "the first idle animation plays with the zoom";
+  Stick(0, 1);
+  Frames(1);
+  EXPECT_FALSE(player->focus);
+  Release();
+}
+
 }  // namespace
 }  // namespace chartest

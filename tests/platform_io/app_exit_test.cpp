@@ -14,6 +14,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/gl_driver.h"
 
 using namespace eng;
 
@@ -99,7 +100,10 @@ TEST(AppExit, AWindowKeepsTheFailureOnScreenUntilQuit) {
   Application::Hooks hooks;
   hooks.start = [&](Application&) { Application::Fail("the store cannot be written"); };
   hooks.frame = [&](Application& a) {
-    if (failedAt < 0) failedAt = a.frames();
+    if (failedAt < 0) {
+      failedAt = a.frames();
+      farm::test::PinGlDriver();
+    }
     if (a.frames() == failedAt + 10) {
       if (Button* b = a.scene().FindObjectOfType<Button>()) b->Click();
     }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,37 +34,86 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Child {
+// The program running in a child process. Its stderr comes through a pipe
+// (a file would fall under a file size limit put on the program).
+class Child {
+ public:
+  // `inChild` runs in the child just before the program does (limits, users).
+  Child(std::vector<std::string> args, const std::function<void()>& inChild = {}) {
+    args.insert(args.begin(), std::string(FARM_BINARY_DIR) + "/farm");
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(fds[1], 2);
+      if (inChild) inChild();
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    reader_ = std::thread([this, fd = fds[0]] {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(fd, buf, sizeof buf)) > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        err_.append(buf, static_cast<size_t>(n));
+      }
+      close(fd);
+    });
+  }
+  ~Child() {
+    if (pid > 0 && !waited_) Wait();
+  }
+  // Exit status, or 128 + the signal that ended it.
+  int Wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    waited_ = true;
+    if (reader_.joinable()) reader_.join();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string err() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return err_;
+  }
+  // Waits (up to a minute) until stderr holds `text`.
+  bool Said(const std::string& text) {
+    for (int i = 0; i < 1500; ++i) {
+      if (err().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return false;
+  }
+
   pid_t pid = -1;
-  std::string errPath;
+
+ private:
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string err_;
+  bool waited_ = false;
 };
 
-// Starts the program with `args`; `inChild` runs in the child just before the
-// program does (limits, users). Its stderr goes to a file of the test's.
-Child Start(const TempDir& dir, std::vector<std::string> args, const std::function<void()>& inChild = {}) {
-  Child r;
-  r.errPath = dir / "stderr.txt";
-  args.insert(args.begin(), std::string(FARM_BINARY_DIR) + "/farm");
-  r.pid = fork();
-  if (r.pid == 0) {
-    int err = ::open(r.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(err, 2);
-    if (inChild) inChild();
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+// Read past the running game, as the sqlite3 tool can.
+bool HasStored(const std::string& data, const char* key) {
+  sqlite3* db = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2((data + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+      found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
   }
-  return r;
-}
-
-int Wait(const Child& r) {
-  int status = 0;
-  waitpid(r.pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  sqlite3_close(db);
+  return found;
 }
 
 std::string Key() {
@@ -76,18 +127,13 @@ std::string Key() {
 TEST(Program, ATermSignalQuitsInOrderWithTheReportAndTheSaveOnDisk) {
   TempDir dir;
   const std::string data = dir / "data", report = dir / "report.json";
-  Child r = Start(dir, {"--headless", "--autoplay", "--seconds", "100000", "--data-dir", data, "--report", report});
-  // Well into play: the progress has reached the disk once (its key is in the
-  // file or its log), however slowly a loaded machine starts the game.
-  auto saved = [&] {
-    for (const char* f : {"/prefs.sqlite3", "/prefs.sqlite3-wal"})
-      if (ReadFile(data + f).find("GameData") != std::string::npos) return true;
-    return false;
-  };
-  for (int i = 0; i < 1000 && !saved(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Child r({"--headless", "--autoplay", "--seconds", "100000", "--data-dir", data, "--report", report});
+  // Into play: the progress has reached the disk, and the bot had a moment more.
+  for (int i = 0; i < 1500 && !HasStored(data, "GameData"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(r.pid, SIGTERM);
-  ASSERT_EQ(Wait(r), 0) << ReadFile(r.errPath);
+  ASSERT_EQ(r.Wait(), 0) << r.err();
 
   eng::OrderedJson doc;
   ASSERT_TRUE(eng::ParseJsonText(ReadFile(report), doc, nullptr)) << "no report written";
@@ -105,36 +151,37 @@ TEST(Program, ATermSignalQuitsInOrderWithTheReportAndTheSaveOnDisk) {
 TEST(Program, AStoreThatCannotBeWrittenStopsTheStartWithTheFileNamed) {
   TempDir dir;
   const std::string data = dir / "data";
-  ASSERT_EQ(Wait(Start(dir, {"--headless", "--seconds", "2", "--data-dir", data})), 0);
+  ASSERT_EQ(Child({"--headless", "--seconds", "2", "--data-dir", data}).Wait(), 0);
   chmod(dir.path.c_str(), 0755);
   chmod(data.c_str(), 0777);  // the folder takes files, the store does not
   chmod((data + "/prefs.sqlite3").c_str(), 0444);
-  Child r = Start(dir, {"--headless", "--seconds", "5", "--data-dir", data}, [] {
+  Child r({"--headless", "--seconds", "5", "--data-dir", data}, [] {
     // Permissions mean nothing to root.
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
   });
-  EXPECT_EQ(Wait(r), 1);
-  const std::string err = ReadFile(r.errPath);
+  EXPECT_EQ(r.Wait(), 1);
+  const std::string err = r.err();
   EXPECT_NE(err.find(data + "/prefs.sqlite3 cannot be written"), std::string::npos) << err;
   chmod(dir.path.c_str(), 0700);
 }
 
-// A full disk, as a file size limit on the program: every flush from some
-// point on fails, which the run reports, and its exit status says so.
+// A full disk, as a file size limit put on the program once it plays: every
+// flush from then on fails, which the run reports, and its exit status says
+// so even for a quit asked for.
 TEST(Program, ARunWhoseLastFlushFailedExitsWithAFailure) {
   TempDir dir;
   const std::string data = dir / "data";
-  ASSERT_EQ(Wait(Start(dir, {"--headless", "--seconds", "2", "--data-dir", data})), 0);
-  Child r = Start(dir, {"--headless", "--autoplay", "--seconds", "120", "--data-dir", data}, [] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{};
-    getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = 64 * 1024;  // room for the open, not for two minutes of play
-    setrlimit(RLIMIT_FSIZE, &lim);
-  });
-  EXPECT_EQ(Wait(r), 1);
-  const std::string err = ReadFile(r.errPath);
-  EXPECT_NE(err.find("progress is not being saved"), std::string::npos) << err;
+  Child r({"--headless", "--autoplay", "--seconds", "100000", "--data-dir", data}, [] { signal(SIGXFSZ, SIG_IGN); });
+  for (int i = 0; i < 1500 && !HasStored(data, "GameData"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  rlimit full{};
+  ASSERT_EQ(prlimit(r.pid, RLIMIT_FSIZE, nullptr, &full), 0);
+  full.rlim_cur = 1;  // no file may be written past its first byte any more
+  ASSERT_EQ(prlimit(r.pid, RLIMIT_FSIZE, &full, nullptr), 0);
+  EXPECT_TRUE(r.Said("progress is not being saved")) << r.err();
+  kill(r.pid, SIGTERM);
+  EXPECT_EQ(r.Wait(), 1);
+  // What reached the disk before still reads back.
   eng::KeyValueStore store;
   std::string why;
   ASSERT_TRUE(store.Open(data, &why)) << why;
@@ -151,9 +198,9 @@ TEST(Program, ABrokenTableEndsAHeadlessRunWithFileLineAndColumn) {
   size_t line2 = stage.find('\n') + 1;
   stage.insert(stage.find(',', line2) + 1, "x");  // line 2, second column
   WriteFile(assets + "/tables/TableStage.csv", stage);
-  Child r = Start(dir, {"--headless", "--seconds", "600", "--assets", assets, "--data-dir", dir / "data"});
-  EXPECT_EQ(Wait(r), 1);
-  const std::string err = ReadFile(r.errPath);
+  Child r({"--headless", "--seconds", "600", "--assets", assets, "--data-dir", dir / "data"});
+  EXPECT_EQ(r.Wait(), 1);
+  const std::string err = r.err();
   EXPECT_NE(err.find("farm: " + assets + "/tables/TableStage.csv:2: column UnlockLv: not a whole number"),
             std::string::npos)
       << err;

@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <memory>
 
 #include "platform/core/frame_loop.h"
@@ -18,6 +16,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/time/time.h"
+#include "support/gl_driver.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -25,27 +24,9 @@
 
 using namespace eng;
 
-// The GL driver (Mesa, LLVM) keeps allocations until exit, and unloads itself
-// before the leak checker looks, which leaves anonymous frames nothing can
-// suppress; SDL's D-Bus use under X11 holds memory the same way. Pinning the
-// driver's libraries keeps their names on the stacks, so the sanitizer build
-// skips what they hold and still catches our own leaks.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libLLVM\nleak:_dri.so\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libglapi\nleak:libgallium\nleak:libdbus\n";
-}
-
 namespace {
 
-void PinGlDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        const char* n = info->dlpi_name;
-        if (n && (std::strstr(n, "_dri.so") || std::strstr(n, "mesa") || std::strstr(n, "LLVM") || std::strstr(n, "glapi")))
-          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
+using farm::test::PinGlDriver;
 
 struct Rgb {
   int r, g, b;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/game_manager.h"
 #include "game/game_startup.h"
@@ -78,6 +79,9 @@ TEST(StartupEvents, FirstRunThenNextRunAndOfflineStartsArriveLater) {
   ASSERT_TRUE(RunGame(dir, 11));  // online again: its own GameStart, then the kept one at the 10 s check
   auto got = server.c->received();
   ASSERT_EQ(got.size(), 2u);
+  // The frames here outrun the wall clock, so both posts are under way at
+  // once and may arrive either way round.
+  if (got[0].kind == "resend") std::swap(got[0], got[1]);
   EXPECT_EQ(got[0].key, "GameStart");
   EXPECT_EQ(got[0].kind, "first");
   EXPECT_EQ(got[1].key, "GameStart");

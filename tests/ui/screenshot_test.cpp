@@ -25,6 +25,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "ui/game_icons.h"
+#include "support/gl_driver.h"
 
 using namespace eng;
 
@@ -58,6 +59,7 @@ class UIScreenshot : public ::testing::TestWithParam<bool> {
     std::string err;
     window = GlWindow::Create(o, &err);
     if (!window) GTEST_SKIP() << "no GL context: " << err;
+    farm::test::PinGlDriver();
     auto backend = GlBackend::Create(o.es, &err);
     ASSERT_TRUE(backend) << err;
     Screen::width = kW;

@@ -112,6 +112,13 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         return false;
       }
       o.assetsDir = value;
+    } else if (a == "--popup") {
+      if (!need("a popup name")) return false;
+      if (value.empty()) {
+        error = "--popup wants a popup name";
+        return false;
+      }
+      o.popup = value;
     } else if (a == "--lang") {
       if (!need("ko or en")) return false;
       if (value != "ko" && value != "en") {
@@ -172,6 +179,7 @@ std::string AppUsage(const std::string& program) {
          "  --data-dir DIR       where progress is stored\n"
          "  --assets DIR         the game's data files (default: found next to the program)\n"
          "  --lang ko|en         language instead of the system's\n"
+         "  --popup NAME         open that popup once loading completes\n"
          "  --screenshot FILE    save a PNG of the frame at --at seconds, then quit\n"
          "                       (with --headless it renders off-screen)\n"
          "  --at SECONDS         time of the screenshot (default 0: the first frame)\n"

@@ -15,6 +15,7 @@ struct AppOptions {
   std::string dataDir;
   std::string assetsDir;        // "" = found next to the program
   std::string lang;             // "ko", "en" or empty (system)
+  std::string popup;            // opened once loading completes (the program checks the name)
   std::string screenshotPath;
   double screenshotAt = 0;      // seconds of simulated time
   bool autoplay = false;

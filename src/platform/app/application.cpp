@@ -203,7 +203,7 @@ int Application::RunHeadless(const Hooks& hooks) {
   const int64_t total = std::max<int64_t>(1, static_cast<int64_t>(std::llround(seconds * 60.0)));
   const auto start = Clock::now();
   bool failed = false;
-  for (int64_t i = 0; i < total && !quitRequested_ && !scene_.quitting(); ++i) {
+  for (int64_t i = 0; i < total && !quitRequested_ && !scene_.quitting() && !AppInfo::QuitRequested(); ++i) {
     CheckQuitSignal();
     if (quitRequested_) break;
     // Fast runs advance the "real" clock with the simulation so that anything
@@ -258,7 +258,7 @@ int Application::RunWindow(const Hooks& hooks) {
   const auto start = last;
   auto deadline = last;
   bool failed = false;
-  while (!quitRequested_ && !scene_.quitting()) {
+  while (!quitRequested_ && !scene_.quitting() && !AppInfo::QuitRequested()) {
     PumpEvents();
     CheckQuitSignal();
     if (quitRequested_) break;

@@ -35,6 +35,13 @@ const AppIdentity& AppInfo::Identity() { return identity(); }
 bool AppInfo::InternetReachable() { return state().reachable; }
 void AppInfo::SetInternetReachable(bool reachable) { state().reachable = reachable; }
 
+namespace {
+bool quitAsked = false;
+}
+void AppInfo::RequestQuit() { quitAsked = true; }
+bool AppInfo::QuitRequested() { return quitAsked; }
+void AppInfo::ClearQuitRequest() { quitAsked = false; }
+
 std::string AppInfo::Version() { return identity().version; }
 
 std::string AppInfo::ProductName() { return state().productName.empty() ? identity().name : state().productName; }

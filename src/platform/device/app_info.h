@@ -28,6 +28,12 @@ class AppInfo {
   static bool InternetReachable();
   static void SetInternetReachable(bool reachable);
 
+  // The program asked to end (an exit dialog confirmed); the run loop stops
+  // after the frame.
+  static void RequestQuit();
+  static bool QuitRequested();
+  static void ClearQuitRequest();
+
   // The identity's version ("0.1.0").
   static std::string Version();
 

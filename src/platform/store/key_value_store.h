@@ -100,6 +100,8 @@ class KeyValueStore {
   void StartFlush();
   // Flushes, then folds the whole log into the database file and empties it,
   // so the file alone holds every value (going to the background, quitting).
+  // False only when the flush failed: a checkpoint another reader holds up is
+  // left for the next one.
   bool Checkpoint(std::string* error = nullptr);
 
   bool hasPendingChanges() const { return clearAll_ || !dirty_.empty(); }

@@ -102,14 +102,36 @@ void DevOverlay::AttachTo(RenderSystem& render) {
   });
 }
 
+namespace {
+bool inWindow = false;
+}
+
 void DevOverlay::BuildWindows() {
   for (size_t i = 0; i < windows_.size(); ++i) {
     std::function<void()> fn = windows_[i].draw;  // a window may add or remove windows
     if (ImGui::Begin(windows_[i].name.c_str())) {
+      inWindow = true;
       if (fn) fn();
+      inWindow = false;
     }
     ImGui::End();
   }
+}
+
+bool DevOverlay::InWindow() { return inWindow; }
+
+bool DevOverlay::Button(const char* label) { return inWindow && ImGui::Button(label); }
+
+void DevOverlay::Text(const std::string& text) {
+  if (inWindow) ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+}
+
+void DevOverlay::Separator() {
+  if (inWindow) ImGui::Separator();
+}
+
+void DevOverlay::SameLine() {
+  if (inWindow) ImGui::SameLine();
 }
 
 void DevOverlay::Draw(int width, int height) {

@@ -44,6 +44,14 @@ class DevOverlay {
   // Runs the visible windows' functions in an ImGui frame that is not drawn.
   void RunHeadless(int width, int height, float dt = 1.0f / 60.0f);
 
+  // Widgets for a window's draw function (only inside one).
+  static bool Button(const char* label);
+  static void Text(const std::string& text);
+  static void Separator();
+  static void SameLine();
+  // True when a window's draw function is running now.
+  static bool InWindow();
+
  private:
   DevOverlay() = default;
   void BuildWindows();

@@ -1,6 +1,9 @@
 #include "platform/ui/font.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 #include <iterator>
 #include <set>
 
@@ -14,6 +17,104 @@
 namespace eng {
 
 namespace {
+
+// stb's distance fields skip cubic segments, so faces with CFF outlines (the
+// Noto CJK fonts) lose every curve. Such glyphs are flattened into line
+// segments here and measured the same way: distance to the nearest edge in
+// pixels, negative outside (non-zero winding), mapped as stb does.
+unsigned char* CubicSafeSdf(const stbtt_fontinfo* info, float scale, int glyph, int padding, unsigned char onedge,
+                            float distScale, int* width, int* height, int* xoff, int* yoff) {
+  stbtt_vertex* verts = nullptr;
+  const int n = stbtt_GetGlyphShape(info, glyph, &verts);
+  bool cubic = false;
+  for (int i = 0; i < n; ++i) cubic |= verts[i].type == STBTT_vcubic;
+  if (!cubic) {
+    stbtt_FreeShape(info, verts);
+    return stbtt_GetGlyphSDF(info, scale, glyph, padding, onedge, distScale, width, height, xoff, yoff);
+  }
+  int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+  stbtt_GetGlyphBitmapBoxSubpixel(info, glyph, scale, scale, 0, 0, &ix0, &iy0, &ix1, &iy1);
+  if (ix0 == ix1 || iy0 == iy1) {
+    stbtt_FreeShape(info, verts);
+    return nullptr;
+  }
+  ix0 -= padding;
+  iy0 -= padding;
+  ix1 += padding;
+  iy1 += padding;
+  const int w = ix1 - ix0, h = iy1 - iy0;
+  // Segments in pixel space (y down), contours closed by the font's own moves.
+  struct Seg {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Seg> segs;
+  segs.reserve(static_cast<size_t>(n) * 4);
+  float px = 0, py = 0;
+  auto P = [scale](float x, float y, float& ox, float& oy) {
+    ox = x * scale;
+    oy = -y * scale;
+  };
+  for (int i = 0; i < n; ++i) {
+    const stbtt_vertex& v = verts[i];
+    float x = 0, y = 0;
+    P(v.x, v.y, x, y);
+    if (v.type == STBTT_vmove) {
+    } else if (v.type == STBTT_vline) {
+      segs.push_back({px, py, x, y});
+    } else {
+      float cx = 0, cy = 0, dx = 0, dy = 0;
+      P(v.cx, v.cy, cx, cy);
+      if (v.type == STBTT_vcubic) P(v.cx1, v.cy1, dx, dy);
+      const int steps = 8;
+      float lx = px, ly = py;
+      for (int k = 1; k <= steps; ++k) {
+        const float t = static_cast<float>(k) / steps, u = 1 - t;
+        float nx, ny;
+        if (v.type == STBTT_vcubic) {
+          nx = u * u * u * px + 3 * u * u * t * cx + 3 * u * t * t * dx + t * t * t * x;
+          ny = u * u * u * py + 3 * u * u * t * cy + 3 * u * t * t * dy + t * t * t * y;
+        } else {
+          nx = u * u * px + 2 * u * t * cx + t * t * x;
+          ny = u * u * py + 2 * u * t * cy + t * t * y;
+        }
+        segs.push_back({lx, ly, nx, ny});
+        lx = nx;
+        ly = ny;
+      }
+    }
+    px = x;
+    py = y;
+  }
+  stbtt_FreeShape(info, verts);
+  auto* out = static_cast<unsigned char*>(STBTT_malloc(static_cast<size_t>(w) * static_cast<size_t>(h), nullptr));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float sx = static_cast<float>(x + ix0) + 0.5f, sy = static_cast<float>(y + iy0) + 0.5f;
+      float best = 1e30f;
+      int winding = 0;
+      for (const Seg& g : segs) {
+        const float ex = g.x1 - g.x0, ey = g.y1 - g.y0;
+        const float len2 = ex * ex + ey * ey;
+        float t = len2 > 0 ? ((sx - g.x0) * ex + (sy - g.y0) * ey) / len2 : 0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        const float qx = g.x0 + ex * t - sx, qy = g.y0 + ey * t - sy;
+        best = std::min(best, qx * qx + qy * qy);
+        if ((g.y0 <= sy) != (g.y1 <= sy)) {
+          const float cross = g.x0 + (sy - g.y0) / (g.y1 - g.y0) * ex;
+          if (cross > sx) winding += g.y1 > g.y0 ? 1 : -1;
+        }
+      }
+      float d = std::sqrt(best);
+      if (winding == 0) d = -d;
+      float val = static_cast<float>(onedge) + distScale * d;
+      out[y * w + x] = static_cast<unsigned char>(val < 0 ? 0 : (val > 255 ? 255 : val));
+    }
+  *width = w;
+  *height = h;
+  *xoff = ix0;
+  *yoff = iy0;
+  return out;
+}
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -221,8 +322,8 @@ const GlyphBox* FontLibrary::Box(FontGlyph& g) {
   }
   float scale = stbtt_ScaleForMappingEmToPixels(&f.info, kSdfEm);
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* bmp = stbtt_GetGlyphSDF(&f.info, scale, g.index, kSdfPad, 128, 128.0f / static_cast<float>(kSdfPad), &w,
-                                         &h, &xoff, &yoff);
+  unsigned char* bmp = CubicSafeSdf(&f.info, scale, g.index, kSdfPad, 128, 128.0f / static_cast<float>(kSdfPad), &w,
+                                    &h, &xoff, &yoff);
   int id = -2;
   if (bmp && w > 0 && h > 0) {
     int x = 0, y = 0;

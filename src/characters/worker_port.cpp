@@ -1,0 +1,26 @@
+#include "characters/worker_port.h"
+
+#include "characters/worker_center.h"
+#include "stage/stage.h"
+
+namespace farm {
+
+void CentreWorkerPort::RequestFeed(Stage* stage, eng::Component* bucket, int count) {
+  WorkerCenter* c = stage ? stage->GetFeedWorkerCenter() : nullptr;
+  if (c) c->RequestFeed(dynamic_cast<FeedReceiver*>(bucket), count);
+}
+
+void CentreWorkerPort::RequestProduce(Stage* stage, ProductItem* product) {
+  if (WorkerCenter* c = stage ? stage->GetProduceWorkerCenter() : nullptr) c->RequestProduce(product);
+}
+
+void CentreWorkerPort::RemoveProduce(Stage* stage, ProductItem* product) {
+  if (WorkerCenter* c = stage ? stage->GetProduceWorkerCenter() : nullptr) c->RemoveProduce(product);
+}
+
+void CentreWorkerPort::AddProductStack(Stage* stage, eng::Component* stack) {
+  WorkerCenter* c = stage ? stage->GetProduceWorkerCenter() : nullptr;
+  if (c) c->AddProductStack(dynamic_cast<ProductSource*>(stack));
+}
+
+}  // namespace farm

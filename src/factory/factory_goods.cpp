@@ -1,0 +1,96 @@
+#include "factory/factory_goods.h"
+
+#include <algorithm>
+
+#include "core/animation_curve_manager.h"
+#include "core/game_config_manager.h"
+#include "data/table_data_manager.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+#include "stage/stage.h"
+
+namespace farm {
+
+void StackInfoNormal::Build() {
+  slotList.clear();
+  const int rows = std::max(1, rowAmount), cols = std::max(1, columnAmount), layers = std::max(1, heightMax);
+  for (int i = 0; i < layers; ++i)
+    for (int j = 0; j < rows; ++j)
+      for (int k = 0; k < cols; ++k)
+        slotList.emplace_back(columnGap * (k - (cols - 1) * 0.5f), height * i, -rowGap * j);
+}
+
+eng::Vec3 StackInfoNormal::GetSlot(int index) const {
+  // Asked before its object was first shown: lay the slots out now.
+  if (slotList.empty()) const_cast<StackInfoNormal*>(this)->Build();
+  const eng::Vec3 base = transform()->position();
+  if (slotList.empty()) return base;
+  const int i = std::clamp(index, 0, GetSlotCount() - 1);
+  return base + slotList[static_cast<size_t>(i)];
+}
+
+eng::Vec3 StackInfoNormal::GetLocalSlot(int index) const {
+  const eng::Transform* p = transform()->parent();
+  const eng::Vec3 w = GetSlot(index);
+  return p ? p->InverseTransformPoint(w) : w;
+}
+
+int Product::GetPrice() const {
+  const TableItemInfo* row = TableDataManager::instance()->GetItemInfo(productIndex);
+  return row ? std::max(0, row->Price) : 0;
+}
+
+void Product::Throw(const eng::Vec3& point, float time, Action finish) {
+  flying_ = true;
+  CarryFlight flight(transform()->localPosition(), point, time, AnimationCurveManager::instance()->factoryToInventoryHeight);
+  eng::Ref<Product> self(this);
+  StartRoutine(FlyCarried(self, std::move(flight), nullptr, [self, finish = std::move(finish)] {
+    if (Product* p = self.get()) p->flying_ = false;
+    if (finish) finish();
+  }));
+}
+
+void StoredMaterial::ThrowToHouse() {
+  // It has no pen to go back to.
+  eng::Destroy(gameObject());
+}
+
+namespace goods {
+
+unsigned ItemColour(int itemIndex) {
+  static const unsigned kColours[] = {0xf4d35e, 0xee964b, 0xf95738, 0x9bc53d, 0x5bc0eb,
+                                      0xc3423f, 0x8e7dbe, 0xf6e8ea, 0x3bb273, 0xe1bc29};
+  return kColours[static_cast<unsigned>(itemIndex) % 10];
+}
+
+Product* MakeGood(eng::GameObject& parent, int itemIndex, const eng::Vec3& pos) {
+  eng::GameObject* go = parent.scene()->Create("Good", &parent);
+  go->transform()->setLocalPosition(pos);
+  go->AddComponent<eng::MeshRenderer>(eng::MeshShape::Box(eng::Vec3(0.34f, 0.26f, 0.34f)),
+                                      eng::Color::Hex(ItemColour(itemIndex)));
+  eng::GameObject* band = go->scene()->Create("Band", go);
+  band->AddComponent<eng::MeshRenderer>(eng::MeshShape::Box(eng::Vec3(0.36f, 0.07f, 0.36f)), eng::Color::Hex(0xffffff));
+  Product* p = go->AddComponent<Product>();
+  p->SetInfo(itemIndex);
+  return p;
+}
+
+StoredMaterial* MakeMaterial(eng::GameObject& parent, int itemIndex, Stage* stage, const eng::Vec3& pos) {
+  eng::GameObject* go = parent.scene()->Create("Material", &parent);
+  go->transform()->setLocalPosition(pos);
+  go->AddComponent<eng::MeshRenderer>(eng::MeshShape::Sphere(0.17f), eng::Color::Hex(ItemColour(itemIndex)));
+  StoredMaterial* m = go->AddComponent<StoredMaterial>();
+  m->itemIndex = itemIndex;
+  m->stage = stage;
+  return m;
+}
+
+void CollidersOff(eng::GameObject& go) {
+  std::vector<eng::Collider*> cols;
+  go.GetComponentsInChildren<eng::Collider>(cols, true);
+  for (eng::Collider* c : cols) c->set_enabled(false);
+}
+
+}  // namespace goods
+}  // namespace farm

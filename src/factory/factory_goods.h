@@ -1,0 +1,77 @@
+#pragma once
+// The small things of the factory's trade: a finished good (`Product`), the
+// slot layout piles are laid on (`StackInfoNormal`), and a stored material the
+// storage makes again at load (`StoredMaterial`).
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "stage/carry_items.h"
+
+namespace eng {
+class GameObject;
+class Transform;
+}
+
+namespace farm {
+
+// Precomputed slot offsets of a pile, laid layer by layer, row by row, column
+// by column from the layout object's position. Indices past the end reuse the
+// last slot.
+class StackInfoNormal : public eng::Component {
+ public:
+  int rowAmount = 2, columnAmount = 3, heightMax = 4;
+  float rowGap = 0.45f, columnGap = 0.45f, height = 0.3f;
+  std::vector<eng::Vec3> slotList;
+
+  void Awake() override { Build(); }
+  // Lays the slots out (again, after a change of the settings).
+  void Build();
+  int GetSlotCount() const { return static_cast<int>(slotList.size()); }
+  // World position of slot `index`.
+  eng::Vec3 GetSlot(int index) const;
+  // The same in the layout's own parent space (for local flights).
+  eng::Vec3 GetLocalSlot(int index) const;
+};
+
+// One finished good.
+class Product : public eng::Component {
+ public:
+  int productIndex = 0;
+
+  void SetInfo(int index) { productIndex = index; }
+  int GetIndex() const { return productIndex; }
+  // The item row's price, 0 without a row.
+  int GetPrice() const;
+  // Flies in its parent's space to `point` (the one carry flight), then `finish`.
+  void Throw(const eng::Vec3& point, float time, Action finish);
+  bool flying() const { return flying_; }
+
+ private:
+  bool flying_ = false;
+};
+
+// A material lying in a storage that the storage made from the save.
+class StoredMaterial : public ProductItem {
+ public:
+  int itemIndex = 0;
+  eng::Ref<Stage> stage;
+  Stage* GetStage() const override { return stage.get(); }
+  int GetItemIndex() const override { return itemIndex; }
+  void ThrowToHouse() override;
+};
+
+namespace goods {
+// A colour that tells items apart at a glance.
+unsigned ItemColour(int itemIndex);
+// Makes a good of `itemIndex` under `parent` at local `pos` (a small crate in
+// the item's colour with a band).
+Product* MakeGood(eng::GameObject& parent, int itemIndex, const eng::Vec3& pos);
+// A material of `itemIndex` (a round piece in the item's colour).
+StoredMaterial* MakeMaterial(eng::GameObject& parent, int itemIndex, Stage* stage, const eng::Vec3& pos);
+// Turns off every collider under `go` (a thing now held by a container).
+void CollidersOff(eng::GameObject& go);
+}  // namespace goods
+
+}  // namespace farm

@@ -1,0 +1,163 @@
+#include "ui/ui_popup_manager.h"
+
+#include "platform/core/game_object.h"
+#include "platform/ui/rect_transform.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_popups.h"
+
+namespace farm {
+
+eng::RectTransform* UIPopup::panel() const { return panel_.get(); }
+
+void UIPopup::SetPanel(eng::RectTransform* panel) { panel_ = panel; }
+
+UIPopupManager* UIPopup::Manager() const {
+  UIManager* m = UIManager::Find();
+  return m ? m->GetPopupManager() : nullptr;
+}
+
+void UIPopup::OnClosePopup() {
+  if (UIPopupManager* m = Manager()) m->Close(this);
+}
+
+void UIPopupManager::Build(eng::RectTransform* root) {
+  Pop_FreeGold = BuildFreeGoldPopup(root);
+  Pop_Setting = BuildSettingPopup(root);
+  Register("freegold", Pop_FreeGold.get());
+  Register("setting", Pop_Setting.get());
+}
+
+void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
+  if (!popup) return;
+  popup->gameObject()->SetActive(false);
+  for (Named& n : named_)
+    if (n.name == name) {
+      n.popup = popup;
+      return;
+    }
+  named_.push_back({name, popup});
+}
+
+UIPopup* UIPopupManager::FindPopup(const std::string& name) const {
+  for (const Named& n : named_)
+    if (n.name == name) return n.popup.get();
+  return nullptr;
+}
+
+std::vector<std::string> UIPopupManager::PopupNames() const {
+  std::vector<std::string> names;
+  for (const Named& n : named_) names.push_back(n.name);
+  return names;
+}
+
+bool UIPopupManager::OpenByName(const std::string& name) {
+  UIPopup* p = FindPopup(name);
+  if (!p) return false;
+  if (p == Pop_FreeGold.get())
+    Open_FreeGold(100);
+  else if (p == Pop_Setting.get())
+    Open_Setting();
+  else
+    OpenChecked(p);
+  return true;
+}
+
+void UIPopupManager::InitUI() {
+  ClosePopupAll();
+  popupLock = false;
+  gameObject()->SetActive(true);
+}
+
+void UIPopupManager::OpenPopup(UIPopup* popup) {
+  ClosePopupAll();
+  eng::GameObject* go = popup->gameObject();
+  go->SetActive(true);
+  go->transform()->setLocalPosition(eng::Vec3(0, 0, -100.0f * static_cast<float>(openCount())));
+  currentPopup.push_back(popup);
+  go->transform()->SetAsLastSibling();
+  popup->OpenPopup();
+}
+
+bool UIPopupManager::OpenChecked(UIPopup* popup) {
+  if (!popup || popupLock) return false;
+  OpenPopup(popup);
+  return true;
+}
+
+void UIPopupManager::OpenIgnoringLock(UIPopup* popup, bool lock, Action closed) {
+  if (!popup) return;
+  OpenPopup(popup);
+  // Set after the open: the replaced popup's close must not clear the new lock.
+  closeOwner_ = popup;
+  ownerClosed_ = std::move(closed);
+  ownerLocked_ = lock;
+  if (lock) popupLock = true;
+}
+
+void UIPopupManager::Open_FreeGold(int amount) {
+  UIPopupFreeGold* p = Pop_FreeGold.get();
+  if (!OpenChecked(p)) return;
+  p->OpenPopup(amount);
+}
+
+void UIPopupManager::Open_Setting() { OpenChecked(Pop_Setting.get()); }
+
+void UIPopupManager::CloseEntry(size_t i) {
+  UIPopup* p = currentPopup[i].get();
+  currentPopup.erase(currentPopup.begin() + static_cast<std::ptrdiff_t>(i));
+  if (!p) return;
+  p->PopupClose();
+  p->gameObject()->SetActive(false);
+  if (closeOwner_.get() == p) {
+    // Every close path releases the lock its popup set, and tells the opener once.
+    closeOwner_ = nullptr;
+    if (ownerLocked_) popupLock = false;
+    ownerLocked_ = false;
+    Action closed = std::move(ownerClosed_);
+    ownerClosed_ = nullptr;
+    if (closed) closed();
+  }
+}
+
+bool UIPopupManager::ClosePopup(bool /*backButton*/) {
+  UIPopup* top = Top();
+  if (!top) return false;
+  // Through the popup's own close path, so a paying-out popup can refuse.
+  top->OnClosePopup();
+  return true;
+}
+
+void UIPopupManager::ClosePopupAll() {
+  // Popups closed by a close callback are simply gone from the list.
+  while (!currentPopup.empty()) CloseEntry(0);
+}
+
+void UIPopupManager::ClosePopupWildAnimal() {
+  if (!currentPopup.empty())
+    if (UIPopup* bottom = currentPopup.front().get(); bottom && bottom->KeepOnRaid()) return;
+  ClosePopupAll();
+}
+
+void UIPopupManager::Close(UIPopup* popup) {
+  for (size_t i = 0; i < currentPopup.size(); ++i)
+    if (currentPopup[i].get() == popup) {
+      CloseEntry(i);
+      return;
+    }
+}
+
+bool UIPopupManager::IsOpen(const UIPopup* popup) const {
+  for (const auto& p : currentPopup)
+    if (p.get() == popup) return true;
+  return false;
+}
+
+UIPopup* UIPopupManager::Top() const {
+  for (size_t i = currentPopup.size(); i-- > 0;)
+    if (UIPopup* p = currentPopup[i].get()) return p;
+  return nullptr;
+}
+
+size_t UIPopupManager::openCount() const { return currentPopup.size(); }
+
+}  // namespace farm

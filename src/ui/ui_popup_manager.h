@@ -1,0 +1,98 @@
+#pragma once
+// The popup layer: every modal panel is a hidden child opened only through the
+// manager, at most one at a time (opening replaces the open one). Closing runs
+// the popup's own close path whether it comes from its button, the back key or
+// a raid; `popupLock` keeps the lock-checking popups out while set.
+#include <string>
+#include <vector>
+
+#include "core/scene_singleton.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace eng {
+class RectTransform;
+}
+
+namespace farm {
+
+class UIPopupManager;
+class UIPopupFreeGold;
+class UIPopupSetting;
+
+class UIPopup : public eng::Component {
+ public:
+  // The last step of opening.
+  virtual void OpenPopup() {}
+  // The close button and the back key: closes this popup (by identity).
+  virtual void OnClosePopup();
+  // Just before the manager hides it (every close path).
+  virtual void PopupClose() {}
+  // A raid leaves this popup open (it is bottom of the list).
+  virtual bool KeepOnRaid() const { return false; }
+
+  // The full-screen dimmer under the panel takes every press, so the farmer
+  // stands still while the popup is read.
+  eng::RectTransform* panel() const;
+  void SetPanel(eng::RectTransform* panel);
+
+ protected:
+  UIPopupManager* Manager() const;
+  eng::Ref<eng::RectTransform> panel_;
+  friend class UIPopupManager;
+};
+
+class UIPopupManager : public eng::Component {
+ public:
+  eng::Ref<UIPopupFreeGold> Pop_FreeGold;
+  eng::Ref<UIPopupSetting> Pop_Setting;
+  std::vector<eng::Ref<UIPopup>> currentPopup;  // bottom first
+  bool popupLock = false;
+
+  // The popups' nodes under `root` (once), all hidden.
+  void Build(eng::RectTransform* root);
+  // A popup built elsewhere joins the layer under `name` (the --popup names).
+  void Register(const std::string& name, UIPopup* popup);
+  UIPopup* FindPopup(const std::string& name) const;
+  std::vector<std::string> PopupNames() const;
+  // Opens a registered popup by name the way the player would reach it;
+  // false for an unknown name.
+  bool OpenByName(const std::string& name);
+
+  void InitUI();
+  void Open_FreeGold(int amount);
+  void Open_Setting();
+  // Opens ignoring the lock; with `lock` the lock is set until this popup
+  // closes on any path, and `closed` runs once when it does.
+  void OpenIgnoringLock(UIPopup* popup, bool lock, Action closed);
+  // The generic open of the lock-checking popups; false while locked.
+  bool OpenChecked(UIPopup* popup);
+
+  // Closes the topmost popup through its own close path; false with none open.
+  bool ClosePopup(bool backButton);
+  void ClosePopupAll();
+  void OnClosePopup() { ClosePopup(false); }
+  // A raid closes every popup.
+  void ClosePopupWildAnimal();
+  // Closes exactly `popup` when it is open (the popups' own close).
+  void Close(UIPopup* popup);
+
+  bool IsOpen(const UIPopup* popup) const;
+  UIPopup* Top() const;
+  size_t openCount() const;
+
+ private:
+  void OpenPopup(UIPopup* popup);
+  void CloseEntry(size_t i);
+  struct Named {
+    std::string name;
+    eng::Ref<UIPopup> popup;
+  };
+  std::vector<Named> named_;
+  // The closing action of the open popup that set the lock (run once).
+  eng::Ref<UIPopup> closeOwner_;
+  Action ownerClosed_;
+  bool ownerLocked_ = false;
+};
+
+}  // namespace farm

@@ -1,0 +1,270 @@
+// The factory in a whole game: runs survive a restart, recipes count their
+// materials per item, a sale cut short by quitting still pays, and the whole
+// road from carried products to gold in the purse.
+#include <gtest/gtest.h>
+
+#include "autoplay/autoplay.h"
+#include "characters/player.h"
+#include "data/table_data_manager.h"
+#include "data/user_data_manager.h"
+#include "factory/facility_factory.h"
+#include "factory/factory_goods.h"
+#include "factory/factory_storage.h"
+#include "factory/factory_store.h"
+#include "factory/factory_world.h"
+#include "factory/gold_drop.h"
+#include "core/game_message_process.h"
+#include "stage/storage_factory_level.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "stage/stage_manager.h"
+
+namespace farm {
+namespace {
+
+using test::FactoryWorldOptions;
+using test::HeadlessWorld;
+using test::kCarton;
+using test::kCartonRecipe;
+using test::kEgg;
+using test::kFactory;
+using test::kTwoEggRecipe;
+
+UserDataManager* Udm() { return UserDataManager::instance(); }
+
+FacilityFactory* FactoryOf(HeadlessWorld& w) { return dynamic_cast<FacilityFactory*>(w.facility(kFactory)); }
+
+FactoryStorePeople* StoreOf(FacilityFactory* f) { return dynamic_cast<FactoryStorePeople*>(f->inventory.get()); }
+
+int Mats() { return Udm()->GetFactoryMatAmount(kFactory, kEgg); }
+
+TEST(FactoryRun, ARestartMidAssemblyResumesWithTheTimeLeft) {
+  std::string dir;
+  float left = -1;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.built()) << w.error;
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    FacilityFactory* f = FactoryOf(w);
+    ASSERT_TRUE(f && f->IsUnlock());
+    Udm()->AddFactoryMat(kFactory, kEgg, 1);
+    ASSERT_TRUE(w.RunUntil([&] { return f->CheckAssembleProduct(kCartonRecipe) >= 0; }, 1));
+    EXPECT_EQ(Mats(), 0);
+    // One second of its two counted down.
+    ASSERT_TRUE(w.RunUntil([&] { return f->CheckAssembleProduct(kCartonRecipe) <= 1.0f; }, 1.5));
+    left = f->CheckAssembleProduct(kCartonRecipe);
+    EXPECT_FLOAT_EQ(left, 1.0f);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  FacilityFactory* f = FactoryOf(w);
+  ASSERT_TRUE(f);
+  EXPECT_FLOAT_EQ(f->CheckAssembleProduct(kCartonRecipe), left);
+  EXPECT_EQ(Udm()->GetFactoryProductAmount(kFactory, kCarton), 0);
+  // It finishes after the time left, not the whole duration again, and the carton reaches the counter.
+  ASSERT_TRUE(w.RunUntil([&] { return Udm()->GetFactoryProductAmount(kFactory, kCarton) == 1; }, 1.3));
+  EXPECT_EQ(f->CheckAssembleProduct(kCartonRecipe), -1);
+  EXPECT_TRUE(Udm()->GetFactoryAssembleList(kFactory).empty());
+  ASSERT_TRUE(w.RunUntil([&] { return f->inventory->productAllocList.size() == 1; }, 2));
+}
+
+TEST(FactoryRun, ARecipeNamingOneItemTwiceNeedsBothAndRunsOnce) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FacilityFactory* f = FactoryOf(w);
+  ASSERT_TRUE(f && f->IsUnlock());
+  // Keep the one-egg recipe out of the way.
+  Udm()->SetAssembleManual(kFactory, kCartonRecipe);
+  Udm()->AddFactoryMat(kFactory, kEgg, 1);
+  w.Run(1);
+  EXPECT_EQ(f->CheckAssembleProduct(kTwoEggRecipe), -1) << "one egg is not two";
+  EXPECT_EQ(Mats(), 1);
+  Udm()->AddFactoryMat(kFactory, kEgg, 1);
+  ASSERT_TRUE(w.RunUntil([&] { return f->CheckAssembleProduct(kTwoEggRecipe) >= 0; }, 1));
+  EXPECT_EQ(Mats(), 0);
+  // While it runs, neither the auto-start nor a manual start makes a second copy.
+  Udm()->AddFactoryMat(kFactory, kEgg, 2);
+  w.Run(0.5);
+  f->AssembleProduct(*TableDataManager::instance()->GetAssemblyInfo(kTwoEggRecipe));
+  EXPECT_EQ(f->assemblyList.size(), 1u);
+  EXPECT_EQ(Mats(), 2);
+  EXPECT_EQ(Udm()->GetFactoryAssembleList(kFactory).size(), 1u);
+}
+
+TEST(FactorySale, QuittingMidSaleCreditsTheGoldStillOwed) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryProduct(kFactory, kCarton, 3);
+  }
+  int before = 0;
+  {
+    HeadlessWorld w(FactoryWorldOptions(dir));
+    ASSERT_TRUE(w.Start()) << w.error;
+    FactoryStorePeople* store = StoreOf(FactoryOf(w));
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->productAllocList.size(), 3u);
+    EXPECT_GE(store->queueLength(), 1) << "goods on the counter at load bring customers";
+    ASSERT_TRUE(w.WalkTo(store->sellPoint->transform()->position(), 15));
+    before = Udm()->Gold();
+    // The bell, the share-out: goods leave the save, the gold is still on its way.
+    ASSERT_TRUE(w.RunUntil([&] { return store->servingLength() > 0; }, 4));
+    EXPECT_EQ(Udm()->GetFactoryProductAmount(kFactory, kCarton), 0);
+    EXPECT_EQ(Udm()->Gold(), before);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  EXPECT_EQ(Udm()->Gold(), before + 15);
+}
+
+TEST(FactorySale, ADropLyingOnTheGroundPaysOnceAtQuitAndNotAgain) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  GoldThrowManager* m = GoldThrowManager::instance();
+  const eng::Vec3 far = w.PlayerPosition() + eng::Vec3(0, 0, 6);
+  GoldDummy* drop = m->ThrowGold(far + eng::Vec3(0, 1, 0), far, 40);
+  ASSERT_TRUE(w.RunUntil([&] { return drop->landed(); }, 2));
+  const int before = Udm()->Gold();
+  m->OnApplicationPause(true);
+  EXPECT_EQ(Udm()->Gold(), before + 40);
+  // Touching it afterwards shows the coins but pays nothing more.
+  drop->Collect();
+  drop->Collect();
+  EXPECT_EQ(Udm()->Gold(), before + 40);
+}
+
+TEST(FactoryScene, CarriedProductsBecomeGoodsACustomerPaysAndTheGoldReachesThePurse) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FacilityFactory* f = FactoryOf(w);
+  ASSERT_TRUE(f && f->IsUnlock());
+  FactoryStorage* storage = f->GetStorage();
+  FactoryStorePeople* store = StoreOf(f);
+  ASSERT_TRUE(storage && store);
+  Player* p = w.player();
+  Stage* stage = w.stages()->GetStage(0);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(p->AddAnimalProduct(goods::MakeMaterial(*p->gameObject(), kEgg, stage, eng::Vec3(0))));
+  w.Run(0.5);
+
+  // Into the storage's zone: the eggs go in and the factory turns them into a carton and a milk.
+  ASSERT_TRUE(w.WalkTo(storage->transform()->TransformPoint(eng::Vec3(3.6f, 0, -0.2f)), 15));
+  ASSERT_TRUE(w.RunUntil([&] { return p->GetAnimalProductAmount() == 0; }, 3));
+  ASSERT_TRUE(w.RunUntil([&] { return store->productAllocList.size() == 2; }, 6));
+  EXPECT_EQ(storage->count(), 0);
+  EXPECT_EQ(Mats(), 0);
+
+  // Stand at the counter until the goods are sold.
+  ASSERT_TRUE(w.RunUntil([&] { return store->queueLength() > 0; }, 6));
+  ASSERT_TRUE(w.WalkTo(store->sellPoint->transform()->position(), 15));
+  const int before = Udm()->Gold();
+  ASSERT_TRUE(w.RunUntil([&] { return store->productAllocList.empty() && !store->selling; }, 10));
+  EXPECT_TRUE(Udm()->GetFactoryProductList(kFactory).empty());
+  EXPECT_EQ(Udm()->Gold(), before) << "paid only when the bags are picked up";
+
+  // Pick up every bag.
+  std::vector<GoldDummy*> drops = w.scene().FindObjectsOfType<GoldDummy>();
+  ASSERT_FALSE(drops.empty());
+  for (GoldDummy* d : drops) {
+    eng::Ref<GoldDummy> ref(d);
+    if (!ref) continue;
+    ASSERT_TRUE(w.RunUntil([&] { return !ref || ref->landed(); }, 3));
+    if (ref) ASSERT_TRUE(w.WalkTo(ref->transform()->position(), 10, 0.4f));
+    w.Step(3);
+  }
+  EXPECT_EQ(Udm()->Gold(), before + 9);
+  EXPECT_EQ(GoldThrowManager::instance()->goldEarned, 9);
+  EXPECT_GE(GoldThrowManager::instance()->sales, 1);
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactoryBot, UnloadsSellsAndPicksUpTheGold) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  Player* p = w.player();
+  Stage* stage = w.stages()->GetStage(0);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(p->AddAnimalProduct(goods::MakeMaterial(*p->gameObject(), kEgg, stage, eng::Vec3(0))));
+  Autoplay::Create(w.scene());
+  GoldThrowManager* m = GoldThrowManager::instance();
+  ASSERT_TRUE(w.RunUntil([&] { return m->goldEarned >= 10; }, 90));
+  // The hen house lays too, so there may be more than the two eggs given.
+  EXPECT_GE(m->goodsMade, 2);
+  EXPECT_GE(m->sales, 1);
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactorySale, TheShareOutLeavesGoodsStillFlyingToTheCounterInTheSave) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryProduct(kFactory, kCarton, 3);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorePeople* store = StoreOf(FactoryOf(w));
+  ASSERT_TRUE(store && store->queueLength() > 0);
+  // A fourth carton is made and is on its way when the bell's share-out runs.
+  Udm()->AddFactoryProduct(kFactory, kCarton, 1);
+  store->CreateProduct(kCarton, 1, store->transform()->position() + eng::Vec3(0, 2, 0));
+  w.Step(2);
+  ASSERT_EQ(store->productAllocList.size(), 3u);
+  store->selling = true;
+  store->ShareOut();
+  EXPECT_TRUE(store->productAllocList.empty());
+  EXPECT_EQ(Udm()->GetFactoryProductAmount(kFactory, kCarton), 1);
+  ASSERT_TRUE(w.RunUntil([&] { return store->productAllocList.size() == 1; }, 2));
+}
+
+TEST(FactoryRun, ASavedTimeBeyondAThousandSecondsComesBackAsTen) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryAssemble(kFactory, kCartonRecipe, 5000);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  EXPECT_FLOAT_EQ(FactoryOf(w)->CheckAssembleProduct(kCartonRecipe), 10.0f);
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactoryStorageBays, TheNextBayBecomesBuyableWhenTheLevelIsReachedWithoutAReload) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorage* storage = FactoryOf(w)->GetStorage();
+  ASSERT_EQ(storage->levels.size(), 2u);
+  StorageFactoryLevel* next = storage->levels[1].get();
+  EXPECT_EQ(storage->maxAmount, 10);
+  EXPECT_FALSE(next->priceUnlock) << "bay 2 asks for level 5";
+  Udm()->SetLv(5);
+  GameMessageProcess::Send(MessageDefine::UpgradePlayerLv);
+  EXPECT_TRUE(next->priceUnlock);
+  EXPECT_EQ(next->unlockPrice, 50);
+  // Bought: the storage holds the second row's amount.
+  storage->UpgradeStorage(2);
+  EXPECT_EQ(storage->maxAmount, 20);
+  EXPECT_EQ(Udm()->GetFactoryCapacityLv(kFactory), 2);
+}
+
+}  // namespace
+}  // namespace farm
