@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_animals.h"
+#include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -59,6 +59,7 @@ std::string BotGoal::Describe() const {
     case Kind::PayLock: return "pay " + std::to_string(index);
     case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
     case Kind::CollectDrop: return "pick up gold";
+    case Kind::TakeProducts: return "take products";
     case Kind::CarryProducts: return "unload at " + std::to_string(index);
     case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;
@@ -129,7 +130,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
 
 bool BotPlanner::Done(const BotGoal& goal) {
   if (IsAnimalGoal(goal)) return AnimalGoalDone(goal);
-  if (bot::IsFactoryGoal(goal)) return bot::FactoryGoalDone(goal);
+  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalDone(goal);
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectGold: {
@@ -151,7 +152,7 @@ bool BotPlanner::Done(const BotGoal& goal) {
 
 bool BotPlanner::Open(const BotGoal& goal) {
   if (IsAnimalGoal(goal)) return AnimalGoalOpen(goal);
-  if (bot::IsFactoryGoal(goal)) return bot::FactoryGoalOpen(goal);
+  if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalOpen(goal);
   eng::Component* t = goal.target.get();
   if (!Shown(t)) return false;
   switch (goal.kind) {
@@ -295,7 +296,7 @@ void Autoplay::Wait(Player* p) {
     return;
   }
   const int gold = UserDataManager::instance()->Gold();
-  if (goal_.Pays() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
+  if (goal_.NeedsGold() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
 }

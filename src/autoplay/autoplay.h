@@ -20,8 +20,7 @@ namespace farm {
 class Player;
 
 struct BotGoal {
-  enum class Kind { None, CollectGold, PayLock, PayBay, FetchFeed, FillBucket, TakeProducts, BuyAnimal, CollectDrop,
-                    CarryProducts, Sell };
+  enum class Kind { None, CollectGold, PayLock, PayBay, CollectDrop, TakeProducts, CarryProducts, Sell, FetchFeed, FillBucket, BuyAnimal };
   Kind kind = Kind::None;
   int index = 0;             // stage-object index (gold pile, facility; a bay's owner)
   int level = 0;             // a bay's number
@@ -31,11 +30,10 @@ struct BotGoal {
   eng::Ref<eng::Component> target;
 
   bool valid() const { return kind != Kind::None; }
+  bool NeedsGold() const { return kind == Kind::PayLock || kind == Kind::PayBay || kind == Kind::BuyAnimal; }
   // "collect 1001", "pay 1002", "bay 1003/2".
   std::string Describe() const;
   bool SameAs(const BotGoal& o) const { return kind == o.kind && index == o.index && level == o.level; }
-  // Standing there pays gold: no gold, no point waiting.
-  bool Pays() const { return kind == Kind::PayLock || kind == Kind::PayBay || kind == Kind::BuyAnimal; }
 };
 
 // Picks goals from the scene. Only what the player could see and reach counts:

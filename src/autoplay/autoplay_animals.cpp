@@ -25,8 +25,6 @@ namespace {
 
 // A bucket below this share of its capacity is worth a trip to the barn.
 constexpr float kRefillShare = 0.5f;
-// Products on a stack worth a detour; a stack near its limit is served first.
-constexpr int kTakeAtLeast = 1;
 
 float GroundDistance(const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
@@ -118,7 +116,6 @@ bool IsAnimalGoal(const BotGoal& g) {
   switch (g.kind) {
     case BotGoal::Kind::FetchFeed:
     case BotGoal::Kind::FillBucket:
-    case BotGoal::Kind::TakeProducts:
     case BotGoal::Kind::BuyAnimal: return true;
     default: return false;
   }
@@ -129,7 +126,6 @@ std::string DescribeAnimalGoal(const BotGoal& g) {
   switch (g.kind) {
     case BotGoal::Kind::FetchFeed: return "feed " + i;
     case BotGoal::Kind::FillBucket: return "bucket " + i + "/" + std::to_string(g.level);
-    case BotGoal::Kind::TakeProducts: return "products " + i;
     case BotGoal::Kind::BuyAnimal: return "buy " + i + "/" + std::to_string(g.level);
     default: return "none";
   }
@@ -197,25 +193,6 @@ BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const
   }
   if (best.valid()) return best;
 
-  // Products, when the back has room: a stack near its limit halts laying.
-  auto products = [&](bool nearLimit) {
-    if (!p->CheckAnimalProductAmount()) return;
-    for (const auto& hr : m->houses()) {
-      AnimalHouse* h = hr.get();
-      AnimalProductStack* s = Working(h) ? h->stack.get() : nullptr;
-      if (!s || !Shown(s) || s->GetStackAmount() < kTakeAtLeast) continue;
-      if (nearLimit && h->IsProduceEnagble() && s->GetStackAmount() < s->maxAmount / 2) continue;
-      BotGoal g;
-      g.kind = BotGoal::Kind::TakeProducts;
-      g.index = h->GetObjectIndex();
-      g.point = FrontOf(h, s, 1.55f);
-      g.target = s;
-      nearer(g);
-    }
-  };
-  products(true);
-  if (best.valid()) return best;
-
   // An empty hand and a bucket running low: to the barn.
   if (p->GetFeedAmount() == 0) {
     bool wanted = false;
@@ -239,7 +216,6 @@ BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const
     }
   }
 
-  products(false);
   return best;
 }
 
@@ -256,8 +232,6 @@ bool AnimalGoalDone(const BotGoal& goal) {
       auto* b = static_cast<FeedBucket*>(t);
       return p->GetFeedAmount() == 0 || Units(b) >= b->maxAmount;
     }
-    case BotGoal::Kind::TakeProducts:
-      return !p->CheckAnimalProductAmount() || static_cast<AnimalProductStack*>(t)->GetStackAmount() == 0;
     case BotGoal::Kind::BuyAnimal: return Owned(static_cast<AnimalBuyBoard*>(t)) > goal.from;
     default: return true;
   }

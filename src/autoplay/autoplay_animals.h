@@ -1,7 +1,7 @@
 #pragma once
 // The pens' part of the bot and of its report. The bot's goals at the pens:
-// fetch feed at the barn, pour it into the bucket of a pen that needs it, take
-// products from a pen's stack, buy animals at the boards. Like the rest of the
+// fetch feed at the barn, pour it into the bucket of a pen that needs it, buy
+// animals at the boards (taking the products is the factory part's). Like the rest of the
 // bot, it only reads what a person would see and acts through the joystick.
 //
 // The report's part: live animals per kind, products laid and taken, feed

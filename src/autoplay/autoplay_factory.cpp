@@ -133,15 +133,15 @@ BotGoal NextFactoryGoal(eng::Scene& scene, const eng::Vec3& from, const std::vec
   return best;
 }
 
-bool IsFactoryGoal(const BotGoal& goal) {
-  return goal.kind == BotGoal::Kind::CollectDrop || goal.kind == BotGoal::Kind::CarryProducts ||
-         goal.kind == BotGoal::Kind::Sell;
-}
-
 bool FactoryGoalDone(const BotGoal& goal) {
   eng::Component* t = goal.target.get();
   switch (goal.kind) {
     case BotGoal::Kind::CollectDrop: return !t;
+    case BotGoal::Kind::TakeProducts: {
+      auto* s = dynamic_cast<AnimalProductStack*>(t);
+      Player* p = t ? Farmer(*t->scene()) : nullptr;
+      return !s || !p || s->GetStackAmount() == 0 || !p->CheckAnimalProductAmount();
+    }
     case BotGoal::Kind::CarryProducts: {
       auto* s = dynamic_cast<FactoryStorage*>(t);
       Player* p = t ? Farmer(*t->scene()) : nullptr;

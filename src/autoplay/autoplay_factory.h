@@ -16,8 +16,6 @@ namespace bot {
 // gold on the ground first (nearest), then unloading what is carried, then a
 // counter whose goods can be sold now.
 BotGoal NextFactoryGoal(eng::Scene& scene, const eng::Vec3& from, const std::vector<BotGoal>& avoid);
-// The goals this file plans and judges: gold drops, unloading, selling.
-bool IsFactoryGoal(const BotGoal& goal);
 bool FactoryGoalDone(const BotGoal& goal);
 bool FactoryGoalOpen(const BotGoal& goal);
 
