@@ -83,7 +83,7 @@ class AnimalProductStack : public ProductSource {
   std::vector<eng::Ref<AnimalProduct>> stackList;  // bottom first, flights included
   int maxAmount = 24;
 
-  int GetStackAmount() const { return static_cast<int>(stackList.size()); }
+  int GetStackAmount() const override { return static_cast<int>(stackList.size()); }
   eng::Vec3 Slot(int i) const;
   void Stack(ProductItem* item, bool immediately) override;
   ProductItem* GetItem() override;

@@ -109,7 +109,6 @@ class PlayerBase : public FeedCarrier {
   static double Now();
 
  private:
-  int feedSerial_ = 0;  // bumps when a pickup routine starts: an old one stops
 };
 
 }  // namespace farm

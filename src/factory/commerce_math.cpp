@@ -22,7 +22,9 @@ Needs NeedsPerItem(const TableAssemlyInfo& info) {
   const std::pair<int, int> slots[] = {{info.Material01, info.Material01Amount},
                                        {info.Material02, info.Material02Amount},
                                        {info.Material03, info.Material03Amount}};
-  for (const auto& [item, amount] : slots) {
+  for (const auto& slot : slots) {
+    // Plain names: clang 14 cannot capture a structured binding in a lambda.
+    const int item = slot.first, amount = slot.second;
     if (item <= 0 || amount <= 0) continue;
     auto* it = std::find_if(needs.items.data(), needs.items.data() + needs.count,
                             [&](const auto& n) { return n.first == item; });
