@@ -56,8 +56,7 @@ struct Noise {
 };
 
 std::vector<float> Ambience() {
-  // Four seconds of soft wind (low-passed noise, slow swell) with two bird chirps;
-  // the loop's ends meet at silence-level wind so it joins without a click.
+  // Four seconds of soft wind (low-passed noise, slow swell) with bird chirps.
   const float seconds = 4;
   std::vector<float> out = Silence(seconds);
   Noise noise;
@@ -67,6 +66,13 @@ std::vector<float> Ambience() {
     lp += 0.02f * (noise.Next() - lp);
     float swell = 0.6f + 0.4f * std::sin(kTwoPi * t / seconds);
     out[i] = lp * 0.9f * swell;
+  }
+  // The loop's two ends fade through silence, so the join never clicks.
+  const size_t fade = static_cast<size_t>(0.05f * kRate);
+  for (size_t i = 0; i < fade; ++i) {
+    const float k = static_cast<float>(i) / static_cast<float>(fade);
+    out[i] *= k;
+    out[out.size() - 1 - i] *= k;
   }
   for (float at : {1.1f, 1.25f, 2.9f}) {
     std::vector<float> chirp;

@@ -66,7 +66,7 @@ void UIDebug::OnInfo() {
 void UIDebug::OnAddGold() {
   UserDataManager* udm = UserDataManager::instance();
   udm->AddGold(1000);
-  if (UIManager* ui = UIManager::Find()) ui->GetFrontUI()->SetGoldAmount(udm->Gold());
+  if (UIManager* ui = UIManager::Find(); ui && ui->GetFrontUI()) ui->GetFrontUI()->SetGoldAmount(udm->Gold());
   GameMessageProcess::Send(MessageDefine::UpdateGold);
 }
 
