@@ -6,6 +6,7 @@
 #include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
+#include "autoplay/run_timeline.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "core/game_manager.h"
@@ -187,6 +188,21 @@ void Autoplay::Note(const std::string& what) {
   if (log_.size() < kMaxLog) log_.push_back({Now(), what});
 }
 
+// A person who sees the farm stop growing notices; the log says when, and
+// once more when it grows again.
+void Autoplay::WatchProgress() {
+  const RunTimeline* tl = FindRunTimeline(scene());
+  if (!tl) return;
+  const double stuck = tl->stuckFor();
+  if (!stuckSaid_ && stuck >= stuckNotice) {
+    stuckSaid_ = true;
+    Note("stuck: no new level, unlock or purchase for " + std::to_string(static_cast<int>(stuck)) + " s");
+  } else if (stuckSaid_ && stuck < stuckNotice) {
+    stuckSaid_ = false;
+    Note("growing again");
+  }
+}
+
 void Autoplay::Still() { eng::Input::SetJoystickOverride(true, eng::Vec2(0)); }
 
 void Autoplay::OnDisable() { eng::Input::SetJoystickOverride(false); }
@@ -228,6 +244,7 @@ void Autoplay::Update() {
     Still();
     return;
   }
+  WatchProgress();
   for (size_t i = 0; i < avoid_.size();)
     if (avoid_[i].until <= Now()) avoid_.erase(avoid_.begin() + static_cast<long>(i));
     else ++i;

@@ -58,6 +58,7 @@ class Autoplay : public eng::Component {
   float thinkInterval = 0.5f;    // idle re-planning
   float replanInterval = 1.0f;   // path refresh while walking
   float walkTimeout = 40.0f;     // give up walking to a goal
+  float stuckNotice = 180.0f;    // says so once the farm has not grown this long
 
   struct LogEntry {
     double t;
@@ -86,6 +87,7 @@ class Autoplay : public eng::Component {
   void Plan(const eng::Vec3& from);
   void GiveUp(const char* why);
   void Finish();
+  void WatchProgress();
   void Note(const std::string& what);
   double Now() const;
 
@@ -110,6 +112,7 @@ class Autoplay : public eng::Component {
   std::vector<LogEntry> log_;
   int done_ = 0;
   int givenUp_ = 0;
+  bool stuckSaid_ = false;
 };
 
 }  // namespace farm

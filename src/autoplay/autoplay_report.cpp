@@ -7,6 +7,8 @@
 
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_animals.h"
+#include "autoplay/run_timeline.h"
+#include "core/time_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
@@ -66,6 +68,8 @@ struct Snapshot {
   bool trade = false;
   int goodsMade = 0, sales = 0, carSales = 0;
   int64_t goldEarned = 0;
+  bool timed = false;
+  RunTimeline timeline;
 };
 
 Snapshot& Saved() {
@@ -73,13 +77,36 @@ Snapshot& Saved() {
   return s;
 }
 
-// Takes the snapshot when the game quits, while every manager is still there.
+// Follows the run's progress and takes the snapshot when the game quits,
+// while every manager is still there.
 class RunRecorder : public eng::Component {
  public:
+  RunTimeline timeline;
+
+  void Update() override {
+    const TimeManager* clock = TimeManager::Find();
+    const UserDataManager* udm = UserDataManager::Find();
+    if (!clock || !udm) return;
+    const double t = clock->GetScaledGameTime();
+    // Once a game second is plenty for minute samples and stuck spans.
+    if (t < nextLook_) return;
+    nextLook_ = t + 1.0;
+    timeline.Observe(t, ReadProgress(udm->userData()));
+  }
   void OnApplicationQuit() override { CaptureRunSnapshot(scene()); }
+
+ private:
+  double nextLook_ = 0;
 };
 
+RunRecorder* FindRecorder(eng::Scene* scene) { return scene ? scene->FindObjectOfType<RunRecorder>(true) : nullptr; }
+
 }  // namespace
+
+const RunTimeline* FindRunTimeline(eng::Scene* scene) {
+  RunRecorder* r = FindRecorder(scene);
+  return r ? &r->timeline : nullptr;
+}
 
 void CaptureRunSnapshot(eng::Scene* scene) {
   Snapshot& s = Saved();
@@ -106,6 +133,10 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.goalsDone = bot->goalsDone();
     s.goalsGivenUp = bot->goalsGivenUp();
     s.log = bot->log();
+  }
+  if (const RunTimeline* tl = FindRunTimeline(scene)) {
+    s.timed = true;
+    s.timeline = *tl;
   }
 }
 
@@ -151,6 +182,11 @@ std::string AutoplayReportJson(const RunSummary& run) {
        "},\n";
   j += "  \"costume\": " + std::to_string(d.costumeNo) + ",\n";
   const eng::FrameStats* st = run.frameStats;
+  {
+    const RunTimeline* tl = udm ? FindRunTimeline(run.scene) : nullptr;
+    if (!tl && snap.timed) tl = &snap.timeline;
+    if (tl) j += "  " + tl->ReportFields() + ",\n";
+  }
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";
   // The factory's trade over the run: goods made, customers served, truck sales, gold paid in.

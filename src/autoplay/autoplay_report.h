@@ -3,6 +3,9 @@
 // and how long frames took. JSON, one object:
 //   gameSeconds, frames, level, exp, gold, gem, stageNo,
 //   unlocked (stage-object indexes with state 1), tutorial (finished steps),
+//   timeline [{t, level, exp, gold, gem, stageNo, unlockedCount, animals,
+//   workers, sales}] one a game minute, stageReachedAt {"1": 0, ...},
+//   longestStuck (seconds without progress),
 //   frameMs {median, p99, max} (CPU milliseconds of a frame),
 //   bot {goalsDone, goalsGivenUp, log [{t, what}]} when the bot played.
 #include <cstdint>
@@ -34,5 +37,8 @@ void CaptureRunSnapshot(eng::Scene* scene);
 void ClearRunSnapshot();
 // Adds the recorder that takes the snapshot at quit (once per scene).
 void AddRunRecorder(eng::Scene& scene);
+class RunTimeline;
+// The recorder's timeline of `scene`; null without a recorder.
+const RunTimeline* FindRunTimeline(eng::Scene* scene);
 
 }  // namespace farm
