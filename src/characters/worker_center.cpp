@@ -62,11 +62,24 @@ void WorkerCenter::Start() {
 
 // ---------------------------------------------------------------- rows
 
+int WorkerCenter::KeptLevel(int lv) const {
+  int top = 1;
+  for (const TableWorkerUpgradeInfo& row : TableDataManager::instance()->workerUpgradeRows())
+    if (row.Index == ObjectIndex) top = std::max(top, row.Lv);
+  return std::clamp(lv, 1, top);
+}
+
+int WorkerCenter::MaxWorkers() const {
+  const TableDataManager* t = TableDataManager::instance();
+  const TableWorkerInfo* info = t->GetWorkerInfo(ObjectIndex);
+  return std::max(0, std::max(t->GetWorkerMaxAmount(ObjectIndex), info ? info->DefaultAmount : 0));
+}
+
 const TableWorkerUpgradeInfo* WorkerCenter::LevelRow(int lv) const {
   const TableDataManager* t = TableDataManager::instance();
   // The highest row at or below the level: a gap in the table or an edited
-  // record reads the last level that exists.
-  for (int l = std::max(1, lv); l >= 1; --l)
+  // record reads the last level that exists (never counting down from a huge one).
+  for (int l = KeptLevel(lv); l >= 1; --l)
     if (const TableWorkerUpgradeInfo* row = t->GetWorkerUpgradeInfo(ObjectIndex, l)) return row;
   return nullptr;
 }
@@ -200,9 +213,7 @@ void WorkerCenter::Load() {
   Facility::Load();
   if (!IsUnlock() || !udm->GetWorkerCenterInfo(ObjectIndex) || workerType == WorkerType::None) return;
   // An edited record must not make more workers than the table can ever hire.
-  const int maxHires = std::max(t->GetWorkerMaxAmount(ObjectIndex),
-                                t->GetWorkerInfo(ObjectIndex) ? t->GetWorkerInfo(ObjectIndex)->DefaultAmount : 0);
-  const int n = std::clamp(udm->GetWorkerAmount(ObjectIndex), 0, std::max(0, maxHires));
+  const int n = std::clamp(udm->GetWorkerAmount(ObjectIndex), 0, MaxWorkers());
   if (NextHireExists()) MakeWaitWorker();
   for (int i = 0; i < n; ++i) ConfigureWorker(CreateWorker());
   running_ = true;
@@ -350,37 +361,6 @@ WorkerOffer WorkerCenter::GetSpeedOffer() const {
     o.value = cur->Speed;
   }
   return o;
-}
-
-bool WorkerCenter::BuyHire() { return Buy(0); }
-bool WorkerCenter::BuyCapacity() { return Buy(1); }
-bool WorkerCenter::BuySpeed() { return Buy(2); }
-
-bool WorkerCenter::Buy(int what) {
-  if (!IsUnlock()) return false;
-  const WorkerOffer offer = what == 0 ? GetHireOffer() : what == 1 ? GetCapacityOffer() : GetSpeedOffer();
-  if (!offer.available) return false;
-  UserDataManager* udm = UserDataManager::instance();
-  StageManager* sm = StageManager::Find();
-  if (udm->Gold() < offer.price) {
-    if (sm) sm->HudGoldNotEnough();
-    return false;
-  }
-  if (what == 0 && !Hire()) return false;
-  udm->UseGold(offer.price);
-  Ports::hud().SetGold(udm->Gold());
-  const float prevExp = udm->Exp();
-  const int prevLv = udm->Lv();
-  udm->AddExp(GetExpRate() * static_cast<float>(offer.price) * GoldExpRateInfo::instance()->UpgradeWorker);
-  if (what == 1) {
-    udm->UpgradeWorkerCapacity(ObjectIndex);
-    UpgradeCapacity();
-  } else if (what == 2) {
-    udm->UpgradeWorkerSpeed(ObjectIndex);
-    UpgradeSpeed();
-  }
-  if (sm) sm->HudSetExp(prevExp, prevLv);
-  return true;
 }
 
 void WorkerCenter::OpenPopup() {

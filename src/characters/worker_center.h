@@ -70,11 +70,6 @@ class WorkerCenter : public Facility {
   WorkerOffer GetHireOffer() const;
   WorkerOffer GetCapacityOffer() const;
   WorkerOffer GetSpeedOffer() const;
-  // Gold purchases: false when not offered or gold is short (the gold counter
-  // shakes). They charge, give experience, then hire or raise the level.
-  bool BuyHire();
-  bool BuyCapacity();
-  bool BuySpeed();
   void OpenPopup();
   void ClosePopup();
 
@@ -97,6 +92,10 @@ class WorkerCenter : public Facility {
   // The row in force for a saved level: the level kept at 1 or more and at the
   // last row there is (an edited record must not read past the table).
   const TableWorkerUpgradeInfo* LevelRow(int lv) const;
+  // A saved level as it is used: at least 1 and at most the last level row.
+  int KeptLevel(int lv) const;
+  // The most workers the table can ever give this centre.
+  int MaxWorkers() const;
 
  private:
   Worker* CreateWorker();
@@ -105,7 +104,6 @@ class WorkerCenter : public Facility {
   void MakeWaitWorker();
   bool NextHireExists() const;
   void ShowWorkerSequence(Worker* w, bool reopen);
-  bool Buy(int what);
   int Consecutive(int fromLv, bool hire) const;
   double allocAcc_ = 0;
   double lastTick_ = -1;

@@ -186,6 +186,8 @@ class RaidPort {
   virtual eng::GameObject* GetHammer() { return nullptr; }
   virtual void ReturnHammer() {}
   virtual void ReleaseStun() {}
+  // No raider comes while a panel that stops them is open.
+  virtual void SetSpawnStop(bool /*stop*/) {}
 };
 
 // The factory side of the farm: its storage and the gold flights.

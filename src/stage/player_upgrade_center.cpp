@@ -93,30 +93,4 @@ PlayerUpgradeOffer PlayerUpgradeCenter::GetSpeedOffer() const {
   return MakeOffer(lv, GetMaxLv(), false);
 }
 
-bool PlayerUpgradeCenter::BuyFeedCapacity() { return Buy(true); }
-bool PlayerUpgradeCenter::BuySpeed() { return Buy(false); }
-
-bool PlayerUpgradeCenter::Buy(bool capacity) {
-  const PlayerUpgradeOffer offer = capacity ? GetFeedCapacityOffer() : GetSpeedOffer();
-  if (!offer.available) return false;
-  UserDataManager* udm = UserDataManager::instance();
-  StageManager* sm = StageManager::Find();
-  const int price = std::max(0, offer.price);
-  if (udm->Gold() < price) {
-    if (sm) sm->HudGoldNotEnough();
-    return false;
-  }
-  udm->UseGold(price);
-  Ports::hud().SetGold(udm->Gold());
-  const float prevExp = udm->Exp();
-  const int prevLv = udm->Lv();
-  const float rate = GoldExpRateInfo::instance()->UpgradePlayer;
-  udm->AddExp(GetExpRate() * static_cast<float>(price) * rate);
-  if (capacity) udm->UpgradeFeedCapLv();
-  else udm->UpgradeSpeedLv();
-  Ports::player().RefreshUpgrades();
-  if (sm) sm->HudSetExp(prevExp, prevLv);
-  return true;
-}
-
 }  // namespace farm

@@ -11,7 +11,7 @@ namespace farm {
 
 class PlayerFacilityContact;
 
-// One upgrade as the panel shows it.
+// One upgrade as the panel shows it (the purchases are the panel's).
 struct PlayerUpgradeOffer {
   bool available = false;  // below the centre's maximum and the next row exists
   int level = 0;           // the current level
@@ -40,14 +40,8 @@ class PlayerUpgradeCenter : public Facility {
   int GetMaxLv() const;
   PlayerUpgradeOffer GetFeedCapacityOffer() const;
   PlayerUpgradeOffer GetSpeedOffer() const;
-  // Gold purchases: false (and the gold counter shakes) when gold is short,
-  // false when maxed. They charge, give experience, raise the level and apply
-  // it to the farmer.
-  bool BuyFeedCapacity();
-  bool BuySpeed();
 
  private:
-  bool Buy(bool capacity);
   bool popupOpen_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/screen_port.h"
 
+#include "characters/worker_center.h"
 #include "ui/game_sound.h"
 #include "ui/ui_floating.h"
 #include "ui/ui_front.h"
@@ -142,6 +143,30 @@ bool ScreenPort::ShowSpeech(eng::GameObject* speaker, int textId, const std::str
 void ScreenPopupPort::ClosePopupWildAnimal() {
   if (UIManager* ui = UIManager::Find())
     if (UIPopupManager* pm = ui->GetPopupManager()) pm->ClosePopupWildAnimal();
+}
+
+namespace {
+UIPopupManager* Popups() {
+  UIManager* ui = UIManager::Find();
+  return ui ? ui->GetPopupManager() : nullptr;
+}
+}  // namespace
+
+void ScreenPopupPort::OpenWorkerCenter(eng::Component* center, int index) {
+  auto* c = dynamic_cast<WorkerCenter*>(center);
+  if (UIPopupManager* pm = Popups(); pm && c) pm->Open_WorkerCenterInfo(c, index);
+}
+
+void ScreenPopupPort::CloseWorkerCenter() {
+  if (UIPopupManager* pm = Popups()) pm->Close_WorkerCenterInfo();
+}
+
+void ScreenPopupPort::OpenPlayerUpgrade(PlayerUpgradeCenter* center, int index) {
+  if (UIPopupManager* pm = Popups()) pm->Open_PlayerUpgradeCenterInfo(center, index);
+}
+
+void ScreenPopupPort::ClosePlayerUpgrade() {
+  if (UIPopupManager* pm = Popups()) pm->Close_PlayerUpgradeCenterInfo();
 }
 
 void ScreenSoundPort::Play(SoundEffect effect) {

@@ -37,6 +37,10 @@ class ScreenPort : public HudPort {
 class ScreenPopupPort : public PopupPort {
  public:
   void ClosePopupWildAnimal() override;
+  void OpenWorkerCenter(eng::Component* center, int index) override;
+  void CloseWorkerCenter() override;
+  void OpenPlayerUpgrade(PlayerUpgradeCenter* center, int index) override;
+  void ClosePlayerUpgrade() override;
 };
 
 class ScreenSoundPort : public SoundPort {

@@ -3,6 +3,10 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/ui_manager.h"
+#include "characters/worker_center.h"
+#include "stage/player_upgrade_center.h"
+#include "ui/ui_popup_player_upgrade.h"
+#include "ui/ui_popup_worker_center.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -25,6 +29,10 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_Setting = BuildSettingPopup(root);
   Register("freegold", Pop_FreeGold.get());
   Register("setting", Pop_Setting.get());
+  Pop_WorkerCenter = BuildWorkerCenterPopup(root);
+  Pop_PlayerUpgrade = BuildPlayerUpgradePopup(root);
+  Register("WorkerCenter", Pop_WorkerCenter.get());
+  Register("PlayerUpgrade", Pop_PlayerUpgrade.get());
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
@@ -101,6 +109,29 @@ void UIPopupManager::Open_FreeGold(int amount) {
 }
 
 void UIPopupManager::Open_Setting() { OpenChecked(Pop_Setting.get()); }
+
+void UIPopupManager::Open_WorkerCenterInfo(WorkerCenter* center, int index) {
+  UIPopupWorkerCenter* p = Pop_WorkerCenter.get();
+  if (!p) return;
+  // The centre is known before the generic open, which refreshes the panel.
+  p->center = center;
+  p->facilityIndex = index;
+  if (!OpenChecked(p)) return;
+  p->OpenPopup(center, index);
+}
+
+void UIPopupManager::Close_WorkerCenterInfo() { Close(Pop_WorkerCenter.get()); }
+
+void UIPopupManager::Open_PlayerUpgradeCenterInfo(PlayerUpgradeCenter* center, int index) {
+  UIPopupPlayerUpgradeCenter* p = Pop_PlayerUpgrade.get();
+  if (!p) return;
+  p->facility = center;
+  p->facilityIndex = index;
+  if (!OpenChecked(p)) return;
+  p->OpenPopup(center, index);
+}
+
+void UIPopupManager::Close_PlayerUpgradeCenterInfo() { Close(Pop_PlayerUpgrade.get()); }
 
 void UIPopupManager::CloseEntry(size_t i) {
   UIPopup* p = currentPopup[i].get();

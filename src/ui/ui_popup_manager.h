@@ -19,6 +19,10 @@ namespace farm {
 class UIPopupManager;
 class UIPopupFreeGold;
 class UIPopupSetting;
+class UIPopupWorkerCenter;
+class UIPopupPlayerUpgradeCenter;
+class WorkerCenter;
+class PlayerUpgradeCenter;
 
 class UIPopup : public eng::Component {
  public:
@@ -46,6 +50,8 @@ class UIPopupManager : public eng::Component {
  public:
   eng::Ref<UIPopupFreeGold> Pop_FreeGold;
   eng::Ref<UIPopupSetting> Pop_Setting;
+  eng::Ref<UIPopupWorkerCenter> Pop_WorkerCenter;
+  eng::Ref<UIPopupPlayerUpgradeCenter> Pop_PlayerUpgrade;
   std::vector<eng::Ref<UIPopup>> currentPopup;  // bottom first
   bool popupLock = false;
 
@@ -62,6 +68,10 @@ class UIPopupManager : public eng::Component {
   void InitUI();
   void Open_FreeGold(int amount);
   void Open_Setting();
+  void Open_WorkerCenterInfo(WorkerCenter* center, int index);
+  void Close_WorkerCenterInfo();
+  void Open_PlayerUpgradeCenterInfo(PlayerUpgradeCenter* center, int index);
+  void Close_PlayerUpgradeCenterInfo();
   // Opens ignoring the lock; with `lock` the lock is set until this popup
   // closes on any path, and `closed` runs once when it does.
   void OpenIgnoringLock(UIPopup* popup, bool lock, Action closed);

@@ -7,6 +7,7 @@
 #include "characters/player_look.h"
 #include "presentation/camera_controller.h"
 #include "stage/player_upgrade_center.h"
+#include "ui/ui_popup_player_upgrade.h"
 
 namespace chartest {
 namespace {
@@ -259,22 +260,30 @@ TEST_F(PlayerTest, UpgradeCentreSellsUpToItsMaximum) {
   GameObject* root = Make("Center");
   auto* center = root->AddComponent<farm::PlayerUpgradeCenter>();
   center->ObjectIndex = kCenter;
+  farm::GamePlayManager::instance()->myPlayerObject = player->gameObject();
+  // The panel buys; it works without its labels too.
+  auto* panel = Make("Panel")->AddComponent<farm::UIPopupPlayerUpgradeCenter>();
+  panel->OpenPopup(center, kCenter);
   udm->AddGold(100);
   farm::PlayerUpgradeOffer o = center->GetFeedCapacityOffer();
   EXPECT_TRUE(o.available);
   EXPECT_EQ(o.price, 80);
   EXPECT_FLOAT_EQ(o.value, 5.0f);
-  EXPECT_TRUE(center->BuyFeedCapacity());
+  panel->OnUpgradeFeedCapacity();
   EXPECT_EQ(udm->Gold(), 20);
   EXPECT_EQ(udm->FeedCapLv(), 2);
   EXPECT_EQ(player->maxFeedAmount, 5);
   // Level 2 is this centre's maximum.
   EXPECT_FALSE(center->GetFeedCapacityOffer().available);
-  EXPECT_FALSE(center->BuyFeedCapacity());
+  EXPECT_FALSE(panel->enableFeedCapacity);
+  panel->OnUpgradeFeedCapacity();
+  panel->OnUpgradeFeedCapacityADS();
+  EXPECT_EQ(udm->FeedCapLv(), 2);
   EXPECT_EQ(udm->Gold(), 20);
   // Too little gold for speed: nothing changes.
-  EXPECT_FALSE(center->BuySpeed());
+  panel->OnUpgradeSpeed();
   EXPECT_EQ(udm->SpeedLv(), 1);
+  EXPECT_EQ(udm->Gold(), 20);
 }
 
 TEST_F(PlayerTest, CameraFollowsAndGlidesToABuildingAndBack) {

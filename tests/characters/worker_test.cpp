@@ -24,6 +24,9 @@
 #include "stage/stage.h"
 #include "stage/stage_manager.h"
 #include "support/headless_world.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_popup_manager.h"
+#include "ui/ui_popup_worker_center.h"
 
 namespace {
 
@@ -93,6 +96,13 @@ HeadlessWorldOptions Options(const std::string& dataDir = "") {
 }
 
 WorkerCenter* Centre(HeadlessWorld& w, int index) { return dynamic_cast<WorkerCenter*>(w.facility(index)); }
+
+// The centre's panel, opened for it as standing at the centre does.
+farm::UIPopupWorkerCenter* Panel(WorkerCenter* c) {
+  farm::UIPopupManager* pm = farm::UIManager::instance()->GetPopupManager();
+  pm->Open_WorkerCenterInfo(c, c->GetObjectIndex());
+  return pm->Pop_WorkerCenter.get();
+}
 
 int WorkersUnder(WorkerCenter* c) {
   return static_cast<int>(c->gameObject()->GetComponentsInChildren<farm::Worker>(true).size());
@@ -185,9 +195,10 @@ TEST(Workers, HiresAndLevelsComeBackAfterARestart) {
     c->UnlockCheat();
     farm::UserDataManager::instance()->AddGold(1000);
     w.Run(2.5);  // the next waiting worker
-    ASSERT_TRUE(c->BuyHire());
-    ASSERT_TRUE(c->BuyCapacity());
-    EXPECT_EQ(c->GetWorkerCount(), 2);
+    Panel(c)->OnHire();
+    ASSERT_EQ(c->GetWorkerCount(), 2);
+    Panel(c)->OnUpgradeCapacity();
+    ASSERT_EQ(farm::UserDataManager::instance()->GetWorkerCenterInfo(kKeepers)->capacityLv, 2);
     EXPECT_EQ(c->workerList[0]->maxFeedAmount, 4);
     EXPECT_FALSE(c->GetHireOffer().available) << "the third row has no hire price";
     w.Run(12);  // past the throttled flush
@@ -381,16 +392,19 @@ TEST(Workers, OnlyTheFirstUpgradeShowsAWorkerAndTheHoldIsReleased) {
   w.Run(8);  // the unlock's own camera sequence ends
   ASSERT_EQ(w.stages()->processEvtWait, 0);
   farm::UserDataManager::instance()->AddGold(1000);
-  ASSERT_TRUE(c->BuyCapacity());  // level 2
+  Panel(c)->OnUpgradeCapacity();  // level 2
   EXPECT_EQ(w.stages()->processEvtWait, 1);
   w.Run(8);
   EXPECT_EQ(w.stages()->processEvtWait, 0);
   EXPECT_FALSE(w.player()->IsInputStop());
-  ASSERT_TRUE(c->BuyCapacity());  // level 3: no sequence
+  Panel(c)->OnUpgradeCapacity();  // level 3: no sequence
   EXPECT_EQ(w.stages()->processEvtWait, 0);
   EXPECT_EQ(c->workerList[0]->maxFeedAmount, 5);
   EXPECT_EQ(c->workerList[0]->carryFlashes, 2);
-  EXPECT_FALSE(c->BuyCapacity()) << "no fourth row";
+  const int gold = farm::UserDataManager::instance()->Gold();
+  Panel(c)->OnUpgradeCapacity();
+  EXPECT_EQ(farm::UserDataManager::instance()->Gold(), gold) << "no fourth row";
+  EXPECT_EQ(farm::UserDataManager::instance()->GetWorkerCenterInfo(kKeepers)->capacityLv, 3);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "stage/player_upgrade_center.h"
 #include "stage/scene_loader.h"
 #include "support/headless_world.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_popup_manager.h"
+#include "ui/ui_popup_player_upgrade.h"
 
 namespace farm {
 namespace {
@@ -25,7 +28,11 @@ TEST(Composition, PlayerUpgradeOnTheShippedFarmEarnsItsExperience) {
   const float expBefore = udm->Exp();
   const int lvBefore = udm->Lv();
   ASSERT_EQ(center->GetFeedCapacityOffer().price, 80);
-  ASSERT_TRUE(center->BuyFeedCapacity());
+  auto* panel = dynamic_cast<UIPopupPlayerUpgradeCenter*>(UIManager::instance()->GetPopupManager()->FindPopup("PlayerUpgrade"));
+  ASSERT_NE(panel, nullptr);
+  panel->OpenPopup(center, 1006);
+  panel->OnUpgradeFeedCapacity();
+  ASSERT_EQ(udm->FeedCapLv(), 2);
   // The stage's rate 1 (the row says -1) x 80 gold x UpgradePlayer 0.5.
   ASSERT_EQ(udm->Lv(), lvBefore);
   EXPECT_FLOAT_EQ(udm->Exp() - expBefore, 40.0f);
