@@ -3,6 +3,8 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_popup_factory.h"
+#include "ui/ui_popup_new_product.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -25,6 +27,8 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_Setting = BuildSettingPopup(root);
   Register("freegold", Pop_FreeGold.get());
   Register("setting", Pop_Setting.get());
+  Register("Factory", BuildFactoryPopup(root));
+  Register("NewProduct", BuildNewProductPopup(root));
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
