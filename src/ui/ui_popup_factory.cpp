@@ -10,6 +10,7 @@
 #include "factory/facility_factory.h"
 #include "factory/factory_goods.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/ui/image.h"
 #include "platform/ui/canvas.h"
@@ -19,8 +20,6 @@
 #include "platform/ui/sprite_library.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
-#include "stage/stage.h"
-#include "stage/stage_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widgets.h"
 
@@ -85,6 +84,7 @@ std::string ItemIconSprite(int itemIndex) {
     if (item->Name == "Egg") return "egg";
     if (item->Name == "Milk") return "milk";
     if (item->Name == "Wool") return "wool";
+    if (item->Name == "Cheese") return "cheese";
   }
   using namespace eng::sprite_ops;
   const std::string name = "item_" + std::to_string(itemIndex);
@@ -137,8 +137,10 @@ void UIItemFactoryAssemble::RefreshInfo() {
   ui::Show(unlockState.get(), !locked);
   enableAssemble = false;
   if (locked) {
-    if (eng::Text* t = textUnlockLv.get())
-      t->text = ui::Tr(kTextLocked, "Locked") + (row ? "  Lv." + std::to_string(row->UnlockLv) : std::string());
+    // The building that opens it, as the farm names it.
+    const TableStageObjectInfo* by = row ? Tdm()->GetStageObjectInfo(row->UnlockFacility) : nullptr;
+    const std::string byName = by ? (by->NameLocalize > 0 ? ui::Tr(by->NameLocalize, by->Name) : by->Name) : std::string();
+    if (eng::Text* t = textUnlockLv.get()) t->text = ui::Tr(kTextLocked, "Locked") + (byName.empty() ? "" : "\n" + byName);
     ui::Show(buttonAssemble.get(), false);
     ui::Show(buttonAssembleDisable.get(), false);
     ui::Show(gaugeRoot.get(), false);
@@ -274,8 +276,8 @@ UIItemFactoryAssemble* BuildRow(eng::RectTransform* content, int i) {
   eng::Image* shade = ui::Img(lockNode, "Shade", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(880, kRowHeight - 14), "panel",
                               Color(0.35f, 0.3f, 0.25f, 0.45f));
   shade->raycastTarget = false;
-  ui::Img(lockNode, "Lock", Vec2(1, 0.5f), Vec2(-230, 0), Vec2(90, 90), "lock")->raycastTarget = false;
-  row->textUnlockLv = Caption(lockNode, "UnlockLv", Vec2(1, 0.5f), Vec2(-95, 0), Vec2(190, 60), 36,
+  ui::Img(lockNode, "Lock", Vec2(1, 0.5f), Vec2(-330, 0), Vec2(90, 90), "lock")->raycastTarget = false;
+  row->textUnlockLv = Caption(lockNode, "UnlockLv", Vec2(1, 0.5f), Vec2(-145, 0), Vec2(270, 120), 36,
                               eng::TextAnchor::MiddleLeft, Color(1, 1, 1, 1));
   row->lockState = lockNode->gameObject();
   lockNode->gameObject()->SetActive(false);
@@ -329,6 +331,7 @@ UIPopupFacilityFactory* BuildFactoryPopup(eng::RectTransform* layer) {
   content->anchorMin = Vec2(0, 1);
   content->anchorMax = Vec2(1, 1);
   content->pivot = Vec2(0.5f, 1);
+  content->sizeDelta = Vec2(0, 0);
   auto* layout = content->gameObject()->AddComponent<eng::VerticalLayout>();
   layout->fitContent = true;
   layout->spacing = 14;
@@ -389,10 +392,14 @@ UIPopupFacilityFactory* FindFactoryPopup() {
 void UIPopupFacilityFactory::OpenPopup() {
   // Opened by name (no factory stood on): the first bought factory of the farm.
   if (factory) return;
-  StageManager* sm = StageManager::Find();
+  // Read from the record: the farm may not have loaded its buildings yet.
+  auto bought = [](const FacilityFactory* f) {
+    const auto info = Udm()->GetStageObjectInfo(f->GetObjectIndex());
+    return info && info->state == 1;
+  };
   FacilityFactory* pick = nullptr;
-  for (const auto& s : sm ? sm->stageList : std::vector<eng::Ref<Stage>>{})
-    if (FacilityFactory* f = s ? s->GetFactory() : nullptr; f && (!pick || (f->IsUnlock() && !pick->IsUnlock()))) pick = f;
+  for (FacilityFactory* f : gameObject()->scene()->FindObjectsOfType<FacilityFactory>(true))
+    if (!pick || (bought(f) && !bought(pick))) pick = f;
   if (pick) OpenPopup(pick, pick->GetObjectIndex());
 }
 

@@ -10,8 +10,7 @@
 #include "factory/facility_factory.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
-#include "stage/stage.h"
-#include "stage/stage_manager.h"
+#include "platform/core/scene.h"
 #include "ui/ui_popup_factory.h"
 #include "ui/ui_widgets.h"
 
@@ -64,11 +63,8 @@ void UIPopupNewProduct::OpenPopup(const std::vector<int>& assemblyIndexes, std::
 }
 
 void UIPopupNewProduct::OpenPopup() {
-  StageManager* sm = StageManager::Find();
   const TableDataManager* tdm = TableDataManager::instance();
-  for (const auto& s : sm ? sm->stageList : std::vector<eng::Ref<Stage>>{}) {
-    FacilityFactory* f = s ? s->GetFactory() : nullptr;
-    if (!f) continue;
+  for (FacilityFactory* f : gameObject()->scene()->FindObjectsOfType<FacilityFactory>(true)) {
     for (const TableFactoryInfo* row : tdm->GetFactoryProduceList(f->GetObjectIndex())) {
       if (row->ShowUI == 0) continue;
       std::vector<int> list;
