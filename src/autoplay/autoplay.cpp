@@ -239,6 +239,11 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
+  // An open popup is read and closed before anything else.
+  if (scene() && popups_.Step(*scene(), Now())) {
+    Still();
+    return;
+  }
   // A camera flight has the farmer; a person would wait for it too.
   if (p->IsInputStop()) {
     Still();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/autoplay_popups.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -92,6 +93,7 @@ class Autoplay : public eng::Component {
   double Now() const;
 
   Phase phase_ = Phase::Think;
+  BotPopupCloser popups_;
   BotGoal goal_;
   std::vector<eng::Vec3> path_;
   size_t corner_ = 0;

@@ -151,9 +151,9 @@ class PopupPort {
   // A worker centre's panel (hire, capacity, speed).
   virtual void OpenWorkerCenter(eng::Component* /*center*/, int /*index*/) {}
   virtual void CloseWorkerCenter() {}
-  // A bought pen makes factory rows available; false when no popup opened
-  // (then `close` never runs and the caller holds nothing).
-  virtual bool OpenNewProductInfo(const std::vector<int>& /*factoryIndexes*/, std::function<void()> /*close*/) {
+  // A bought pen makes recipes available (their indexes); false when no popup
+  // opened (then `close` never runs and the caller holds nothing).
+  virtual bool OpenNewProductInfo(const std::vector<int>& /*assemblyIndexes*/, std::function<void()> /*close*/) {
     return false;
   }
   virtual void OpenFacilityFactory(FacilityFactory* /*factory*/, int /*index*/) {}

@@ -418,6 +418,13 @@ void UserDataManager::UpgradeFactoryCapacityLv(int factoryIndex, int lv) {
   Save();
 }
 
+void UserDataManager::AddFactoryManager(int factoryIndex) {
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
+  if (!f) return;
+  ++f->managerCount;
+  Save();
+}
+
 bool UserDataManager::IsAssembleManual(int factoryIndex, int assembleIndex) const {
   const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return false;

@@ -171,6 +171,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   int GetFactoryManagerCount(int factoryIndex) const;
   void UpgradeFactoryCapacityUnlockGold(int factoryIndex, int amount);
   void UpgradeFactoryCapacityLv(int factoryIndex, int lv);
+  void AddFactoryManager(int factoryIndex);
   bool IsAssembleManual(int factoryIndex, int assembleIndex) const;
   void SetAssembleManual(int factoryIndex, int assembleIndex);
 

@@ -6,7 +6,10 @@
 #include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_play.h"
+#include "ui/ui_popup_factory.h"
 #include "ui/ui_popup_manager.h"
+#include "ui/ui_popup_new_product.h"
+#include "ui/ui_sale_ready_list.h"
 
 namespace farm {
 
@@ -171,6 +174,50 @@ void ScreenPopupPort::ClosePlayerUpgrade() {
 
 void ScreenSoundPort::Play(SoundEffect effect) {
   if (GameSound* s = GameSound::Find()) s->Play(effect);
+}
+
+// ---- the factory's screens ----
+
+void ScreenPort::AddSaleReady(eng::GameObject* counter, int /*factoryIndex*/) {
+  if (UISaleReadyList* l = FindSaleReadyList()) l->Add(counter);
+}
+
+void ScreenPort::RemoveSaleReady(eng::GameObject* counter) {
+  if (UISaleReadyList* l = FindSaleReadyList()) l->Remove(counter);
+}
+
+namespace {
+UIPopupManager* Popups() {
+  UIManager* ui = UIManager::Find();
+  return ui ? ui->GetPopupManager() : nullptr;
+}
+}  // namespace
+
+bool ScreenPopupPort::OpenNewProductInfo(const std::vector<int>& assemblyIndexes, std::function<void()> close) {
+  UIPopupManager* pm = Popups();
+  auto* p = pm ? dynamic_cast<UIPopupNewProduct*>(pm->FindPopup("NewProduct")) : nullptr;
+  if (!p || !pm->OpenChecked(p)) return false;
+  p->OpenPopup(assemblyIndexes, std::move(close));
+  return true;
+}
+
+void ScreenPopupPort::OpenFacilityFactory(FacilityFactory* factory, int index) {
+  UIPopupManager* pm = Popups();
+  UIPopupFacilityFactory* p = FindFactoryPopup();
+  if (!p || !factory || !pm->OpenChecked(p)) return;
+  p->OpenPopup(factory, index);
+}
+
+void ScreenPopupPort::CloseFacilityFactory() {
+  UIPopupManager* pm = Popups();
+  UIPopupFacilityFactory* p = FindFactoryPopup();
+  if (pm && p && pm->IsOpen(p)) p->OnClosePopup();
+}
+
+void ScreenPopupPort::UpdateFacilityFactory(int index) {
+  UIPopupManager* pm = Popups();
+  UIPopupFacilityFactory* p = FindFactoryPopup();
+  if (pm && p && pm->IsOpen(p) && p->factoryIndex == index && p->currentTab == 0) p->RefreshProduceInfo();
 }
 
 }  // namespace farm

@@ -7,6 +7,8 @@
 #include "stage/player_upgrade_center.h"
 #include "ui/ui_popup_player_upgrade.h"
 #include "ui/ui_popup_worker_center.h"
+#include "ui/ui_popup_factory.h"
+#include "ui/ui_popup_new_product.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -33,6 +35,8 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_PlayerUpgrade = BuildPlayerUpgradePopup(root);
   Register("WorkerCenter", Pop_WorkerCenter.get());
   Register("PlayerUpgrade", Pop_PlayerUpgrade.get());
+  Register("Factory", BuildFactoryPopup(root));
+  Register("NewProduct", BuildNewProductPopup(root));
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
