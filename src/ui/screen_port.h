@@ -29,6 +29,7 @@ class ScreenPort : public HudPort {
   void RemoveWildAnimal(eng::GameObject* raider) override;
   bool ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji,
                   std::function<void()> finish) override;
+  void ThrowGems(int amount, std::function<void()> arrived) override;
 
  private:
   int lastGold_ = -1;
@@ -37,6 +38,9 @@ class ScreenPort : public HudPort {
 class ScreenPopupPort : public PopupPort {
  public:
   void ClosePopupWildAnimal() override;
+  void OpenDailyMission(bool isFirst, std::function<void()> opened, std::function<void()> closed) override;
+  void OpenDailyMissionClear(int index) override;
+  void UpdateDailyMissionInfo(int index) override;
 };
 
 class ScreenSoundPort : public SoundPort {

@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_popup_daily_mission.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -25,6 +26,10 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_Setting = BuildSettingPopup(root);
   Register("freegold", Pop_FreeGold.get());
   Register("setting", Pop_Setting.get());
+  Pop_DailyMission = BuildDailyMissionPopup(root);
+  Pop_DailyMissionClear = BuildDailyMissionClearPopup(root);
+  Register("DailyMission", Pop_DailyMission.get());
+  Register("DailyMissionClear", Pop_DailyMissionClear.get());
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
@@ -57,6 +62,10 @@ bool UIPopupManager::OpenByName(const std::string& name) {
     Open_FreeGold(100);
   else if (p == Pop_Setting.get())
     Open_Setting();
+  else if (p == Pop_DailyMission.get())
+    Open_DailyMission(false, nullptr, nullptr);
+  else if (p == Pop_DailyMissionClear.get())
+    Open_DailyMissionClear(PreviewMissionIndex());
   else
     OpenChecked(p);
   return true;
@@ -101,6 +110,24 @@ void UIPopupManager::Open_FreeGold(int amount) {
 }
 
 void UIPopupManager::Open_Setting() { OpenChecked(Pop_Setting.get()); }
+
+void UIPopupManager::Open_DailyMission(bool isFirst, Action openPopup, Action closePopup) {
+  UIPopupDailyMission* p = Pop_DailyMission.get();
+  if (!p) return;
+  OpenIgnoringLock(p, isFirst, std::move(closePopup));
+  p->OpenPopup(isFirst, std::move(openPopup));
+}
+
+void UIPopupManager::Open_DailyMissionClear(int index) {
+  UIPopupDailyMissionClear* p = Pop_DailyMissionClear.get();
+  if (!p) return;
+  OpenIgnoringLock(p, false, nullptr);
+  p->OpenPopup(index);
+}
+
+void UIPopupManager::UpdateDailyMissionInfo(int missionIndex) {
+  if (UIPopupDailyMission* p = Pop_DailyMission.get(); p && IsOpen(p)) p->UpdateRecord(missionIndex);
+}
 
 void UIPopupManager::CloseEntry(size_t i) {
   UIPopup* p = currentPopup[i].get();

@@ -19,6 +19,8 @@ namespace farm {
 class UIPopupManager;
 class UIPopupFreeGold;
 class UIPopupSetting;
+class UIPopupDailyMission;
+class UIPopupDailyMissionClear;
 
 class UIPopup : public eng::Component {
  public:
@@ -46,6 +48,8 @@ class UIPopupManager : public eng::Component {
  public:
   eng::Ref<UIPopupFreeGold> Pop_FreeGold;
   eng::Ref<UIPopupSetting> Pop_Setting;
+  eng::Ref<UIPopupDailyMission> Pop_DailyMission;
+  eng::Ref<UIPopupDailyMissionClear> Pop_DailyMissionClear;
   std::vector<eng::Ref<UIPopup>> currentPopup;  // bottom first
   bool popupLock = false;
 
@@ -62,6 +66,12 @@ class UIPopupManager : public eng::Component {
   void InitUI();
   void Open_FreeGold(int amount);
   void Open_Setting();
+  // Both ignore the lock. With `isFirst` the list sets it until it closes;
+  // `openPopup` runs after its intro, `closePopup` once it closes on any path.
+  void Open_DailyMission(bool isFirst, Action openPopup, Action closePopup);
+  void Open_DailyMissionClear(int index);
+  // Redraws that mission's row while the list is shown.
+  void UpdateDailyMissionInfo(int missionIndex);
   // Opens ignoring the lock; with `lock` the lock is set until this popup
   // closes on any path, and `closed` runs once when it does.
   void OpenIgnoringLock(UIPopup* popup, bool lock, Action closed);
