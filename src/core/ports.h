@@ -132,6 +132,10 @@ class HudPort {
                           std::function<void()> /*finish*/) {
     return false;
   }
+  // `amount` gems fly to the gem counter; `arrived` runs once they land (at once with no screen).
+  virtual void ThrowGems(int /*amount*/, std::function<void()> arrived) {
+    if (arrived) arrived();
+  }
 };
 
 enum class SoundEffect { Coin, PayTick, Unlock, LevelUp, Bell, Pop, Thud, Click, Ambience, Count };
@@ -162,6 +166,17 @@ class PopupPort {
   virtual void UpdateFacilityFactory(int /*index*/) {}
   // A raid closes the open popups.
   virtual void ClosePopupWildAnimal() {}
+  // The daily missions' list. With `isFirst` it keeps the other popups out
+  // until it closes. `opened` runs once its intro has played, `closed` once it
+  // closes on any path; with no list both run at once.
+  virtual void OpenDailyMission(bool /*isFirst*/, std::function<void()> opened, std::function<void()> closed) {
+    if (opened) opened();
+    if (closed) closed();
+  }
+  // The banner for the mission of row `index`, just completed.
+  virtual void OpenDailyMissionClear(int /*index*/) {}
+  // The mission of row `index` changed: its row is redrawn if the list is shown.
+  virtual void UpdateDailyMissionInfo(int /*index*/) {}
 };
 
 class MissionPort {

@@ -35,6 +35,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
+#include "progression/daily_mission_manager.h"
 #include "progression/mission_board_prefab.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
@@ -66,6 +67,17 @@ class RunFlow : public GameFlowPort {
   }
 };
 
+// The daily missions answer through their manager while it lives.
+class RunMissions : public MissionPort {
+ public:
+  void CheckUnlock() override {
+    if (DailyMissionManager* m = DailyMissionManager::Find()) m->CheckUnlock();
+  }
+  void UpdateMissionRecord(int missionType, int score, int param01, int param02) override {
+    if (DailyMissionManager* m = DailyMissionManager::Find()) m->UpdateMissionRecord(missionType, score, param01, param02);
+  }
+};
+
 // What one run installs; it lives from BuildGame to ShutdownGame.
 struct GameRun {
   FarmerPort player;
@@ -76,6 +88,7 @@ struct GameRun {
   RunFlow flow;
   CentreWorkerPort workers;
   FarmMissionWorld missionWorld;
+  RunMissions missions;
 };
 std::unique_ptr<GameRun> run;
 
@@ -107,6 +120,7 @@ void CreateManagers(const std::string& assets) {
   StageManager::Create();
   GoldUseProcess::Create();
   AnimalManager::Create();
+  DailyMissionManager::Create();
 }
 
 }  // namespace
@@ -166,6 +180,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.sound = &run->sound;
   ports.popup = &run->popups;
   ports.worker = &run->workers;
+  ports.mission = &run->missions;
   Ports::Install(ports);
   RegisterGamePrefabs();
 

@@ -10,6 +10,7 @@
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/log/log.h"
+#include "progression/daily_mission_manager.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
 #include "services/quillmoor_event.h"
@@ -143,6 +144,7 @@ void GameStartup::LoadInit() {
     if (UIFront* front = UIManager::instance()->GetFrontUI()) front->StartShowIdleGoldReward();
   GamePlayManager* gpm = GamePlayManager::instance();
   gpm->LoadDeco(UserDataManager::instance()->DecoNo());
+  DailyMissionManager::instance()->Load(true);
 }
 
 void GameStartup::EventLvUp(int prevLv, int currentLv) {

@@ -10,6 +10,7 @@
 #include "ui/ui_popup_manager.h"
 #include "ui/ui_popup_new_product.h"
 #include "ui/ui_sale_ready_list.h"
+#include "ui/ui_widgets.h"
 
 namespace farm {
 
@@ -170,6 +171,36 @@ void ScreenPopupPort::OpenPlayerUpgrade(PlayerUpgradeCenter* center, int index) 
 
 void ScreenPopupPort::ClosePlayerUpgrade() {
   if (UIPopupManager* pm = Popups()) pm->Close_PlayerUpgradeCenterInfo();
+void ScreenPort::ThrowGems(int amount, std::function<void()> arrived) {
+  UIManager* ui = UIManager::Find();
+  UIFront* f = Front();
+  if (!ui || !f || !ui->GetGoldGemThrow()) {
+    if (arrived) arrived();
+    return;
+  }
+  // From the middle of the screen, where the mission list stands.
+  eng::GameObject* to = f->gemIcon.get();
+  eng::GameObject* from = ui->GetPopupManager() ? ui->GetPopupManager()->gameObject() : nullptr;
+  ui->GetGoldGemThrow()->StartThrow(UIGoldGemThrow::ResIconType::gem, amount,
+                                    from ? ui::ScreenCentre(ui::Rect(from)) : eng::Vec2(0),
+                                    to ? ui::ScreenCentre(ui::Rect(to)) : eng::Vec2(0), std::move(arrived));
+}
+
+void ScreenPopupPort::OpenDailyMission(bool isFirst, std::function<void()> opened, std::function<void()> closed) {
+  UIManager* ui = UIManager::Find();
+  UIPopupManager* pm = ui ? ui->GetPopupManager() : nullptr;
+  if (!pm) return PopupPort::OpenDailyMission(isFirst, std::move(opened), std::move(closed));
+  pm->Open_DailyMission(isFirst, std::move(opened), std::move(closed));
+}
+
+void ScreenPopupPort::OpenDailyMissionClear(int index) {
+  if (UIManager* ui = UIManager::Find())
+    if (UIPopupManager* pm = ui->GetPopupManager()) pm->Open_DailyMissionClear(index);
+}
+
+void ScreenPopupPort::UpdateDailyMissionInfo(int index) {
+  if (UIManager* ui = UIManager::Find())
+    if (UIPopupManager* pm = ui->GetPopupManager()) pm->UpdateDailyMissionInfo(index);
 }
 
 void ScreenSoundPort::Play(SoundEffect effect) {

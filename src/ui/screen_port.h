@@ -31,6 +31,7 @@ class ScreenPort : public HudPort {
                   std::function<void()> finish) override;
   void AddSaleReady(eng::GameObject* counter, int factoryIndex) override;
   void RemoveSaleReady(eng::GameObject* counter) override;
+  void ThrowGems(int amount, std::function<void()> arrived) override;
 
  private:
   int lastGold_ = -1;
@@ -47,6 +48,9 @@ class ScreenPopupPort : public PopupPort {
   void OpenFacilityFactory(FacilityFactory* factory, int index) override;
   void CloseFacilityFactory() override;
   void UpdateFacilityFactory(int index) override;
+  void OpenDailyMission(bool isFirst, std::function<void()> opened, std::function<void()> closed) override;
+  void OpenDailyMissionClear(int index) override;
+  void UpdateDailyMissionInfo(int index) override;
 };
 
 class ScreenSoundPort : public SoundPort {

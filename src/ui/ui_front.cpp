@@ -343,7 +343,7 @@ void UIFront::Update() {
 }
 
 void UIFront::OnDailyMission() {
-  // The daily-mission popup comes with the missions; until then the button only shows.
+  if (UIManager* m = UIManager::Find()) m->GetPopupManager()->Open_DailyMission(false, nullptr, nullptr);
 }
 
 void UIFront::OnCostume() {

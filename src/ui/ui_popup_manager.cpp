@@ -9,6 +9,7 @@
 #include "ui/ui_popup_worker_center.h"
 #include "ui/ui_popup_factory.h"
 #include "ui/ui_popup_new_product.h"
+#include "ui/ui_popup_daily_mission.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -37,6 +38,10 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Register("PlayerUpgrade", Pop_PlayerUpgrade.get());
   Register("Factory", BuildFactoryPopup(root));
   Register("NewProduct", BuildNewProductPopup(root));
+  Pop_DailyMission = BuildDailyMissionPopup(root);
+  Pop_DailyMissionClear = BuildDailyMissionClearPopup(root);
+  Register("DailyMission", Pop_DailyMission.get());
+  Register("DailyMissionClear", Pop_DailyMissionClear.get());
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
@@ -69,6 +74,10 @@ bool UIPopupManager::OpenByName(const std::string& name) {
     Open_FreeGold(100);
   else if (p == Pop_Setting.get())
     Open_Setting();
+  else if (p == Pop_DailyMission.get())
+    Open_DailyMission(false, nullptr, nullptr);
+  else if (p == Pop_DailyMissionClear.get())
+    Open_DailyMissionClear(PreviewMissionIndex());
   else
     OpenChecked(p);
   return true;
@@ -136,6 +145,23 @@ void UIPopupManager::Open_PlayerUpgradeCenterInfo(PlayerUpgradeCenter* center, i
 }
 
 void UIPopupManager::Close_PlayerUpgradeCenterInfo() { Close(Pop_PlayerUpgrade.get()); }
+void UIPopupManager::Open_DailyMission(bool isFirst, Action openPopup, Action closePopup) {
+  UIPopupDailyMission* p = Pop_DailyMission.get();
+  if (!p) return;
+  OpenIgnoringLock(p, isFirst, std::move(closePopup));
+  p->OpenPopup(isFirst, std::move(openPopup));
+}
+
+void UIPopupManager::Open_DailyMissionClear(int index) {
+  UIPopupDailyMissionClear* p = Pop_DailyMissionClear.get();
+  if (!p) return;
+  OpenIgnoringLock(p, false, nullptr);
+  p->OpenPopup(index);
+}
+
+void UIPopupManager::UpdateDailyMissionInfo(int missionIndex) {
+  if (UIPopupDailyMission* p = Pop_DailyMission.get(); p && IsOpen(p)) p->UpdateRecord(missionIndex);
+}
 
 void UIPopupManager::CloseEntry(size_t i) {
   UIPopup* p = currentPopup[i].get();
