@@ -36,6 +36,7 @@
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
 #include "progression/mission_board_prefab.h"
+#include "progression/tutorial_manager.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -76,6 +77,7 @@ struct GameRun {
   RunFlow flow;
   CentreWorkerPort workers;
   FarmMissionWorld missionWorld;
+  TutorialManagerPort tutorial;
 };
 std::unique_ptr<GameRun> run;
 
@@ -107,6 +109,7 @@ void CreateManagers(const std::string& assets) {
   StageManager::Create();
   GoldUseProcess::Create();
   AnimalManager::Create();
+  TutorialManager::Create();
 }
 
 }  // namespace
@@ -166,6 +169,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.sound = &run->sound;
   ports.popup = &run->popups;
   ports.worker = &run->workers;
+  ports.tutorial = &run->tutorial;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
