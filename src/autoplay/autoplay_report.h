@@ -2,7 +2,8 @@
 // The summary a run writes at exit (`--report FILE`): where the farm got to
 // and how long frames took. JSON, one object:
 //   gameSeconds, frames, level, exp, gold, gem, stageNo,
-//   unlocked (stage-object indexes with state 1), tutorial (finished steps),
+//   unlocked (stage-object indexes with state 1), tutorial (finished steps
+//   [{step, t}], t null for a step of an earlier run), tutorialDoneAt,
 //   frameMs {median, p99, max} (CPU milliseconds of a frame),
 //   bot {goalsDone, goalsGivenUp, log [{t, what}]} when the bot played.
 #include <cstdint>

@@ -205,6 +205,13 @@ void TutorialManager::ShowWorkCenters(bool show) {
     if (eng::GameObject* go = c.get()) go->SetActive(show);
 }
 
+void TutorialManager::ShowBoards(bool show) {
+  auto* hen = henHouse ? henHouse->GetComponent<AnimalHouse>() : nullptr;
+  if (!hen) return;
+  for (const auto& b : hen->boards)
+    if (AnimalBuyBoard* board = b.get()) board->gameObject()->SetActive(show);
+}
+
 void TutorialManager::StarveHens() {
   if (auto* hen = henHouse ? henHouse->GetComponent<AnimalHouse>() : nullptr) hen->SetAnimalTutorialStarve();
 }
@@ -273,6 +280,8 @@ bool TutorialManager::CheckTutorial() {
     startTutorial = false;
     return false;
   }
+  // Hens bought before their step would spend the gold the factory needs.
+  ShowBoards(currentTutorial == T::buyAnimal);
   if (currentTutorial != T::initGold)
     if (eng::GameObject* g = initGold.get()) g->SetActive(false);
   ShowWorkCenters(false);
@@ -355,6 +364,7 @@ void TutorialManager::Next(TutorialType type) {
         FinishTutorial();
       } else {
         currentTutorial = T::buyAnimal;
+        ShowBoards(true);
         PointAt(buyAnimal.get());
       }
       break;
@@ -431,6 +441,7 @@ void TutorialManager::FinishTutorial() {
   finishedAt_ = Now();
   // Both ways out of the tutorial bring the worker centres back.
   ShowWorkCenters(true);
+  ShowBoards(true);
   if (StageManager* sm = StageManager::Find()) sm->CheckUnlockList();
   Ports::hud().StartShowIdleGoldReward();
   if (GamePlayManager* gpm = GamePlayManager::Find())

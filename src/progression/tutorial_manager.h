@@ -98,6 +98,7 @@ class TutorialManager : public SceneSingleton<TutorialManager> {
   void FindTargets();
   void ShowFactory(bool show);
   void ShowWorkCenters(bool show);
+  void ShowBoards(bool show);
   void StarveHens();
   eng::GameObject* ProductStackTarget() const;
   bool HasProducts();
