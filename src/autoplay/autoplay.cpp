@@ -7,6 +7,7 @@
 #include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
 #include "autoplay/run_timeline.h"
+#include "autoplay/autoplay_tutorial.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "core/game_manager.h"
@@ -72,6 +73,8 @@ std::string BotGoal::Describe() const {
 // ---------------------------------------------------------------- planner
 
 BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
+  // The guide first: follow its marker.
+  if (bot::TutorialRunning()) return bot::NextTutorialGoal(scene, from, avoid);
   BotGoal best;
   float bestDist = 0;
 

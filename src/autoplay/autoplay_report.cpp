@@ -9,6 +9,7 @@
 #include "autoplay/autoplay_animals.h"
 #include "autoplay/run_timeline.h"
 #include "core/time_manager.h"
+#include "autoplay/autoplay_tutorial.h"
 #include "data/user_data_manager.h"
 #include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
@@ -119,6 +120,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.data = udm->userData();
   }
   CaptureAnimalSnapshot(scene);
+  bot::CaptureTutorialSnapshot(scene);
   const GoldThrowManager* gtm = GoldThrowManager::Find();
   if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
   if (gtm) {
@@ -143,6 +145,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
 void ClearRunSnapshot() {
   Saved() = Snapshot{};
   ClearAnimalSnapshot();
+  bot::ClearTutorialSnapshot();
 }
 
 void AddRunRecorder(eng::Scene& scene) {
@@ -167,10 +170,7 @@ std::string AutoplayReportJson(const RunSummary& run) {
          out = std::to_string(o.index);
          return true;
        }) + ",\n";
-  j += "  \"tutorial\": " + Array(d.tutorialList, [](int step, std::string& out) {
-         out = std::to_string(step);
-         return true;
-       }) + ",\n";
+  j += "  " + bot::TutorialReportFields(d.tutorialList) + ",\n";
   j += "  " + AnimalReportFields() + ",\n";
   {
     std::string w = "{";

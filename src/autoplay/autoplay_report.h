@@ -2,7 +2,8 @@
 // The summary a run writes at exit (`--report FILE`): where the farm got to
 // and how long frames took. JSON, one object:
 //   gameSeconds, frames, level, exp, gold, gem, stageNo,
-//   unlocked (stage-object indexes with state 1), tutorial (finished steps),
+//   unlocked (stage-object indexes with state 1), tutorial (finished steps
+//   [{step, t}], t null for a step of an earlier run), tutorialDoneAt,
 //   timeline [{t, level, exp, gold, gem, stageNo, unlockedCount, animals,
 //   workers, sales}] one a game minute, stageReachedAt {"1": 0, ...},
 //   longestStuck (seconds without progress),

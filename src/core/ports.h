@@ -67,6 +67,8 @@ class TutorialPort {
   virtual void SetTutorialGetGoldReady(eng::GameObject* /*drop*/) {}
   // Where customers throw their payment while the gold step runs, or null.
   virtual eng::GameObject* CheckGoldGetTutorial() const { return nullptr; }
+  // At game load: resume at the first unfinished step; true when the tutorial runs.
+  virtual bool CheckTutorial() { return false; }
 };
 
 // The HUD and the screen's covers and notices.

@@ -37,6 +37,7 @@
 #include "platform/ui/ui_system.h"
 #include "progression/daily_mission_manager.h"
 #include "progression/mission_board_prefab.h"
+#include "progression/tutorial_manager.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -89,6 +90,7 @@ struct GameRun {
   CentreWorkerPort workers;
   FarmMissionWorld missionWorld;
   RunMissions missions;
+  TutorialManagerPort tutorial;
 };
 std::unique_ptr<GameRun> run;
 
@@ -121,6 +123,7 @@ void CreateManagers(const std::string& assets) {
   GoldUseProcess::Create();
   AnimalManager::Create();
   DailyMissionManager::Create();
+  TutorialManager::Create();
 }
 
 }  // namespace
@@ -181,6 +184,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.popup = &run->popups;
   ports.worker = &run->workers;
   ports.mission = &run->missions;
+  ports.tutorial = &run->tutorial;
   Ports::Install(ports);
   RegisterGamePrefabs();
 

@@ -140,10 +140,12 @@ void GameStartup::LoadInit() {
   // intro/free-gold/decoration (outside the tutorial), raids, daily missions.
   if (StageManager* sm = StageManager::Find()) sm->LoadInfo();
   if (Player* p = MyPlayer()) p->InitLoad();
-  if (!Ports::tutorial().IsRunning())
+  // A running tutorial has its own intro and brings these in when it ends.
+  if (!Ports::tutorial().CheckTutorial()) {
     if (UIFront* front = UIManager::instance()->GetFrontUI()) front->StartShowIdleGoldReward();
-  GamePlayManager* gpm = GamePlayManager::instance();
-  gpm->LoadDeco(UserDataManager::instance()->DecoNo());
+    GamePlayManager* gpm = GamePlayManager::instance();
+    gpm->LoadDeco(UserDataManager::instance()->DecoNo());
+  }
   DailyMissionManager::instance()->Load(true);
 }
 

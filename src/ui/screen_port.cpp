@@ -171,6 +171,8 @@ void ScreenPopupPort::OpenPlayerUpgrade(PlayerUpgradeCenter* center, int index) 
 
 void ScreenPopupPort::ClosePlayerUpgrade() {
   if (UIPopupManager* pm = Popups()) pm->Close_PlayerUpgradeCenterInfo();
+}
+
 void ScreenPort::ThrowGems(int amount, std::function<void()> arrived) {
   UIManager* ui = UIManager::Find();
   UIFront* f = Front();
@@ -187,20 +189,17 @@ void ScreenPort::ThrowGems(int amount, std::function<void()> arrived) {
 }
 
 void ScreenPopupPort::OpenDailyMission(bool isFirst, std::function<void()> opened, std::function<void()> closed) {
-  UIManager* ui = UIManager::Find();
-  UIPopupManager* pm = ui ? ui->GetPopupManager() : nullptr;
+  UIPopupManager* pm = Popups();
   if (!pm) return PopupPort::OpenDailyMission(isFirst, std::move(opened), std::move(closed));
   pm->Open_DailyMission(isFirst, std::move(opened), std::move(closed));
 }
 
 void ScreenPopupPort::OpenDailyMissionClear(int index) {
-  if (UIManager* ui = UIManager::Find())
-    if (UIPopupManager* pm = ui->GetPopupManager()) pm->Open_DailyMissionClear(index);
+  if (UIPopupManager* pm = Popups()) pm->Open_DailyMissionClear(index);
 }
 
 void ScreenPopupPort::UpdateDailyMissionInfo(int index) {
-  if (UIManager* ui = UIManager::Find())
-    if (UIPopupManager* pm = ui->GetPopupManager()) pm->UpdateDailyMissionInfo(index);
+  if (UIPopupManager* pm = Popups()) pm->UpdateDailyMissionInfo(index);
 }
 
 void ScreenSoundPort::Play(SoundEffect effect) {
@@ -217,12 +216,6 @@ void ScreenPort::RemoveSaleReady(eng::GameObject* counter) {
   if (UISaleReadyList* l = FindSaleReadyList()) l->Remove(counter);
 }
 
-namespace {
-UIPopupManager* Popups() {
-  UIManager* ui = UIManager::Find();
-  return ui ? ui->GetPopupManager() : nullptr;
-}
-}  // namespace
 
 bool ScreenPopupPort::OpenNewProductInfo(const std::vector<int>& assemblyIndexes, std::function<void()> close) {
   UIPopupManager* pm = Popups();
