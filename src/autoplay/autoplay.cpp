@@ -6,6 +6,7 @@
 #include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
+#include "autoplay/autoplay_upgrades.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "core/game_manager.h"
@@ -63,6 +64,8 @@ std::string BotGoal::Describe() const {
     case Kind::CarryProducts: return "unload at " + std::to_string(index);
     case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;
+    case Kind::Hire:
+    case Kind::Upgrade: return bot::DescribeUpgradeGoal(*this);
     default: return DescribeAnimalGoal(*this);
   }
   return "none";
@@ -90,6 +93,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     }
   }
   if (best.valid()) return best;
+  if (BotGoal g = bot::NextFirstHire(scene, from, gold, avoid); g.valid()) return g;
   if (BotGoal g = bot::NextFactoryGoal(scene, from, avoid); g.valid()) return g;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
@@ -124,11 +128,13 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     g.target = bay;
     consider(g);
   }
+  if (BotGoal g = bot::NextUpgradeGoal(scene, from, gold, avoid); g.valid()) consider(g);
   if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
 
 bool BotPlanner::Done(const BotGoal& goal) {
+  if (bot::IsUpgradeGoal(goal)) return bot::UpgradeGoalDone(goal);
   if (IsAnimalGoal(goal)) return AnimalGoalDone(goal);
   if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalDone(goal);
   eng::Component* t = goal.target.get();
@@ -151,6 +157,7 @@ bool BotPlanner::Done(const BotGoal& goal) {
 }
 
 bool BotPlanner::Open(const BotGoal& goal) {
+  if (bot::IsUpgradeGoal(goal)) return bot::UpgradeGoalOpen(goal);
   if (IsAnimalGoal(goal)) return AnimalGoalOpen(goal);
   if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalOpen(goal);
   eng::Component* t = goal.target.get();
@@ -289,6 +296,7 @@ void Autoplay::Wait(Player* p) {
   Still();
   if (BotPlanner::Done(goal_)) return Finish();
   if (!BotPlanner::Open(goal_)) return GiveUp("gone");
+  if (bot::IsUpgradeGoal(goal_) && scene()) bot::UpgradeGoalWait(*scene(), goal_);
   if (GroundDistance(p->GetPosition(), goal_.point) > arriveRadius * 3) {
     phase_ = Phase::Walk;
     phaseStart_ = Now();

@@ -7,6 +7,7 @@
 
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_animals.h"
+#include "autoplay/autoplay_upgrades.h"
 #include "data/user_data_manager.h"
 #include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
@@ -92,6 +93,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.data = udm->userData();
   }
   CaptureAnimalSnapshot(scene);
+  bot::CaptureUpgradeSnapshot(scene);
   const GoldThrowManager* gtm = GoldThrowManager::Find();
   if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
   if (gtm) {
@@ -112,6 +114,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
 void ClearRunSnapshot() {
   Saved() = Snapshot{};
   ClearAnimalSnapshot();
+  bot::CaptureUpgradeSnapshot(nullptr);
 }
 
 void AddRunRecorder(eng::Scene& scene) {
@@ -165,7 +168,8 @@ std::string AutoplayReportJson(const RunSummary& run) {
   if (bot || (!udm && snap.bot)) {
     const std::vector<Autoplay::LogEntry>& log = bot ? bot->log() : snap.log;
     j += ",\n  \"bot\": {\"goalsDone\": " + std::to_string(bot ? bot->goalsDone() : snap.goalsDone) +
-         ", \"goalsGivenUp\": " + std::to_string(bot ? bot->goalsGivenUp() : snap.goalsGivenUp) + ", \"log\": " +
+         ", \"goalsGivenUp\": " + std::to_string(bot ? bot->goalsGivenUp() : snap.goalsGivenUp) + ", " +
+         bot::UpgradeReportFields(bot ? run.scene : nullptr) + ", \"log\": " +
          Array(log, [](const Autoplay::LogEntry& e, std::string& out) {
            out = "{\"t\": " + Num(e.t, 7) + ", \"what\": " + Quote(e.what) + "}";
            return true;

@@ -4,7 +4,8 @@
 //   gameSeconds, frames, level, exp, gold, gem, stageNo,
 //   unlocked (stage-object indexes with state 1), tutorial (finished steps),
 //   frameMs {median, p99, max} (CPU milliseconds of a frame),
-//   bot {goalsDone, goalsGivenUp, log [{t, what}]} when the bot played.
+//   bot {goalsDone, goalsGivenUp, hires, upgrades (bought in the panels),
+//   log [{t, what}]} when the bot played.
 #include <cstdint>
 #include <string>
 
