@@ -18,6 +18,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/core/scene.h"
+#include "platform/ui/text.h"
 #include "stage/facility_barn.h"
 #include "stage/looks/barn_feed.h"
 #include "characters/player.h"
@@ -248,6 +249,18 @@ TEST(Workers, AnEditedRecordIsKeptWithinTheTable) {
   EXPECT_EQ(c->GetWorkerCount(), 2) << "no more workers than the table hires";
   EXPECT_EQ(c->workerList[0]->maxFeedAmount, 5) << "the last capacity row";
   EXPECT_EQ(c->CheckUpgradeCapEnable(), 0);
+  // The panel reads the kept level: the last row, nothing more to buy.
+  farm::UIPopupWorkerCenter* panel = Panel(c);
+  EXPECT_EQ(panel->capacity.textLv->text, "Lv Max");
+  EXPECT_EQ(panel->capacity.textInfo->text, "5");
+  EXPECT_FALSE(panel->capacity.priceInfo->activeSelf());
+  EXPECT_FALSE(panel->enableHire) << "no hire row past the second worker";
+  auto* udm = farm::UserDataManager::instance();
+  udm->AddGold(1000);
+  panel->OnUpgradeCapacity();
+  panel->OnHire();
+  EXPECT_EQ(udm->Gold(), 1000);
+  EXPECT_EQ(c->GetWorkerCount(), 2);
 }
 
 TEST(Workers, FeedRequestsQueueEmptiestFirstAndOnce) {
