@@ -8,6 +8,7 @@
 #include "autoplay/autoplay_report.h"
 #include "autoplay/run_timeline.h"
 #include "autoplay/autoplay_tutorial.h"
+#include "autoplay/autoplay_upgrades.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "core/game_manager.h"
@@ -65,6 +66,8 @@ std::string BotGoal::Describe() const {
     case Kind::CarryProducts: return "unload at " + std::to_string(index);
     case Kind::Sell: return "sell at " + std::to_string(index);
     case Kind::None: break;
+    case Kind::Hire:
+    case Kind::Upgrade: return bot::DescribeUpgradeGoal(*this);
     default: return DescribeAnimalGoal(*this);
   }
   return "none";
@@ -94,6 +97,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     }
   }
   if (best.valid()) return best;
+  if (BotGoal g = bot::NextFirstHire(scene, from, gold, avoid); g.valid()) return g;
   if (BotGoal g = bot::NextFactoryGoal(scene, from, avoid); g.valid()) return g;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
@@ -128,11 +132,13 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     g.target = bay;
     consider(g);
   }
+  if (BotGoal g = bot::NextUpgradeGoal(scene, from, gold, avoid); g.valid()) consider(g);
   if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
 
 bool BotPlanner::Done(const BotGoal& goal) {
+  if (bot::IsUpgradeGoal(goal)) return bot::UpgradeGoalDone(goal);
   if (IsAnimalGoal(goal)) return AnimalGoalDone(goal);
   if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalDone(goal);
   eng::Component* t = goal.target.get();
@@ -155,6 +161,7 @@ bool BotPlanner::Done(const BotGoal& goal) {
 }
 
 bool BotPlanner::Open(const BotGoal& goal) {
+  if (bot::IsUpgradeGoal(goal)) return bot::UpgradeGoalOpen(goal);
   if (IsAnimalGoal(goal)) return AnimalGoalOpen(goal);
   if (!goal.NeedsGold() && goal.kind != BotGoal::Kind::CollectGold) return bot::FactoryGoalOpen(goal);
   eng::Component* t = goal.target.get();
@@ -314,6 +321,7 @@ void Autoplay::Wait(Player* p) {
   Still();
   if (BotPlanner::Done(goal_)) return Finish();
   if (!BotPlanner::Open(goal_)) return GiveUp("gone");
+  if (bot::IsUpgradeGoal(goal_) && scene()) bot::UpgradeGoalWait(*scene(), goal_);
   if (GroundDistance(p->GetPosition(), goal_.point) > arriveRadius * 3) {
     phase_ = Phase::Walk;
     phaseStart_ = Now();

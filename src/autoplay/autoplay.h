@@ -21,7 +21,7 @@ namespace farm {
 class Player;
 
 struct BotGoal {
-  enum class Kind { None, CollectGold, PayLock, PayBay, CollectDrop, TakeProducts, CarryProducts, Sell, FetchFeed, FillBucket, BuyAnimal };
+  enum class Kind { None, CollectGold, PayLock, PayBay, CollectDrop, TakeProducts, CarryProducts, Sell, FetchFeed, FillBucket, BuyAnimal, Hire, Upgrade };
   Kind kind = Kind::None;
   int index = 0;             // stage-object index (gold pile, facility; a bay's owner)
   int level = 0;             // a bay's number

@@ -10,6 +10,7 @@
 #include "autoplay/run_timeline.h"
 #include "core/time_manager.h"
 #include "autoplay/autoplay_tutorial.h"
+#include "autoplay/autoplay_upgrades.h"
 #include "data/user_data_manager.h"
 #include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
@@ -121,6 +122,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
   }
   CaptureAnimalSnapshot(scene);
   bot::CaptureTutorialSnapshot(scene);
+  bot::CaptureUpgradeSnapshot(scene);
   const GoldThrowManager* gtm = GoldThrowManager::Find();
   if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
   if (gtm) {
@@ -146,6 +148,7 @@ void ClearRunSnapshot() {
   Saved() = Snapshot{};
   ClearAnimalSnapshot();
   bot::ClearTutorialSnapshot();
+  bot::CaptureUpgradeSnapshot(nullptr);
 }
 
 void AddRunRecorder(eng::Scene& scene) {
@@ -201,7 +204,8 @@ std::string AutoplayReportJson(const RunSummary& run) {
   if (bot || (!udm && snap.bot)) {
     const std::vector<Autoplay::LogEntry>& log = bot ? bot->log() : snap.log;
     j += ",\n  \"bot\": {\"goalsDone\": " + std::to_string(bot ? bot->goalsDone() : snap.goalsDone) +
-         ", \"goalsGivenUp\": " + std::to_string(bot ? bot->goalsGivenUp() : snap.goalsGivenUp) + ", \"log\": " +
+         ", \"goalsGivenUp\": " + std::to_string(bot ? bot->goalsGivenUp() : snap.goalsGivenUp) + ", " +
+         bot::UpgradeReportFields(bot ? run.scene : nullptr) + ", \"log\": " +
          Array(log, [](const Autoplay::LogEntry& e, std::string& out) {
            out = "{\"t\": " + Num(e.t, 7) + ", \"what\": " + Quote(e.what) + "}";
            return true;

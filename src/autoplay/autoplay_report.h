@@ -8,7 +8,8 @@
 //   workers, sales}] one a game minute, stageReachedAt {"1": 0, ...},
 //   longestStuck (seconds without progress),
 //   frameMs {median, p99, max} (CPU milliseconds of a frame),
-//   bot {goalsDone, goalsGivenUp, log [{t, what}]} when the bot played.
+//   bot {goalsDone, goalsGivenUp, hires, upgrades (bought in the panels),
+//   log [{t, what}]} when the bot played.
 #include <cstdint>
 #include <string>
 

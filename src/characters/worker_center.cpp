@@ -206,7 +206,7 @@ void WorkerCenter::Load() {
   const TableDataManager* t = TableDataManager::instance();
   if (const TableWorkerInfo* info = t->GetWorkerInfo(ObjectIndex)) workerType = info->workerTypeEnum;
   // The stage's side: its keepers' and gatherers' centres are known before its pens load after.
-  if (Stage* s = GetStage()) {
+  if (Stage* s = ServesStage() ? GetStage() : nullptr) {
     if (workerType == WorkerType::Feed) s->feedWorkerCenter = this;
     else if (workerType == WorkerType::Produce) s->produceWorkerCenter = this;
   }

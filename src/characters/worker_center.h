@@ -60,6 +60,10 @@ class WorkerCenter : public Facility {
   WorkerType GetWorkerType() const { return workerType; }
   int GetWorkerCount() const { return static_cast<int>(workerList.size()); }
 
+  // A stage has one keepers' and one gatherers' centre that its pens and
+  // products turn to; a centre that answers false is not that one.
+  virtual bool ServesStage() const { return true; }
+
   // ---- the panel's operations ----
   bool Hire();
   void UpgradeCapacity();
@@ -109,6 +113,15 @@ class WorkerCenter : public Facility {
   double lastTick_ = -1;
   bool running_ = false;
   bool waitPending_ = false;
+};
+
+// A gatherers' building of its own that hires and upgrades like any centre
+// but never becomes its stage's gatherers' centre: the stage's pens register
+// their stacks and loose products with the plain centre, whichever of the two
+// loads later.
+class WorkerCenterProduce : public WorkerCenter {
+ public:
+  bool ServesStage() const override { return false; }
 };
 
 }  // namespace farm

@@ -35,9 +35,10 @@ void WorkerBuilding(GameObject& b, const Vec3& fp, unsigned wall, unsigned roof)
   zone->AddComponent<PlayerFacilityContact>();
 }
 
+template <class Centre = WorkerCenter>
 void AddCentre(const char* name, unsigned wall, unsigned roof) {
   looks::AddStagePrefab(name, "worker", Vec3(5, 3, 4), [wall, roof](GameObject& root, const Vec3& fp) {
-    auto* centre = root.AddComponent<WorkerCenter>();
+    WorkerCenter* centre = root.AddComponent<Centre>();
     // New workers step out beside the door, facing the yard.
     GameObject* pos = Child(root, "WorkerPos", Vec3(fp.x * 0.3f, 0, -fp.z * 0.5f - 1.0f), 180);
     centre->workerPos = pos;
@@ -52,6 +53,8 @@ void RegisterWorkerCenterPrefabs() {
   RegisterWorkerLooks();
   AddCentre("KeeperCenter", 0xf0c05a, 0x9c6b3c);
   AddCentre("GathererCenter", 0x8cc0e8, 0x2f5f8f);
+  // Same look, its roof a shade greener: a gatherers' house that is not the stage's centre.
+  AddCentre<WorkerCenterProduce>("GathererCenterProduce", 0x8cc0e8, 0x2f7f6f);
 }
 
 }  // namespace farm

@@ -108,11 +108,13 @@ UpgradeBlock BuildUpgradeBlock(eng::RectTransform* panel, const char* name, floa
   eng::RectTransform* row = ui::Rect(bg->gameObject());
   eng::Image* disc = ui::Img(row, "IconBack", Vec2(0, 0.5f), Vec2(105, 0), Vec2(170, 170), "circle", Color::Hex(0xffffff));
   disc->raycastTarget = false;
-  eng::Image* feed = ui::Img(row, "IconFeed", Vec2(0, 0.5f), Vec2(105, 0), Vec2(120, 120), iconFeed);
+  // White shapes (the speed arrow) take the row's green so they read on the white disc.
+  auto tint = [](const char* icon) { return std::string(icon) == "arrow" ? Color::Hex(0x4aa83a) : Color(1, 1, 1, 1); };
+  eng::Image* feed = ui::Img(row, "IconFeed", Vec2(0, 0.5f), Vec2(105, 0), Vec2(120, 120), iconFeed, tint(iconFeed));
   feed->raycastTarget = false;
   b.iconFeed = feed->gameObject();
   if (iconGather) {
-    eng::Image* gather = ui::Img(row, "IconGather", Vec2(0, 0.5f), Vec2(105, 0), Vec2(120, 120), iconGather);
+    eng::Image* gather = ui::Img(row, "IconGather", Vec2(0, 0.5f), Vec2(105, 0), Vec2(120, 120), iconGather, tint(iconGather));
     gather->raycastTarget = false;
     b.iconGather = gather->gameObject();
   }

@@ -18,6 +18,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/core/scene.h"
+#include "platform/ui/text.h"
 #include "stage/facility_barn.h"
 #include "stage/looks/barn_feed.h"
 #include "characters/player.h"
@@ -52,14 +53,16 @@ const char* kScene = R"({
 })";
 
 // A copy of the support tables with a stage of our own.
-std::string WorkerTables() {
-  static std::string dir;
+// `house`: also a gatherers' house, 11032.
+std::string WorkerTables(bool house = false) {
+  static std::string dirs[2];
+  std::string& dir = dirs[house];
   if (!dir.empty()) return dir;
-  fs::path d = fs::path(FARM_BINARY_DIR) / ("worker_tables-" + std::to_string(::getpid()));
+  fs::path d = fs::path(FARM_BINARY_DIR) / ((house ? "worker_house_tables-" : "worker_tables-") + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   for (const auto& e : fs::directory_iterator(farm::test::SupportDataPath("tables"))) fs::copy_file(e.path(), d / e.path().filename());
-  auto put = [&](const char* name, const char* text) { std::ofstream(d / name, std::ios::binary) << text; };
+  auto put = [&](const char* name, const std::string& text) { std::ofstream(d / name, std::ios::binary) << text; };
   put("TableStage.csv", "StageNo,UnlockLv,ExpRate,FreeGoldMin,FreeGoldMax\n1,1,1,50,100\n");
   put("TableStageObject.csv",
       "Index,Name,NameLocalize,Icon,UnlockLv,UnlockAnimal,UnlockAnimalAmount,UnlockPrice,OpenFacility,ExpRate,"
@@ -67,16 +70,18 @@ std::string WorkerTables() {
       "1002,Hen house,0,Icon_Hen,0,0,0,100,0,-1,1,0,1\n"
       "1003,Barn,0,Icon_Barn,0,0,0,100,0,-1,1,0,1\n"
       "11012,Keepers,0,Icon_Keeper,0,0,0,100,0,-1,1,0,1\n"
-      "11022,Gatherers,0,Icon_Gatherer,0,0,0,100,0,-1,1,0,1\n");
+      "11022,Gatherers,0,Icon_Gatherer,0,0,0,100,0,-1,1,0,1\n" +
+      std::string(house ? "11032,Gatherers' house,0,Icon_Gatherer,0,0,0,100,0,-1,1,0,1\n" : ""));
   put("TableAnimal.csv", "Index,Name,Prefab,UIImage,InitAmount,FeedAmount\n1,Hen,Prefab\\Animal\\Hen,Icon_Hen,2,1\n");
   put("TableWorkerCenter.csv",
       "Index,Prefab,WorkerType,DefaultAmount\n11012,Prefab\\Worker\\AnimalKeeper,Feed,1\n"
-      "11022,Prefab\\Worker\\Gatherer,Produce,1\n");
+      "11022,Prefab\\Worker\\Gatherer,Produce,1\n" + std::string(house ? "11032,Prefab\\Worker\\Gatherer,Produce,1\n" : ""));
   // Hires priced 100, 200, then none; capacity and speed rows up to level 3.
   put("TableWorkerCenter.upgradeData.csv",
       "Index,Lv,HirePrice,Capacity,CapacityPrice,Speed,SpeedPrice\n"
       "11012,1,100,3,0,4,0\n11012,2,200,4,100,4.5,100\n11012,3,0,5,200,5,200\n"
-      "11022,1,100,3,0,4,0\n11022,2,200,4,100,4.5,100\n11022,3,0,5,200,5,200\n");
+      "11022,1,100,3,0,4,0\n11022,2,200,4,100,4.5,100\n11022,3,0,5,200,5,200\n" +
+      std::string(house ? "11032,1,100,3,0,4,0\n" : ""));
   dir = d.string();
   return dir;
 }
@@ -244,6 +249,18 @@ TEST(Workers, AnEditedRecordIsKeptWithinTheTable) {
   EXPECT_EQ(c->GetWorkerCount(), 2) << "no more workers than the table hires";
   EXPECT_EQ(c->workerList[0]->maxFeedAmount, 5) << "the last capacity row";
   EXPECT_EQ(c->CheckUpgradeCapEnable(), 0);
+  // The panel reads the kept level: the last row, nothing more to buy.
+  farm::UIPopupWorkerCenter* panel = Panel(c);
+  EXPECT_EQ(panel->capacity.textLv->text, "Lv Max");
+  EXPECT_EQ(panel->capacity.textInfo->text, "5");
+  EXPECT_FALSE(panel->capacity.priceInfo->activeSelf());
+  EXPECT_FALSE(panel->enableHire) << "no hire row past the second worker";
+  auto* udm = farm::UserDataManager::instance();
+  udm->AddGold(1000);
+  panel->OnUpgradeCapacity();
+  panel->OnHire();
+  EXPECT_EQ(udm->Gold(), 1000);
+  EXPECT_EQ(c->GetWorkerCount(), 2);
 }
 
 TEST(Workers, FeedRequestsQueueEmptiestFirstAndOnce) {
@@ -405,6 +422,36 @@ TEST(Workers, OnlyTheFirstUpgradeShowsAWorkerAndTheHoldIsReleased) {
   Panel(c)->OnUpgradeCapacity();
   EXPECT_EQ(farm::UserDataManager::instance()->Gold(), gold) << "no fourth row";
   EXPECT_EQ(farm::UserDataManager::instance()->GetWorkerCenterInfo(kKeepers)->capacityLv, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The gatherers' house stands after the stage's gatherers' centre in the
+// scene, so it loads later; the stage still turns to the plain centre.
+TEST(Workers, AGatherersHouseNeverBecomesTheStagesCentre) {
+  std::string text = kScene;
+  const std::string line = "{\"prefab\": \"Prefab/Stage/GathererCenterProduce\", \"index\": 11032, \"position\": [-8, 10]}";
+  text.replace(text.find("\n    ]"), 0, ",\n      " + line);
+  const fs::path p = fs::path(FARM_BINARY_DIR) / ("worker_house_scene-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(p, std::ios::binary) << text;
+  HeadlessWorldOptions o = Options();
+  o.tablesDir = WorkerTables(true);
+  o.scenePath = p.string();
+  HeadlessWorld w(o);
+  ASSERT_TRUE(w.Start()) << w.error;
+  auto* house = dynamic_cast<farm::WorkerCenterProduce*>(w.facility(11032));
+  ASSERT_NE(house, nullptr);
+  EXPECT_EQ(house->GetWorkerType(), farm::WorkerType::Produce);
+  farm::Stage* stage = house->GetStage();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->GetProduceWorkerCenter(), Centre(w, kGatherers));
+  // It still hires and keeps its workers like any centre.
+  house->UnlockCheat();
+  w.Run(1);
+  EXPECT_EQ(house->GetWorkerCount(), 1);
+  EXPECT_EQ(stage->GetProduceWorkerCenter(), Centre(w, kGatherers));
 }
 
 }  // namespace

@@ -145,6 +145,21 @@ TEST(WorkerCentrePanel, WithNoWorkerTheUpgradesAreCoveredAndCannotBePressed) {
   EXPECT_FALSE(f.udm->GetWorkerCenterInfo(kKeepers).has_value());
 }
 
+// The stand-in ad plays to the end and rewards.
+TEST(WorkerCentrePanel, AnAdUpgradeCostsNoGoldAndGivesNoExperience) {
+  Farm f;
+  ASSERT_TRUE(f.StandAt(kKeepers));
+  UIPopupWorkerCenter* panel = f.popups()->Pop_WorkerCenter.get();
+  const float exp = f.udm->Exp();
+  ASSERT_TRUE(f.Tap(panel, "Capacity/Ads"));
+  ASSERT_TRUE(f.w.RunUntil([&] { return f.udm->GetWorkerCenterInfo(kKeepers)->capacityLv == 2; }, 20));
+  EXPECT_EQ(f.udm->Gold(), 0);
+  EXPECT_FLOAT_EQ(f.udm->Exp(), exp);
+  EXPECT_EQ(Sent("WorkerCap"), 1);
+  f.w.Run(8);
+  EXPECT_EQ(f.udm->GetWorkerCenterInfo(kKeepers)->capacityLv, 2) << "one reward, one level";
+}
+
 TEST(PlayerUpgradePanel, ACarryTapRaisesTheLevelAndReportsOnlyThatUpgrade) {
   Farm f;
   ASSERT_TRUE(f.StandAt(kUpgradeCentre));
