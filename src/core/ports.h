@@ -44,6 +44,8 @@ class PlayerPort {
   virtual void RefreshProduct(int /*stageNo*/) {}
   // The carry and speed levels changed in the record.
   virtual void RefreshUpgrades() {}
+  // A decoration or pet just made for the farmer joins it (worn or following).
+  virtual void PlaceDeco(eng::GameObject* /*deco*/) {}
 };
 
 // Tutorial step numbers are the saved ones.
@@ -186,6 +188,8 @@ class RaidPort {
   virtual eng::GameObject* GetHammer() { return nullptr; }
   virtual void ReturnHammer() {}
   virtual void ReleaseStun() {}
+  // While stopped no raider spawns (the wardrobe is open).
+  virtual void SetSpawnStop(bool /*stop*/) {}
 };
 
 // The factory side of the farm: its storage and the gold flights.

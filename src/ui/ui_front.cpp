@@ -349,6 +349,7 @@ void UIFront::OnDailyMission() {
 void UIFront::OnCostume() {
   if (StageManager* sm = StageManager::Find(); sm && sm->IsEventWait()) return;
   ui::Show(costumeOpenArrow.get(), false);
+  if (UIManager* m = UIManager::Find()) m->GetPopupManager()->Open_Costume();
 }
 
 void UIFront::OnOpenSetting() {

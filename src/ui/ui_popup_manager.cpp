@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_popup_costume.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -25,6 +26,8 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_Setting = BuildSettingPopup(root);
   Register("freegold", Pop_FreeGold.get());
   Register("setting", Pop_Setting.get());
+  Pop_Costume = BuildCostumePopup(root);
+  Register("Costume", Pop_Costume.get());
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
@@ -66,6 +69,7 @@ void UIPopupManager::InitUI() {
   ClosePopupAll();
   popupLock = false;
   gameObject()->SetActive(true);
+  if (UIPopupCostume* c = Pop_Costume.get()) c->InitUI();
 }
 
 void UIPopupManager::OpenPopup(UIPopup* popup) {
@@ -101,6 +105,8 @@ void UIPopupManager::Open_FreeGold(int amount) {
 }
 
 void UIPopupManager::Open_Setting() { OpenChecked(Pop_Setting.get()); }
+
+void UIPopupManager::Open_Costume() { OpenChecked(Pop_Costume.get()); }
 
 void UIPopupManager::CloseEntry(size_t i) {
   UIPopup* p = currentPopup[i].get();

@@ -19,6 +19,7 @@ namespace farm {
 class UIPopupManager;
 class UIPopupFreeGold;
 class UIPopupSetting;
+class UIPopupCostume;
 
 class UIPopup : public eng::Component {
  public:
@@ -46,6 +47,7 @@ class UIPopupManager : public eng::Component {
  public:
   eng::Ref<UIPopupFreeGold> Pop_FreeGold;
   eng::Ref<UIPopupSetting> Pop_Setting;
+  eng::Ref<UIPopupCostume> Pop_Costume;
   std::vector<eng::Ref<UIPopup>> currentPopup;  // bottom first
   bool popupLock = false;
 
@@ -62,6 +64,7 @@ class UIPopupManager : public eng::Component {
   void InitUI();
   void Open_FreeGold(int amount);
   void Open_Setting();
+  void Open_Costume();
   // Opens ignoring the lock; with `lock` the lock is set until this popup
   // closes on any path, and `closed` runs once when it does.
   void OpenIgnoringLock(UIPopup* popup, bool lock, Action closed);
