@@ -13,7 +13,10 @@
 #include "platform/input/input.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
+#include "platform/config/settings.h"
 #include "presentation/camera_controller.h"
+#include "services/ads_config.h"
+#include "services/quillmoor_ad_mediation.h"
 #include "stage/game_play_manager.h"
 #include "support/headless_world.h"
 #include "ui/ui_manager.h"
@@ -181,6 +184,37 @@ TEST(CostumePopup, WhileOpenTheFarmerPosesForTheCloseUpAndCannotWalk) {
   w.TapClose();
   EXPECT_FALSE(cam->costumeView());
   EXPECT_FALSE(p->IsInputStop());
+}
+
+eng::AdStandInSettings StandInAds(float fill) {
+  eng::AdStandInSettings s;
+  s.sdkKey = eng::SecretKey("test-sdk-key");
+  s.rewardedAdUnitId = "0123456789abcdef";
+  s.fillRate = fill;
+  s.loadSeconds = 0.5f;
+  s.videoSeconds = 1.0f;
+  s.closableAfterSeconds = 1.0f;
+  return s;
+}
+
+TEST(CostumePopup, TheGemAdPaysOncePerRequestAndAFailedOneCanBeRetried) {
+  Wardrobe w;
+  const int reward = AdsConfig::instance()->costumeFreeGemAmount;
+  QuillmoorAdMediation::instance()->Configure(StandInAds(0.0f));
+  w.Open();
+  eng::GameObject* button = w.popup()->buttonAds.get();
+  w.Tap(button);
+  EXPECT_TRUE(w.popup()->getGem);
+  // No ad comes: the request ends without gems and the button works again.
+  ASSERT_TRUE(w.world.RunUntil([&] { return !w.popup()->getGem; }, 20));
+  EXPECT_EQ(w.udm()->Gem(), 0);
+
+  QuillmoorAdMediation::instance()->Configure(StandInAds(1.0f));
+  w.Tap(button);
+  w.Tap(button);  // ignored while the first request runs
+  ASSERT_TRUE(w.world.RunUntil([&] { return !w.popup()->getGem; }, 20));
+  w.world.Run(2);
+  EXPECT_EQ(w.udm()->Gem(), reward);
 }
 
 }  // namespace
