@@ -19,6 +19,8 @@
 #include "services/quillmoor_ad_mediation.h"
 #include "stage/game_play_manager.h"
 #include "support/headless_world.h"
+#include "stage/stage_manager.h"
+#include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_popup_costume.h"
 #include "ui/ui_popup_manager.h"
@@ -111,6 +113,18 @@ TEST(CostumePopup, ABuyTapPaysOnceWearsItAndTheRestartKeepsIt) {
     EXPECT_TRUE(s.deco ? w.udm()->GetDecoInfo(s.id).has_value() : w.udm()->GetCostumeInfo(s.id).has_value());
     EXPECT_EQ(s.deco ? w.DecoShown() : w.Model(), s.prefab);
   }
+}
+
+TEST(CostumePopup, TheHudButtonOpensItOnlyWhileTheCameraIsFree) {
+  Wardrobe w;
+  UIFront* front = UIManager::instance()->GetFrontUI();
+  front->ShowCostumeButton();
+  StageManager::instance()->SetProcessEvtWait(true);  // a facility event holds the camera
+  w.Tap(front->buttonCostume.get());
+  EXPECT_FALSE(w.popups()->IsOpen(w.popup()));
+  StageManager::instance()->SetProcessEvtWait(false);
+  w.Tap(front->buttonCostume.get());
+  EXPECT_TRUE(w.popups()->IsOpen(w.popup()));
 }
 
 TEST(CostumePopup, TooFewGemsBuyNothingAndClosingTakesThePreviewOff) {
