@@ -44,6 +44,8 @@ class PlayerPort {
   virtual void RefreshProduct(int /*stageNo*/) {}
   // The carry and speed levels changed in the record.
   virtual void RefreshUpgrades() {}
+  // A decoration or pet just made for the farmer joins it (worn or following).
+  virtual void PlaceDeco(eng::GameObject* /*deco*/) {}
 };
 
 // Tutorial step numbers are the saved ones.

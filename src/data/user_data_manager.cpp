@@ -587,6 +587,24 @@ void UserDataManager::SetUseDeco(int no) {
   Save();
 }
 
+bool UserDataManager::BuyCostume(int costumeIndex, int price) {
+  if (price < 0 || data_.gem < price || GetCostumeInfo(costumeIndex)) return false;
+  data_.gem -= price;
+  data_.costumeList.push_back(UserCostumeInfo{costumeIndex});
+  data_.costumeNo = costumeIndex;
+  Save();
+  return true;
+}
+
+bool UserDataManager::BuyDeco(int decoIndex, int price) {
+  if (price < 0 || data_.gem < price || GetDecoInfo(decoIndex)) return false;
+  data_.gem -= price;
+  data_.decoList.push_back(UserDecoInfo{decoIndex});
+  data_.decoNo = decoIndex;
+  Save();
+  return true;
+}
+
 // ---------------------------------------------------------------- wild animals, transporters
 
 void UserDataManager::SetWildAnimalDay() {

@@ -8,6 +8,7 @@
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
 #include "characters/worker_port.h"
+#include "characters/deco_manager.h"
 #include "characters/farm_mission_world.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
@@ -134,6 +135,7 @@ void RegisterGamePrefabs() {
   RegisterWorkerCenterPrefabs();
   RegisterAnimalPrefabs();
   RegisterFactoryPrefabs();
+  RegisterDecoPrefabs();
   RegisterMissionBoardPrefab();
 }
 

@@ -347,8 +347,10 @@ void UIFront::OnDailyMission() {
 }
 
 void UIFront::OnCostume() {
-  if (StageManager* sm = StageManager::Find(); sm && sm->IsEventWait()) return;
+  // Only while the camera is free: no facility event queued or playing.
+  if (StageManager* sm = StageManager::Find(); sm && !sm->IsEventWait()) return;
   ui::Show(costumeOpenArrow.get(), false);
+  if (UIManager* m = UIManager::Find()) m->GetPopupManager()->Open_Costume();
 }
 
 void UIFront::OnOpenSetting() {

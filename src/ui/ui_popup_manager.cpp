@@ -10,6 +10,7 @@
 #include "ui/ui_popup_factory.h"
 #include "ui/ui_popup_new_product.h"
 #include "ui/ui_popup_daily_mission.h"
+#include "ui/ui_popup_costume.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -42,6 +43,8 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_DailyMissionClear = BuildDailyMissionClearPopup(root);
   Register("DailyMission", Pop_DailyMission.get());
   Register("DailyMissionClear", Pop_DailyMissionClear.get());
+  Pop_Costume = BuildCostumePopup(root);
+  Register("Costume", Pop_Costume.get());
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
@@ -87,6 +90,7 @@ void UIPopupManager::InitUI() {
   ClosePopupAll();
   popupLock = false;
   gameObject()->SetActive(true);
+  if (UIPopupCostume* c = Pop_Costume.get()) c->InitUI();
 }
 
 void UIPopupManager::OpenPopup(UIPopup* popup) {
@@ -145,6 +149,7 @@ void UIPopupManager::Open_PlayerUpgradeCenterInfo(PlayerUpgradeCenter* center, i
 }
 
 void UIPopupManager::Close_PlayerUpgradeCenterInfo() { Close(Pop_PlayerUpgrade.get()); }
+
 void UIPopupManager::Open_DailyMission(bool isFirst, Action openPopup, Action closePopup) {
   UIPopupDailyMission* p = Pop_DailyMission.get();
   if (!p) return;
@@ -162,6 +167,8 @@ void UIPopupManager::Open_DailyMissionClear(int index) {
 void UIPopupManager::UpdateDailyMissionInfo(int missionIndex) {
   if (UIPopupDailyMission* p = Pop_DailyMission.get(); p && IsOpen(p)) p->UpdateRecord(missionIndex);
 }
+
+void UIPopupManager::Open_Costume() { OpenChecked(Pop_Costume.get()); }
 
 void UIPopupManager::CloseEntry(size_t i) {
   UIPopup* p = currentPopup[i].get();

@@ -25,6 +25,7 @@ class WorkerCenter;
 class PlayerUpgradeCenter;
 class UIPopupDailyMission;
 class UIPopupDailyMissionClear;
+class UIPopupCostume;
 
 class UIPopup : public eng::Component {
  public:
@@ -56,6 +57,7 @@ class UIPopupManager : public eng::Component {
   eng::Ref<UIPopupPlayerUpgradeCenter> Pop_PlayerUpgrade;
   eng::Ref<UIPopupDailyMission> Pop_DailyMission;
   eng::Ref<UIPopupDailyMissionClear> Pop_DailyMissionClear;
+  eng::Ref<UIPopupCostume> Pop_Costume;
   std::vector<eng::Ref<UIPopup>> currentPopup;  // bottom first
   bool popupLock = false;
 
@@ -82,6 +84,7 @@ class UIPopupManager : public eng::Component {
   void Open_DailyMissionClear(int index);
   // Redraws that mission's row while the list is shown.
   void UpdateDailyMissionInfo(int missionIndex);
+  void Open_Costume();
   // Opens ignoring the lock; with `lock` the lock is set until this popup
   // closes on any path, and `closed` runs once when it does.
   void OpenIgnoringLock(UIPopup* popup, bool lock, Action closed);
