@@ -388,7 +388,9 @@ FactoryOffer FacilityFactory::GetCapacityOffer() const {
   FactoryOffer o;
   const int lv = Udm()->GetFactoryCapacityLv(ObjectIndex);
   o.level = lv;
-  if (const TableStorageInfo* now = Tdm()->GetStorageInfo(ObjectIndex, lv)) o.value = now->Amount;
+  // What the storage holds now (it keeps an edited level within its bays).
+  if (FactoryStorage* st = storage.get(); st && st->loaded()) o.value = st->maxAmount;
+  else if (const TableStorageInfo* now = Tdm()->GetStorageInfo(ObjectIndex, lv)) o.value = now->Amount;
   if (!IsUnlock()) return o;
   // The storage must have that bay, and its player level must be reached, as on its pad.
   const TableFactoryUpgradeInfo* next = Tdm()->GetFactoryUpgradeInfo(ObjectIndex, lv + 1);

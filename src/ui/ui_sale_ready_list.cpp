@@ -1,6 +1,7 @@
 #include "ui/ui_sale_ready_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "data/table_data_manager.h"
@@ -26,6 +27,7 @@ using eng::Vec3;
 namespace {
 constexpr int kTextFarm = 17302;
 constexpr int kPrewarm = 5;
+constexpr float kStepBack = 90;  // canvas units
 }  // namespace
 
 void UISaleInfo::SetInfo(FacilityFactory* factory) {
@@ -48,22 +50,22 @@ void UISaleInfo::SetInfo(FacilityFactory* factory) {
 UISaleInfo* UISaleReadyList::MakePointer() {
   eng::RectTransform* root = parent.get();
   if (!root) return nullptr;
-  eng::Image* badge = ui::Img(root, "SaleReady", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(220, 150), "panel", Color::Hex(0xfff3c4));
+  eng::Image* badge = ui::Img(root, "SaleReady", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(190, 150), "panel", Color::Hex(0xfff3c4));
   badge->raycastTarget = false;
   eng::RectTransform* b = ui::Rect(badge->gameObject());
   auto* info = badge->gameObject()->AddComponent<UISaleInfo>();
   // The arrow turns around the badge towards the counter.
   eng::RectTransform* pivot = ui::Node(b, "Direction", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(10, 10));
-  eng::Image* arrow = ui::Img(pivot, "Arrow", Vec2(0.5f, 0.5f), Vec2(0, 120), Vec2(90, 90), "arrow", Color::Hex(0x6cbf4b));
+  eng::Image* arrow = ui::Img(pivot, "Arrow", Vec2(0.5f, 0.5f), Vec2(0, 115), Vec2(80, 80), "arrow", Color::Hex(0x6cbf4b));
   arrow->raycastTarget = false;
   info->arrow = pivot->gameObject();
-  eng::Text* name = ui::Label(b, "Name", Vec2(0.5f, 1), Vec2(0, -32), Vec2(210, 50), 34, eng::TextAnchor::MiddleCenter,
+  eng::Text* name = ui::Label(b, "Name", Vec2(0.5f, 1), Vec2(0, -32), Vec2(180, 50), 34, eng::TextAnchor::MiddleCenter,
                               Color::Hex(0x5b4a3a));
   name->bold = true;
   info->textName = name;
   eng::Image* icons[3];
   for (int i = 0; i < 3; ++i) {
-    icons[i] = ui::Img(b, ("Image0" + std::to_string(i + 1)).c_str(), Vec2(0.5f, 0), Vec2(-62 + 62.0f * i, 48), Vec2(60, 60), "");
+    icons[i] = ui::Img(b, ("Image0" + std::to_string(i + 1)).c_str(), Vec2(0.5f, 0), Vec2(-56 + 56.0f * i, 48), Vec2(52, 52), "");
     icons[i]->raycastTarget = false;
     icons[i]->preserveAspect = true;
   }
@@ -140,7 +142,9 @@ void UISaleReadyList::UpdateArrowPos() {
     if (!place.shown) continue;
     eng::RectTransform* rt = ui::Rect(p->gameObject());
     rt->SetAnchors(Vec2(place.viewport.x, 1 - place.viewport.y), Vec2(place.viewport.x, 1 - place.viewport.y));
-    rt->anchoredPosition = Vec2(0);
+    // The badge steps back from the edge along the pointing line, so its arrow stays on screen.
+    const float rad = place.degrees * eng::kDeg2Rad;
+    rt->anchoredPosition = Vec2(std::sin(rad), -std::cos(rad)) * kStepBack;
     if (eng::GameObject* a = p->arrow.get()) a->transform()->setLocalEulerAngles(Vec3(0, 0, place.degrees));
   }
 }
