@@ -35,8 +35,8 @@ constexpr int kTextTitle = 10012, kTextClaim = 10013, kTextCompleted = 10014, kT
 constexpr int kTextMissionComplete = 10016;
 constexpr int kTextClaimAll = 10170, kTextRefreshDesc = 10171;
 
-constexpr Vec2 kPanelSize(940, 1240);
-constexpr float kListHeight = 780;
+constexpr Vec2 kPanelSize(940, 1160);
+constexpr float kListHeight = 750;
 constexpr float kRowHeight = 230, kRowGap = 20;
 const Color kInk = Color::Hex(0x5b4a3a);
 
@@ -409,7 +409,7 @@ int PreviewMissionIndex() {
 UIPopupDailyMissionClear* BuildDailyMissionClearPopup(eng::RectTransform* layer) {
   auto* p = Frame<UIPopupDailyMissionClear>(layer, "Pop_DailyMissionClear", Vec2(900, 330), false);
   eng::RectTransform* panel = p->panel();
-  panel->anchoredPosition = Vec2(0, 520);
+  panel->anchoredPosition = Vec2(0, 250);
   ui::Img(panel, "Star", Vec2(0, 0.5f), Vec2(110, 0), Vec2(160, 160), "star", Color::Hex(0xffc928))->raycastTarget = false;
   eng::Text* title = ui::Label(panel, "Title", Vec2(0.5f, 0.5f), Vec2(70, 60), Vec2(640, 90), 58,
                                eng::TextAnchor::MiddleCenter, Color::Hex(0x3fa34d));
