@@ -267,6 +267,7 @@ UIPopupDailyMission* BuildDailyMissionPopup(eng::RectTransform* layer) {
     if (UIPopupDailyMission* q = self.get()) q->OnRefresh();
   });
   p->buttonRefresh = refresh->gameObject();
+  p->buttonWatch = watch;
 
   auto* anim = p->gameObject()->AddComponent<eng::UIAnimation>();
   anim->AddClip(ScaleClip(kClipIntro, "Panel", {{0, Vec2(0.7f, 0), eng::UIEase::OutBack}, {0.35f, Vec2(1, 0)}}));
@@ -317,7 +318,9 @@ size_t UIPopupDailyMission::shownRows() const {
 }
 
 void UIPopupDailyMission::RefreshInfo() {
-  const bool refresh = DailyMissionManager::instance()->CheckMissionRefresh();
+  // Before the feature opens there is nothing to refresh.
+  DailyMissionManager* dm = DailyMissionManager::instance();
+  const bool refresh = dm->isUnlock && dm->CheckMissionRefresh();
   bool anyReady = false;
   for (const auto& it : items)
     if (const UIItemDailyMissionInfo* row = it.get(); row && row->gameObject()->activeSelf())
@@ -374,7 +377,8 @@ void UIPopupDailyMission::OnGetRewardAll() {
 }
 
 void UIPopupDailyMission::OnRefresh() {
-  if (!DailyMissionManager::instance()->CheckMissionRefresh()) return;
+  DailyMissionManager* dm = DailyMissionManager::instance();
+  if (!dm->isUnlock || !dm->CheckMissionRefresh()) return;
   eng::Ref<UIPopupDailyMission> self(this);
   QuillmoorAdMediation::instance()->RequestRewardedAd("MissionRefresh", [self] {
     DailyMissionManager* dm = DailyMissionManager::Find();
