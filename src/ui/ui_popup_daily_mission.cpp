@@ -8,6 +8,7 @@
 #include "core/common_func.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
+#include "core/ports.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -118,13 +119,12 @@ void FlyReward(eng::RectTransform* from, PriceType type, int amount) {
   const bool gem = type == PriceType::Gem;
   eng::GameObject* to = front ? (gem ? front->gemIcon.get() : front->goldIcon.get()) : nullptr;
   auto arrive = [gem] {
-    UIManager* mm = Ui();
     UserDataManager* udm = UserDataManager::Find();
-    if (!mm || !udm || !mm->GetFrontUI()) return;
+    if (!udm) return;
     if (gem)
-      mm->GetFrontUI()->SetGemAmount(udm->Gem());
+      Ports::hud().SetGem(udm->Gem());
     else
-      mm->GetFrontUI()->SetGoldAmount(udm->Gold());
+      Ports::hud().SetGold(udm->Gold());
   };
   UIGoldGemThrow* t = m->GetGoldGemThrow();
   if (!t) {
