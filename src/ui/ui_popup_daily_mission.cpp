@@ -8,6 +8,7 @@
 #include "core/common_func.h"
 #include "core/game_manager.h"
 #include "core/game_message_process.h"
+#include "core/ports.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -35,8 +36,8 @@ constexpr int kTextTitle = 10012, kTextClaim = 10013, kTextCompleted = 10014, kT
 constexpr int kTextMissionComplete = 10016;
 constexpr int kTextClaimAll = 10170, kTextRefreshDesc = 10171;
 
-constexpr Vec2 kPanelSize(940, 1240);
-constexpr float kListHeight = 780;
+constexpr Vec2 kPanelSize(940, 1160);
+constexpr float kListHeight = 750;
 constexpr float kRowHeight = 230, kRowGap = 20;
 const Color kInk = Color::Hex(0x5b4a3a);
 
@@ -118,13 +119,12 @@ void FlyReward(eng::RectTransform* from, PriceType type, int amount) {
   const bool gem = type == PriceType::Gem;
   eng::GameObject* to = front ? (gem ? front->gemIcon.get() : front->goldIcon.get()) : nullptr;
   auto arrive = [gem] {
-    UIManager* mm = Ui();
     UserDataManager* udm = UserDataManager::Find();
-    if (!mm || !udm || !mm->GetFrontUI()) return;
+    if (!udm) return;
     if (gem)
-      mm->GetFrontUI()->SetGemAmount(udm->Gem());
+      Ports::hud().SetGem(udm->Gem());
     else
-      mm->GetFrontUI()->SetGoldAmount(udm->Gold());
+      Ports::hud().SetGold(udm->Gold());
   };
   UIGoldGemThrow* t = m->GetGoldGemThrow();
   if (!t) {
@@ -267,6 +267,7 @@ UIPopupDailyMission* BuildDailyMissionPopup(eng::RectTransform* layer) {
     if (UIPopupDailyMission* q = self.get()) q->OnRefresh();
   });
   p->buttonRefresh = refresh->gameObject();
+  p->buttonWatch = watch;
 
   auto* anim = p->gameObject()->AddComponent<eng::UIAnimation>();
   anim->AddClip(ScaleClip(kClipIntro, "Panel", {{0, Vec2(0.7f, 0), eng::UIEase::OutBack}, {0.35f, Vec2(1, 0)}}));
@@ -317,7 +318,9 @@ size_t UIPopupDailyMission::shownRows() const {
 }
 
 void UIPopupDailyMission::RefreshInfo() {
-  const bool refresh = DailyMissionManager::instance()->CheckMissionRefresh();
+  // Before the feature opens there is nothing to refresh.
+  DailyMissionManager* dm = DailyMissionManager::instance();
+  const bool refresh = dm->isUnlock && dm->CheckMissionRefresh();
   bool anyReady = false;
   for (const auto& it : items)
     if (const UIItemDailyMissionInfo* row = it.get(); row && row->gameObject()->activeSelf())
@@ -374,7 +377,8 @@ void UIPopupDailyMission::OnGetRewardAll() {
 }
 
 void UIPopupDailyMission::OnRefresh() {
-  if (!DailyMissionManager::instance()->CheckMissionRefresh()) return;
+  DailyMissionManager* dm = DailyMissionManager::instance();
+  if (!dm->isUnlock || !dm->CheckMissionRefresh()) return;
   eng::Ref<UIPopupDailyMission> self(this);
   QuillmoorAdMediation::instance()->RequestRewardedAd("MissionRefresh", [self] {
     DailyMissionManager* dm = DailyMissionManager::Find();
@@ -409,7 +413,7 @@ int PreviewMissionIndex() {
 UIPopupDailyMissionClear* BuildDailyMissionClearPopup(eng::RectTransform* layer) {
   auto* p = Frame<UIPopupDailyMissionClear>(layer, "Pop_DailyMissionClear", Vec2(900, 330), false);
   eng::RectTransform* panel = p->panel();
-  panel->anchoredPosition = Vec2(0, 520);
+  panel->anchoredPosition = Vec2(0, 250);
   ui::Img(panel, "Star", Vec2(0, 0.5f), Vec2(110, 0), Vec2(160, 160), "star", Color::Hex(0xffc928))->raycastTarget = false;
   eng::Text* title = ui::Label(panel, "Title", Vec2(0.5f, 0.5f), Vec2(70, 60), Vec2(640, 90), 58,
                                eng::TextAnchor::MiddleCenter, Color::Hex(0x3fa34d));

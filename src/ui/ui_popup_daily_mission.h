@@ -43,6 +43,7 @@ class UIPopupDailyMission : public UIPopup {
   std::vector<eng::Ref<UIItemDailyMissionInfo>> items;
   eng::Ref<eng::RectTransform> list;
   eng::Ref<eng::GameObject> buttonRefresh, buttonGetAll;
+  eng::Ref<eng::GameObject> buttonWatch;  // in buttonRefresh: the ad for a fresh set
   eng::Ref<eng::RectTransform> slot;  // pulses after a refresh
   bool firstOpen = false;
 

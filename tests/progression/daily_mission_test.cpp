@@ -17,7 +17,9 @@
 #include "factory/factory_world.h"
 #include "platform/core/game_object.h"
 #include "platform/device/device.h"
+#include "platform/sdk/analytics_sdk.h"
 #include "progression/daily_mission_manager.h"
+#include "services/analytics.h"
 #include "stage/facility.h"
 #include "stage/stage_manager.h"
 #include "support/headless_world.h"
@@ -104,6 +106,17 @@ void SetClock(int y, int mo, int d, int h, int mi, int s) {
   t.minute = mi;
   t.second = s;
   eng::Device::SetFixedClock(eng::Device::ToUnixSeconds(t), 0);
+}
+
+// The design events sent so far whose name starts with `prefix`.
+int DesignEvents(const std::string& prefix) {
+  std::vector<eng::AnalyticsEvent> events;
+  std::string err;
+  EXPECT_TRUE(eng::AnalyticsSdk::ReadEvents(Analytics::instance()->sdk().filePath(), events, &err)) << err;
+  int n = 0;
+  for (const eng::AnalyticsEvent& e : events)
+    if (e.category == "design" && e.eventId && e.eventId->rfind(prefix, 0) == 0) ++n;
+  return n;
 }
 
 struct SystemClock {
@@ -251,11 +264,15 @@ TEST(DailyMissionReward, ARewardIsPaidOnceAndOnlyWhenReady) {
   EXPECT_EQ(Udm()->Gem(), gems + 5);
   EXPECT_EQ(Udm()->Gold(), gold);
   EXPECT_FALSE(Dmm()->CheckMissionRefresh());
+  EXPECT_EQ(DesignEvents("DailyMission:Reward:"), 1);
+  EXPECT_EQ(DesignEvents("DailyMission:RewardAll:"), 0);
 
   Ports::mission().UpdateMissionRecord(Kind(MissionType::TRANSFER_RESOURCE), 6, 0, 0);
   ASSERT_TRUE(Dmm()->CollectReward(kCarry10));
   EXPECT_EQ(Udm()->Gold(), gold + 100);
   for (const UserMissionRecord& rec : Records()) EXPECT_EQ(rec.state, 2);
+  EXPECT_EQ(DesignEvents("DailyMission:Reward:"), 2);
+  EXPECT_EQ(DesignEvents("DailyMission:RewardAll:"), 1) << "the last reward of the day";
   // Every reward taken: a fresh set is offered, and once drawn it starts from nothing.
   EXPECT_TRUE(Dmm()->CheckMissionRefresh());
   EXPECT_TRUE(UIManager::instance()->GetFrontUI()->missionRefreshNoti->activeSelf());

@@ -79,6 +79,20 @@ TEST(MissionScreen, TheHudButtonOpensTheListAndTheClaimTapPaysOnce) {
   // The same place again pays nothing.
   s.Tap(claim);
   EXPECT_EQ(UserDataManager::instance()->Gem(), gems + 5);
+
+  // The ad for a fresh set: drawn from the tables, all from nothing, the offer gone.
+  EXPECT_TRUE(front->missionRefreshNoti->activeSelf());
+  s.Tap(s.list()->buttonWatch.get());
+  ASSERT_TRUE(s.world.RunUntil([&] { return s.State() == 0; }, 20));
+  const std::vector<UserMissionRecord> fresh = UserDataManager::instance()->GetDailyMissionInfo()->missionList;
+  ASSERT_FALSE(fresh.empty());
+  for (const UserMissionRecord& r : fresh) {
+    EXPECT_EQ(r.score, 0);
+    EXPECT_EQ(r.state, 0);
+  }
+  EXPECT_FALSE(s.list()->buttonRefresh->activeSelf());
+  EXPECT_FALSE(front->missionRefreshNoti->activeSelf());
+  EXPECT_EQ(s.list()->shownRows(), fresh.size());
 }
 
 TEST(MissionScreen, WalkingAwayClosesTheList) {
