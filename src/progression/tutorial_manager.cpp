@@ -260,7 +260,6 @@ bool TutorialManager::CheckTutorial() {
     StarveHens();
   } else if (!Done(T::getProduct) || !Done(T::moveProduct)) {
     currentTutorial = T::getProduct;
-    if (!Done(T::buildFactory)) ShowFactory(false);
     if (HasProducts()) PointAt(ProductStackTarget());
     else ClearMarker();
   } else if (!Done(T::buildFactory)) {
@@ -280,6 +279,9 @@ bool TutorialManager::CheckTutorial() {
     startTutorial = false;
     return false;
   }
+  // Before its step the factory stays out of sight, also on a resumed barn step
+  // (the barn bought would show it at load).
+  if (!Done(T::buildFactory) && TutorialOrder(currentTutorial) < TutorialOrder(T::buildFactory)) ShowFactory(false);
   // Hens bought before their step would spend the gold the factory needs.
   ShowBoards(currentTutorial == T::buyAnimal);
   if (currentTutorial != T::initGold)

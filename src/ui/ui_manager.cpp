@@ -15,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "ui/ui_floating.h"
 #include "ui/ui_front.h"
+#include "ui/ui_tutorial.h"
 #include "ui/ui_play.h"
 #include "ui/ui_popup_manager.h"
 #include "ui/ui_widgets.h"
