@@ -9,6 +9,7 @@
 #include <string>
 
 #include "autoplay/autoplay.h"
+#include "bench_farm.h"
 #include "characters/player.h"
 #include "characters/player_look.h"
 #include "core/game_manager.h"
@@ -27,12 +28,6 @@
 
 namespace {
 
-std::string TempDir(const char* tag) {
-  auto p = std::filesystem::temp_directory_path() / (std::string("farm-bench-") + tag + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
 
 // One farmer circling among a field of solid boxes, the camera following.
 void BM_FarmerWalkFrame(benchmark::State& state) {
@@ -67,38 +62,16 @@ BENCHMARK(BM_FarmerWalkFrame)->Arg(0)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 // The shipped farm after start-up with the bot playing: a whole frame.
 void BM_ShippedFarmBotFrame(benchmark::State& state) {
-  eng::Time::Reset();
-  eng::Input::Reset();
-  eng::Scene scene;
-  eng::Scene::SetActive(&scene);
-  farm::GameOptions go;
-  go.dataDir = TempDir("bot");
-  std::string err;
-  if (!farm::BuildGame(scene, go, &err) || !farm::LoadFarmScene(scene, farm::DefaultFarmScenePath(), &err)) {
-    state.SkipWithError(err.c_str());
+  farm::bench::BenchFarmOptions o;
+  o.autoplay = true;
+  farm::bench::BenchFarm f("bot", o);
+  if (!f.ok()) {
+    state.SkipWithError(f.error.c_str());
     return;
   }
-  farm::Player* p = farm::CreatePlayer(scene);
-  farm::CreateGameCamera(scene, p);
-  farm::Autoplay::Create(scene);
-  eng::FrameLoop loop(scene);
-  double now = 0;
   farm::GameStartup::OnGameStart();
-  // Past the start-up and the first purchases.
-  for (int i = 0; i < 60 * 30; ++i) {
-    now += 1.0 / 60.0;
-    loop.Frame(1.0f / 60.0f, now);
-  }
-  for (auto _ : state) {
-    now += 1.0 / 60.0;
-    loop.Frame(1.0f / 60.0f, now);
-  }
-  eng::Input::Reset();
-  scene.Quit();
-  farm::ShutdownGame();
-  eng::Scene::SetActive(nullptr);
-  farm::ResetAllSingletonsForNewRun();
-  std::filesystem::remove_all(go.dataDir);
+  f.Run(30);  // past the start-up and the first purchases
+  for (auto _ : state) f.Frame();
 }
 BENCHMARK(BM_ShippedFarmBotFrame)->Unit(benchmark::kMicrosecond);
 

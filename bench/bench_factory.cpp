@@ -30,24 +30,11 @@
 #include "presentation/camera_controller.h"
 #include "stage/scene_loader.h"
 
-// Counts every allocation, so the benchmark can report how many a frame makes.
-static std::atomic<long long> gAllocations{0};
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }  // NOLINT: pairs with the malloc above
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
+#include "bench_farm.h"
 
 namespace {
 
-std::string TempDir(const char* tag) {
-  auto p = std::filesystem::temp_directory_path() / (std::string("farm-bench-") + tag + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
 
 // Everything of the load, made once before the timed frames.
 void AddTrade(eng::Scene& scene, const benchmark::State& state) {
@@ -82,40 +69,19 @@ void AddTrade(eng::Scene& scene, const benchmark::State& state) {
 }
 
 void BM_FactoryTradeFrame(benchmark::State& state) {
-  eng::Time::Reset();
-  eng::Input::Reset();
-  eng::Scene scene;
-  eng::Scene::SetActive(&scene);
-  farm::GameOptions go;
-  go.dataDir = TempDir("factory");
-  std::string err;
-  if (!farm::BuildGame(scene, go, &err) || !farm::LoadFarmScene(scene, farm::DefaultFarmScenePath(), &err)) {
-    state.SkipWithError(err.c_str());
+  farm::bench::BenchFarm f("factory");
+  if (!f.ok()) {
+    state.SkipWithError(f.error.c_str());
     return;
   }
-  farm::Player* p = farm::CreatePlayer(scene);
-  farm::CreateGameCamera(scene, p);
-  eng::FrameLoop loop(scene);
-  double now = 0;
   farm::GameStartup::OnGameStart();
-  auto frame = [&] {
-    now += 1.0 / 60.0;
-    loop.Frame(1.0f / 60.0f, now);
-  };
-  for (int i = 0; i < 60 * 5; ++i) frame();
-  if (state.range(0)) AddTrade(scene, state);
-  // Past the camera flights to the factories just opened.
-  for (int i = 0; i < 60 * 15; ++i) frame();
-  const long long before = gAllocations.load();
-  for (auto _ : state) frame();
+  f.Run(5);
+  if (state.range(0)) AddTrade(f.scene, state);
+  f.Run(15);  // past the camera flights to the factories just opened
+  const long before = farm::bench::Allocations();
+  for (auto _ : state) f.Frame();
   state.counters["allocsPerFrame"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
-  eng::Input::Reset();
-  scene.Quit();
-  farm::ShutdownGame();
-  eng::Scene::SetActive(nullptr);
-  farm::ResetAllSingletonsForNewRun();
-  std::filesystem::remove_all(go.dataDir);
+      benchmark::Counter(static_cast<double>(farm::bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FactoryTradeFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -26,52 +26,16 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_play.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
+#include "bench_farm.h"
 
 namespace {
 
-struct Farm {
-  eng::Scene scene;
-  std::unique_ptr<eng::FrameLoop> loop;
-  double now = 0;
-  std::string dir;
-
-  Farm() {
-    dir = (std::filesystem::temp_directory_path() / ("farm-bench-hud-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    eng::Time::Reset();
-    eng::Scene::SetActive(&scene);
-    farm::GameOptions o;
-    o.dataDir = dir;
-    std::string why;
-    if (!farm::BuildGame(scene, o, &why) || !farm::LoadFarmScene(scene, farm::DefaultFarmScenePath(), &why)) std::abort();
-    farm::Player* p = farm::CreatePlayer(scene);
-    farm::CreateGameCamera(scene, p);
-    loop = std::make_unique<eng::FrameLoop>(scene);
-    farm::GameStartup::OnGameStart();
-    for (int i = 0; i < 600 && !farm::GameManager::instance()->loadCompleted(); ++i) Frame();
+struct Farm : farm::bench::BenchFarm {
+  Farm() : BenchFarm("hud") {
+    if (!ok()) std::abort();
+    Start();
     Run(60);
-  }
-  ~Farm() {
-    scene.Quit();
-    farm::ShutdownGame();
-    eng::Scene::SetActive(nullptr);
-    farm::ResetAllSingletonsForNewRun();
-    std::filesystem::remove_all(dir);
-  }
-  void Frame() {
-    now += 1.0 / 60;
-    loop->Frame(1.0f / 60, now);
   }
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) Frame();
@@ -113,14 +77,14 @@ void Measure(benchmark::State& state, bool busy) {
   if (busy) farm.MakeBusy();
   int frame = 0;
   for (int i = 0; i < 180; ++i) farm.Roll(++frame), farm.Frame();  // warm: pools, atlas, layouts
-  long allocs0 = g_allocs.load();
+  long allocs0 = farm::bench::Allocations();
   long frames = 0;
   for (auto _ : state) {
     if (busy) farm.Roll(++frame);
     farm.Frame();
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(farm::bench::Allocations() - allocs0) / static_cast<double>(frames);
   if (auto* ui = farm.scene.GetSystem<eng::UISystem>()) state.counters["ui_batches"] = ui->stats().batches;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "animals/animal_house.h"
+#include "bench_farm.h"
 #include "characters/player.h"
 #include "characters/player_look.h"
 #include "characters/worker_center.h"
@@ -29,36 +30,16 @@
 
 namespace {
 
-std::string TempDir(const char* tag) {
-  auto p = std::filesystem::temp_directory_path() / (std::string("farm-bench-") + tag + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
 
 void BM_FarmFrameWithWorkers(benchmark::State& state) {
   const bool workers = state.range(0) != 0;
-  eng::Time::Reset();
-  eng::Input::Reset();
-  eng::Scene scene;
-  eng::Scene::SetActive(&scene);
-  farm::GameOptions go;
-  go.dataDir = TempDir("workers");
-  std::string err;
-  if (!farm::BuildGame(scene, go, &err) || !farm::LoadFarmScene(scene, farm::DefaultFarmScenePath(), &err)) {
-    state.SkipWithError(err.c_str());
+  farm::bench::BenchFarm f("workers");
+  if (!f.ok()) {
+    state.SkipWithError(f.error.c_str());
     return;
   }
-  farm::Player* p = farm::CreatePlayer(scene);
-  farm::CreateGameCamera(scene, p);
-  eng::FrameLoop loop(scene);
-  double now = 0;
-  auto run = [&](double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      now += 1.0 / 60.0;
-      loop.Frame(1.0f / 60.0f, now);
-    }
-  };
+  eng::Scene& scene = f.scene;
+  auto run = [&](double seconds) { f.Run(seconds); };
   farm::GameStartup::OnGameStart();
   run(5);
   int hired = 0;
@@ -88,17 +69,8 @@ void BM_FarmFrameWithWorkers(benchmark::State& state) {
       if (c->IsUnlock() && c->GetWorkerCount() < 2) c->Hire();
   for (farm::WorkerCenter* c : scene.FindObjectsOfType<farm::WorkerCenter>()) hired += c->GetWorkerCount();
   run(20);  // everyone at work
-  for (auto _ : state) {
-    now += 1.0 / 60.0;
-    loop.Frame(1.0f / 60.0f, now);
-  }
+  for (auto _ : state) f.Frame();
   state.counters["workers"] = hired;
-  eng::Input::Reset();
-  scene.Quit();
-  farm::ShutdownGame();
-  eng::Scene::SetActive(nullptr);
-  farm::ResetAllSingletonsForNewRun();
-  std::filesystem::remove_all(go.dataDir);
 }
 BENCHMARK(BM_FarmFrameWithWorkers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -2,6 +2,8 @@
 
 #include "animals/animal_house.h"
 #include "animals/animal_looks.h"
+#include "animals/animal_manager.h"
+#include "animals/feed_bucket.h"
 #include "core/common_func.h"
 #include "core/game_config_manager.h"
 #include "core/ports.h"
@@ -67,6 +69,9 @@ void AnimalBuyBoard::SetInfo() {
       if (owned >= amountRow->Amount) {
         if (SignText* t = textAmount.get()) t->SetColor(GameConfigManager::instance()->amountTextDisableColor);
         show(maxAmountText, true);
+        // The tag reads in the language chosen now, not the one at build.
+        if (eng::GameObject* m = maxAmountText.get())
+          if (SignText* t = m->GetComponentInChildren<SignText>(true)) t->Set(AnimalManager::Text(FeedBucket::kMaxTextId, "MAX"));
         show(unlockState, false);
         SetGauge(1);
       } else {

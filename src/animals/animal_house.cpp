@@ -154,7 +154,7 @@ void AnimalHouse::UnlockComplete() {
   std::vector<int> list;
   for (const TableFactoryInfo* r : rows) {
     show = show && r->ShowUI != 0;
-    list.push_back(r->Index);
+    list.push_back(r->AssemblyIndex);
   }
   if (show) {
     StageManager* sm = StageManager::instance();

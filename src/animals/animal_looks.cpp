@@ -153,11 +153,10 @@ void AnimalPrefab(GameObject& root, const Kind& k) {
   auto* col = root.AddComponent<eng::SphereCollider>();
   col->set_radius(std::max(k.size.x, k.size.z) * 0.45f);
   col->set_center(Vec3(0, 0.5f, 0));
-  GameObject* zone = Child(root, "FeedCollider");
-  auto* z = zone->AddComponent<eng::SphereCollider>();
-  z->set_isTrigger(true);
-  z->set_radius(0.6f);
-  zone->AddComponent<FeedCollider>();
+  // The link back from the feed zone. Nothing reacts to the zone touching
+  // things, so it has no collider: a crowded pen's trigger pass was mostly
+  // these zones meeting each other.
+  Child(root, "FeedCollider")->AddComponent<FeedCollider>();
   GameObject* shadow = Child(root, "Shadow");
   MeshRenderer* s = Part(*shadow, "Blob", MeshShape::Cylinder(std::max(k.size.x, k.size.z) * 0.55f, 0.01f), 0x000000,
                          Vec3(0), Vec3(0), 0.25f);

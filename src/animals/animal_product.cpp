@@ -5,6 +5,7 @@
 
 #include "animals/animal_house.h"
 #include "animals/animal_manager.h"
+#include "animals/feed_bucket.h"
 #include "core/animation_curve_manager.h"
 #include "core/game_config_manager.h"
 #include "core/game_layers.h"
@@ -18,6 +19,7 @@
 #include "platform/time/time.h"
 #include "stage/game_play_manager.h"
 #include "stage/stage.h"
+#include "stage/looks/sign_text.h"
 #include "stage/stage_manager.h"
 
 namespace farm {
@@ -327,6 +329,7 @@ void AnimalProductStack::ShowMaxAlert(bool on, float height) {
     eng::Vec3 p = a->transform()->localPosition();
     p.y = height;
     a->transform()->setLocalPosition(p);
+    if (SignText* t = a->GetComponentInChildren<SignText>(true)) t->Set(AnimalManager::Text(FeedBucket::kMaxTextId, "MAX"));
   }
   a->SetActive(on);
 }

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     farm::Player* player = farm::CreatePlayer(a.scene());
     farm::CreateGameCamera(a.scene(), player);
     if (opts.autoplay) farm::Autoplay::Create(a.scene());
+    if (!opts.reportPath.empty()) farm::AddRunRecorder(a.scene());
     farm::QuillmoorUtil::OnGameStart();
     farm::GameStartup::OnGameStart();
   };

@@ -6,6 +6,8 @@
 #include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_factory.h"
 #include "autoplay/autoplay_report.h"
+#include "autoplay/run_timeline.h"
+#include "autoplay/autoplay_tutorial.h"
 #include "autoplay/autoplay_upgrades.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -74,6 +76,8 @@ std::string BotGoal::Describe() const {
 // ---------------------------------------------------------------- planner
 
 BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
+  // The guide first: follow its marker.
+  if (bot::TutorialRunning()) return bot::NextTutorialGoal(scene, from, avoid);
   BotGoal best;
   float bestDist = 0;
 
@@ -194,6 +198,21 @@ void Autoplay::Note(const std::string& what) {
   if (log_.size() < kMaxLog) log_.push_back({Now(), what});
 }
 
+// A person who sees the farm stop growing notices; the log says when, and
+// once more when it grows again.
+void Autoplay::WatchProgress() {
+  const RunTimeline* tl = FindRunTimeline(scene());
+  if (!tl) return;
+  const double stuck = tl->stuckFor();
+  if (!stuckSaid_ && stuck >= stuckNotice) {
+    stuckSaid_ = true;
+    Note("stuck: no new level, unlock or purchase for " + std::to_string(static_cast<int>(stuck)) + " s");
+  } else if (stuckSaid_ && stuck < stuckNotice) {
+    stuckSaid_ = false;
+    Note("growing again");
+  }
+}
+
 void Autoplay::Still() { eng::Input::SetJoystickOverride(true, eng::Vec2(0)); }
 
 void Autoplay::OnDisable() { eng::Input::SetJoystickOverride(false); }
@@ -230,11 +249,17 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
+  // An open popup is read and closed before anything else.
+  if (scene() && popups_.Step(*scene(), Now())) {
+    Still();
+    return;
+  }
   // A camera flight has the farmer; a person would wait for it too.
   if (p->IsInputStop()) {
     Still();
     return;
   }
+  WatchProgress();
   for (size_t i = 0; i < avoid_.size();)
     if (avoid_[i].until <= Now()) avoid_.erase(avoid_.begin() + static_cast<long>(i));
     else ++i;

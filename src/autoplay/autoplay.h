@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/autoplay_popups.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -58,6 +59,7 @@ class Autoplay : public eng::Component {
   float thinkInterval = 0.5f;    // idle re-planning
   float replanInterval = 1.0f;   // path refresh while walking
   float walkTimeout = 40.0f;     // give up walking to a goal
+  float stuckNotice = 180.0f;    // says so once the farm has not grown this long
 
   struct LogEntry {
     double t;
@@ -86,10 +88,12 @@ class Autoplay : public eng::Component {
   void Plan(const eng::Vec3& from);
   void GiveUp(const char* why);
   void Finish();
+  void WatchProgress();
   void Note(const std::string& what);
   double Now() const;
 
   Phase phase_ = Phase::Think;
+  BotPopupCloser popups_;
   BotGoal goal_;
   std::vector<eng::Vec3> path_;
   size_t corner_ = 0;
@@ -110,6 +114,7 @@ class Autoplay : public eng::Component {
   std::vector<LogEntry> log_;
   int done_ = 0;
   int givenUp_ = 0;
+  bool stuckSaid_ = false;
 };
 
 }  // namespace farm

@@ -131,6 +131,8 @@ std::string DescribeAnimalGoal(const BotGoal& g) {
   }
 }
 
+eng::Vec3 PenFrontPoint(const AnimalHouse* house, const eng::Component* at) { return FrontOf(house, at, 0.6f); }
+
 BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
   Player* p = MyPlayer();
   AnimalManager* m = AnimalManager::Find();

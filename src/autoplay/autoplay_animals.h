@@ -17,10 +17,14 @@ class Scene;
 
 namespace farm {
 
+class AnimalHouse;
+
 // The next pen goal for a farmer at `from` holding `gold`, skipping `avoid`;
 // none when the pens need nothing.
 BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid);
 bool IsAnimalGoal(const BotGoal& goal);
+// Where to stand to fill `bucket` of the pen `house` (or to reach what sits at its fence).
+eng::Vec3 PenFrontPoint(const AnimalHouse* house, const eng::Component* at);
 bool AnimalGoalDone(const BotGoal& goal);
 bool AnimalGoalOpen(const BotGoal& goal);
 std::string DescribeAnimalGoal(const BotGoal& goal);

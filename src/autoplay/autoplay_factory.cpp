@@ -80,6 +80,8 @@ bool SellNow(const FactoryInventory& inv) {
 
 }  // namespace
 
+eng::Vec3 StorageDropPoint(const FactoryStorage& storage) { return DropPoint(storage); }
+
 BotGoal NextFactoryGoal(eng::Scene& scene, const eng::Vec3& from, const std::vector<BotGoal>& avoid) {
   BotGoal best;
   float bestDist = 0;

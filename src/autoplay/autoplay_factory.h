@@ -10,7 +10,13 @@ class Scene;
 }
 
 namespace farm {
+
+class FactoryStorage;
+
 namespace bot {
+
+// Where to stand inside the storage's zone to unload.
+eng::Vec3 StorageDropPoint(const FactoryStorage& storage);
 
 // The most pressing factory goal for a farmer at `from`, or none: a bag of
 // gold on the ground first (nearest), then unloading what is carried, then a

@@ -7,6 +7,9 @@
 
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_animals.h"
+#include "autoplay/run_timeline.h"
+#include "core/time_manager.h"
+#include "autoplay/autoplay_tutorial.h"
 #include "autoplay/autoplay_upgrades.h"
 #include "data/user_data_manager.h"
 #include "factory/gold_drop.h"
@@ -67,6 +70,8 @@ struct Snapshot {
   bool trade = false;
   int goodsMade = 0, sales = 0, carSales = 0;
   int64_t goldEarned = 0;
+  bool timed = false;
+  RunTimeline timeline;
 };
 
 Snapshot& Saved() {
@@ -74,13 +79,36 @@ Snapshot& Saved() {
   return s;
 }
 
-// Takes the snapshot when the game quits, while every manager is still there.
+// Follows the run's progress and takes the snapshot when the game quits,
+// while every manager is still there.
 class RunRecorder : public eng::Component {
  public:
+  RunTimeline timeline;
+
+  void Update() override {
+    const TimeManager* clock = TimeManager::Find();
+    const UserDataManager* udm = UserDataManager::Find();
+    if (!clock || !udm) return;
+    const double t = clock->GetScaledGameTime();
+    // Once a game second is plenty for minute samples and stuck spans.
+    if (t < nextLook_) return;
+    nextLook_ = t + 1.0;
+    timeline.Observe(t, ReadProgress(udm->userData()));
+  }
   void OnApplicationQuit() override { CaptureRunSnapshot(scene()); }
+
+ private:
+  double nextLook_ = 0;
 };
 
+RunRecorder* FindRecorder(eng::Scene* scene) { return scene ? scene->FindObjectOfType<RunRecorder>(true) : nullptr; }
+
 }  // namespace
+
+const RunTimeline* FindRunTimeline(eng::Scene* scene) {
+  RunRecorder* r = FindRecorder(scene);
+  return r ? &r->timeline : nullptr;
+}
 
 void CaptureRunSnapshot(eng::Scene* scene) {
   Snapshot& s = Saved();
@@ -93,6 +121,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.data = udm->userData();
   }
   CaptureAnimalSnapshot(scene);
+  bot::CaptureTutorialSnapshot(scene);
   bot::CaptureUpgradeSnapshot(scene);
   const GoldThrowManager* gtm = GoldThrowManager::Find();
   if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
@@ -109,11 +138,16 @@ void CaptureRunSnapshot(eng::Scene* scene) {
     s.goalsGivenUp = bot->goalsGivenUp();
     s.log = bot->log();
   }
+  if (const RunTimeline* tl = FindRunTimeline(scene)) {
+    s.timed = true;
+    s.timeline = *tl;
+  }
 }
 
 void ClearRunSnapshot() {
   Saved() = Snapshot{};
   ClearAnimalSnapshot();
+  bot::ClearTutorialSnapshot();
   bot::CaptureUpgradeSnapshot(nullptr);
 }
 
@@ -139,10 +173,7 @@ std::string AutoplayReportJson(const RunSummary& run) {
          out = std::to_string(o.index);
          return true;
        }) + ",\n";
-  j += "  \"tutorial\": " + Array(d.tutorialList, [](int step, std::string& out) {
-         out = std::to_string(step);
-         return true;
-       }) + ",\n";
+  j += "  " + bot::TutorialReportFields(d.tutorialList) + ",\n";
   j += "  " + AnimalReportFields() + ",\n";
   {
     std::string w = "{";
@@ -154,6 +185,11 @@ std::string AutoplayReportJson(const RunSummary& run) {
        "},\n";
   j += "  \"costume\": " + std::to_string(d.costumeNo) + ",\n";
   const eng::FrameStats* st = run.frameStats;
+  {
+    const RunTimeline* tl = udm ? FindRunTimeline(run.scene) : nullptr;
+    if (!tl && snap.timed) tl = &snap.timeline;
+    if (tl) j += "  " + tl->ReportFields() + ",\n";
+  }
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";
   // The factory's trade over the run: goods made, customers served, truck sales, gold paid in.

@@ -2,7 +2,11 @@
 // The summary a run writes at exit (`--report FILE`): where the farm got to
 // and how long frames took. JSON, one object:
 //   gameSeconds, frames, level, exp, gold, gem, stageNo,
-//   unlocked (stage-object indexes with state 1), tutorial (finished steps),
+//   unlocked (stage-object indexes with state 1), tutorial (finished steps
+//   [{step, t}], t null for a step of an earlier run), tutorialDoneAt,
+//   timeline [{t, level, exp, gold, gem, stageNo, unlockedCount, animals,
+//   workers, sales}] one a game minute, stageReachedAt {"1": 0, ...},
+//   longestStuck (seconds without progress),
 //   frameMs {median, p99, max} (CPU milliseconds of a frame),
 //   bot {goalsDone, goalsGivenUp, hires, upgrades (bought in the panels),
 //   log [{t, what}]} when the bot played.
@@ -35,5 +39,8 @@ void CaptureRunSnapshot(eng::Scene* scene);
 void ClearRunSnapshot();
 // Adds the recorder that takes the snapshot at quit (once per scene).
 void AddRunRecorder(eng::Scene& scene);
+class RunTimeline;
+// The recorder's timeline of `scene`; null without a recorder.
+const RunTimeline* FindRunTimeline(eng::Scene* scene);
 
 }  // namespace farm

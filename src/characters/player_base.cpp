@@ -271,6 +271,8 @@ eng::Routine PlayerBase::StartFeeding(eng::Ref<FeedReceiver> bucket) {
       } else {
         feedList.pop_back();
         if (feedList.empty()) OnFeedEmpty();
+        // The last unit in is the end of the step, even for a farmer who walks straight off.
+        if (feedList.empty()) TutorialNext(kTutorialGiveFeed);
         if (DisplayStack* s = HandStack()) s->RemoveStack(top->gameObject());
         HapticTick();
         UpdateMissionRecord(static_cast<int>(MissionType::FILL_FEEDBOX));

@@ -1,5 +1,6 @@
 #include "characters/player_port.h"
 
+#include "characters/deco_manager.h"
 #include "characters/player.h"
 #include "stage/game_play_manager.h"
 #include "platform/core/game_object.h"
@@ -57,5 +58,7 @@ void FarmerPort::RefreshUpgrades() {
     p->UpgradeSpeed();
   }
 }
+
+void FarmerPort::PlaceDeco(eng::GameObject* deco) { farm::PlaceDeco(deco, MyPlayer()); }
 
 }  // namespace farm

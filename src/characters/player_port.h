@@ -20,6 +20,7 @@ class FarmerPort : public PlayerPort {
   void SetStage(int stageNo) override;
   void RefreshProduct(int stageNo) override;
   void RefreshUpgrades() override;
+  void PlaceDeco(eng::GameObject* deco) override;
 };
 
 }  // namespace farm

@@ -44,6 +44,8 @@ class PlayerPort {
   virtual void RefreshProduct(int /*stageNo*/) {}
   // The carry and speed levels changed in the record.
   virtual void RefreshUpgrades() {}
+  // A decoration or pet just made for the farmer joins it (worn or following).
+  virtual void PlaceDeco(eng::GameObject* /*deco*/) {}
 };
 
 // Tutorial step numbers are the saved ones.
@@ -67,6 +69,8 @@ class TutorialPort {
   virtual void SetTutorialGetGoldReady(eng::GameObject* /*drop*/) {}
   // Where customers throw their payment while the gold step runs, or null.
   virtual eng::GameObject* CheckGoldGetTutorial() const { return nullptr; }
+  // At game load: resume at the first unfinished step; true when the tutorial runs.
+  virtual bool CheckTutorial() { return false; }
 };
 
 // The HUD and the screen's covers and notices.
@@ -132,6 +136,10 @@ class HudPort {
                           std::function<void()> /*finish*/) {
     return false;
   }
+  // `amount` gems fly to the gem counter; `arrived` runs once they land (at once with no screen).
+  virtual void ThrowGems(int /*amount*/, std::function<void()> arrived) {
+    if (arrived) arrived();
+  }
 };
 
 enum class SoundEffect { Coin, PayTick, Unlock, LevelUp, Bell, Pop, Thud, Click, Ambience, Count };
@@ -151,9 +159,9 @@ class PopupPort {
   // A worker centre's panel (hire, capacity, speed).
   virtual void OpenWorkerCenter(eng::Component* /*center*/, int /*index*/) {}
   virtual void CloseWorkerCenter() {}
-  // A bought pen makes factory rows available; false when no popup opened
-  // (then `close` never runs and the caller holds nothing).
-  virtual bool OpenNewProductInfo(const std::vector<int>& /*factoryIndexes*/, std::function<void()> /*close*/) {
+  // A bought pen makes recipes available (their indexes); false when no popup
+  // opened (then `close` never runs and the caller holds nothing).
+  virtual bool OpenNewProductInfo(const std::vector<int>& /*assemblyIndexes*/, std::function<void()> /*close*/) {
     return false;
   }
   virtual void OpenFacilityFactory(FacilityFactory* /*factory*/, int /*index*/) {}
@@ -162,6 +170,17 @@ class PopupPort {
   virtual void UpdateFacilityFactory(int /*index*/) {}
   // A raid closes the open popups.
   virtual void ClosePopupWildAnimal() {}
+  // The daily missions' list. With `isFirst` it keeps the other popups out
+  // until it closes. `opened` runs once its intro has played, `closed` once it
+  // closes on any path; with no list both run at once.
+  virtual void OpenDailyMission(bool /*isFirst*/, std::function<void()> opened, std::function<void()> closed) {
+    if (opened) opened();
+    if (closed) closed();
+  }
+  // The banner for the mission of row `index`, just completed.
+  virtual void OpenDailyMissionClear(int /*index*/) {}
+  // The mission of row `index` changed: its row is redrawn if the list is shown.
+  virtual void UpdateDailyMissionInfo(int /*index*/) {}
 };
 
 class MissionPort {

@@ -418,6 +418,13 @@ void UserDataManager::UpgradeFactoryCapacityLv(int factoryIndex, int lv) {
   Save();
 }
 
+void UserDataManager::AddFactoryManager(int factoryIndex) {
+  UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
+  if (!f) return;
+  ++f->managerCount;
+  Save();
+}
+
 bool UserDataManager::IsAssembleManual(int factoryIndex, int assembleIndex) const {
   const UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return false;
@@ -578,6 +585,24 @@ void UserDataManager::SetUseCostume(int no) {
 void UserDataManager::SetUseDeco(int no) {
   data_.decoNo = no;
   Save();
+}
+
+bool UserDataManager::BuyCostume(int costumeIndex, int price) {
+  if (price < 0 || data_.gem < price || GetCostumeInfo(costumeIndex)) return false;
+  data_.gem -= price;
+  data_.costumeList.push_back(UserCostumeInfo{costumeIndex});
+  data_.costumeNo = costumeIndex;
+  Save();
+  return true;
+}
+
+bool UserDataManager::BuyDeco(int decoIndex, int price) {
+  if (price < 0 || data_.gem < price || GetDecoInfo(decoIndex)) return false;
+  data_.gem -= price;
+  data_.decoList.push_back(UserDecoInfo{decoIndex});
+  data_.decoNo = decoIndex;
+  Save();
+  return true;
 }
 
 // ---------------------------------------------------------------- wild animals, transporters

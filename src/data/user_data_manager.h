@@ -171,6 +171,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   int GetFactoryManagerCount(int factoryIndex) const;
   void UpgradeFactoryCapacityUnlockGold(int factoryIndex, int amount);
   void UpgradeFactoryCapacityLv(int factoryIndex, int lv);
+  void AddFactoryManager(int factoryIndex);
   bool IsAssembleManual(int factoryIndex, int assembleIndex) const;
   void SetAssembleManual(int factoryIndex, int assembleIndex);
 
@@ -212,6 +213,11 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   void UnlockDeco(int decoIndex);
   void SetUseCostume(int no);
   void SetUseDeco(int no);
+  // A wardrobe sale in one step: charges `price` gems, owns and wears the item,
+  // saved once. False (and nothing changed) when it is owned already, the
+  // price is negative or the gems are short.
+  bool BuyCostume(int costumeIndex, int price);
+  bool BuyDeco(int decoIndex, int price);
 
   // ---- wild animals, transporters ----
   void SetWildAnimalDay();

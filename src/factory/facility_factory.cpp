@@ -13,6 +13,7 @@
 #include "data/localize_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
+#include "factory/factory_figures.h"
 #include "factory/factory_goods.h"
 #include "factory/factory_storage.h"
 #include "factory/gold_drop.h"
@@ -220,6 +221,7 @@ void FacilityFactory::Load() {
     assemblyList.push_back({a.index, a.remainTime > 1000.0f ? kRepairedTime : std::max(0.0f, a.remainTime)});
   }
   managerCount_ = Udm()->GetFactoryManagerCount(ObjectIndex);
+  if (FactoryActivation* a = activation.get()) a->SetManagers(managerCount_);
   if (!IsUnlock()) {
     ShowParts(1);
     return;
@@ -262,9 +264,9 @@ bool FacilityFactory::HasMaterials(const TableAssemlyInfo& info) const {
   return true;
 }
 
-void FacilityFactory::AssembleProduct(const TableAssemlyInfo& info) {
+bool FacilityFactory::AssembleProduct(const TableAssemlyInfo& info) {
   // One run of a recipe at a time, and never without its materials.
-  if (CheckAssembleProduct(info.Index) >= 0 || !HasMaterials(info)) return;
+  if (CheckAssembleProduct(info.Index) >= 0 || !HasMaterials(info)) return false;
   assemblyList.push_back({info.Index, static_cast<float>(info.Duration)});
   Udm()->AddFactoryAssemble(ObjectIndex, info.Index, static_cast<float>(info.Duration));
   for (const auto& [item, amount] : commerce::NeedsPerItem(info)) Udm()->UseFactoryMat(ObjectIndex, item, amount);
@@ -273,6 +275,7 @@ void FacilityFactory::AssembleProduct(const TableAssemlyInfo& info) {
     st->GetMaterial(enter ? enter->transform()->position() : transform()->position(), info);
   }
   SetWorking(true);
+  return true;
 }
 
 void FacilityFactory::AutoStart() {
@@ -332,6 +335,7 @@ void FacilityFactory::Produce(const FactoryAssemblyInfo& assembly) {
 
 void FacilityFactory::SetWorking(bool on) {
   if (!on) spin_ = 0;
+  if (FactoryActivation* a = activation.get()) a->Active(on);
   for (const auto& r : movingParts)
     if (eng::GameObject* g = r.get())
       if (eng::LegacyAnimation* a = g->GetComponent<eng::LegacyAnimation>()) {
@@ -380,7 +384,69 @@ void FacilityFactory::UpgradeCapacity() {
   if (FactoryStorage* st = storage.get()) st->UpgradeCapacity();
 }
 
-void FacilityFactory::HireManager() { managerCount_ = Udm()->GetFactoryManagerCount(ObjectIndex); }
+FactoryOffer FacilityFactory::GetCapacityOffer() const {
+  FactoryOffer o;
+  const int lv = Udm()->GetFactoryCapacityLv(ObjectIndex);
+  o.level = lv;
+  // What the storage holds now (it keeps an edited level within its bays).
+  if (FactoryStorage* st = storage.get(); st && st->loaded()) o.value = st->maxAmount;
+  else if (const TableStorageInfo* now = Tdm()->GetStorageInfo(ObjectIndex, lv)) o.value = now->Amount;
+  if (!IsUnlock()) return o;
+  // The storage must have that bay, and its player level must be reached, as on its pad.
+  const TableFactoryUpgradeInfo* next = Tdm()->GetFactoryUpgradeInfo(ObjectIndex, lv + 1);
+  const TableStorageInfo* bay = Tdm()->GetStorageInfo(ObjectIndex, lv + 1);
+  if (next && bay && bay->PlayerLv <= Udm()->Lv()) {
+    o.available = true;
+    o.price = std::max(0, next->CapacityPrice);
+  }
+  return o;
+}
+
+FactoryOffer FacilityFactory::GetManagerOffer() const {
+  FactoryOffer o;
+  const int m = Udm()->GetFactoryManagerCount(ObjectIndex);
+  o.level = m;
+  o.value = m;
+  if (!IsUnlock()) return o;
+  const TableFactoryUpgradeInfo* next = Tdm()->GetFactoryUpgradeInfo(ObjectIndex, m + 1);
+  if (next && next->HirePrice > 0) {
+    o.available = true;
+    o.price = next->HirePrice;
+  }
+  return o;
+}
+
+namespace {
+// Charges `price` when the purse holds it; the HUD shakes otherwise.
+bool Charge(int price) {
+  UserDataManager* udm = Udm();
+  if (udm->Gold() < price) {
+    Ports::hud().GoldNotEnough();
+    return false;
+  }
+  udm->UseGold(price);
+  Ports::hud().SetGold(udm->Gold());
+  return true;
+}
+}  // namespace
+
+bool FacilityFactory::BuyCapacity() {
+  const FactoryOffer o = GetCapacityOffer();
+  FactoryStorage* st = storage.get();
+  if (!o.available || !st || !Charge(o.price)) return false;
+  st->UpgradeStorage(o.level + 1);
+  UpgradeCapacity();
+  return true;
+}
+
+bool FacilityFactory::HireManager() {
+  const FactoryOffer o = GetManagerOffer();
+  if (!o.available || !Charge(o.price)) return false;
+  Udm()->AddFactoryManager(ObjectIndex);
+  managerCount_ = Udm()->GetFactoryManagerCount(ObjectIndex);
+  if (FactoryActivation* a = activation.get()) a->SetManagers(managerCount_);
+  return true;
+}
 
 eng::GameObject* FacilityFactory::GetStorageTarget() const {
   FactoryStorage* st = storage.get();

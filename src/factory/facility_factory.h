@@ -18,11 +18,21 @@ class GameObject;
 
 namespace farm {
 
+class FactoryActivation;
 class FactoryStorage;
 class Product;
 class SignText;
 class StackInfoNormal;
 struct TableAssemlyInfo;
+
+// The next purchase of the factory's panel: its price, the level (or count)
+// now and the value it stands for now; not available at the top.
+struct FactoryOffer {
+  bool available = false;
+  int price = 0;
+  int level = 0;
+  int value = 0;
+};
 
 struct FactoryAssemblyInfo {
   int assemblyIndex = 0;
@@ -91,6 +101,7 @@ class FacilityFactory : public Facility {
   eng::Ref<eng::GameObject> materialEnterPos, productCompletePos;
   std::vector<eng::Ref<eng::GameObject>> movingParts;  // turn while a recipe runs
   eng::Ref<eng::GameObject> timerGauge;                // fills as the first run counts down
+  eng::Ref<FactoryActivation> activation;              // the people at the lines
   std::vector<FactoryAssemblyInfo> assemblyList;
   bool unlockFlag = false;
   int factoryLv = 0;
@@ -103,14 +114,20 @@ class FacilityFactory : public Facility {
   void UnlockComplete() override;
 
   FactoryStorage* GetStorage() const { return storage.get(); }
-  void AssembleProduct(const TableAssemlyInfo& info);
+  // Starts a run; false when that recipe runs already or its materials are short.
+  bool AssembleProduct(const TableAssemlyInfo& info);
   float CheckAssembleProduct(int assembleIndex) const;
   void CheckUpdateLevel();
   void OnFactoryMessage(const GameMessage& message);
   void OpenPopup();
   void ClosePopup();
   void UpgradeCapacity();
-  void HireManager();
+  // The storage's next level at the upgrade table's price; the next manager.
+  FactoryOffer GetCapacityOffer() const;
+  FactoryOffer GetManagerOffer() const;
+  // Paid in gold; false (nothing charged) without the gold or at the top.
+  bool BuyCapacity();
+  bool HireManager();
   int managerCount() const { return managerCount_; }
   bool SellProduct() { return false; }
   eng::GameObject* GetStorageTarget() const;

@@ -1,6 +1,7 @@
 #include "factory/factory_prefabs.h"
 
 #include "factory/facility_factory.h"
+#include "factory/factory_figures.h"
 #include "factory/factory_goods.h"
 #include "factory/factory_storage.h"
 #include "factory/factory_store.h"
@@ -45,7 +46,7 @@ eng::BoxCollider* Zone(GameObject& go, const Vec3& center, const Vec3& size) {
   return c;
 }
 
-void Hall(GameObject& b, const Vec3& fp, FacilityFactory& f) {
+void Hall(GameObject& b, const Vec3& fp, FacilityFactory& f, bool engineers) {
   const float w = fp.x, d = fp.z * 0.72f, h = 3.4f;
   GameObject* hall = Child(b, "Hall", Vec3(0, 0, fp.z * 0.14f));
   Part(*hall, "Walls", MeshShape::Box(Vec3(w, h, d)), 0x7a8fa6, Vec3(0, h * 0.5f, 0));
@@ -109,6 +110,19 @@ void Hall(GameObject& b, const Vec3& fp, FacilityFactory& f) {
       [self] {
         if (FacilityFactory* ff = self.get()) ff->ClosePopup();
       });
+
+  // The people at the line, in front of the belt and clear of the panel's mat:
+  // the first always, one more per hired manager.
+  GameObject* crew = Child(b, "Crew", Vec3(0, 0, z - 0.6f));
+  auto* activation = crew->AddComponent<FactoryActivation>();
+  const float xs[] = {-w * 0.28f, -w * 0.13f, w * 0.2f};
+  for (int i = 0; i < 3; ++i) {
+    LineFigure* fig = figures::MakeFigure(*crew, !engineers, i);
+    fig->transform()->setLocalPosition(Vec3(xs[i], 0, 0));
+    fig->gameObject()->SetActive(i == 0);
+    activation->figures.push_back(fig);
+  }
+  f.activation = activation;
 
   GameObject* enter = Child(b, "MaterialEnter", Vec3(-w * 0.3f, 1.0f, z));
   f.materialEnterPos = enter;
@@ -261,7 +275,7 @@ void RegisterFactoryPrefabs() {
                           [delivery](GameObject& root, const Vec3& fp) {
                             FacilityFactory* f = root.AddComponent<FacilityFactory>();
                             looks::BuildFacilityLook(root, f, fp, [f, delivery](GameObject& b, const Vec3& size) {
-                              Hall(b, size, *f);
+                              Hall(b, size, *f, delivery);
                               Storage(b, *f);
                               if (delivery) Car(b, *f);
                               else People(b, *f);

@@ -173,6 +173,8 @@ void FactoryStoreCar::LoadTruck() {
     });
   }
   RefreshLabels();
+  // The counter is empty now: no pointer should lead the player to it.
+  if (static_cast<int>(productAllocList.size()) < showSellUIAmount) Ports::hud().RemoveSaleReady(gameObject());
   if (loading_ == 0) StartCar();
 }
 

@@ -8,6 +8,7 @@
 #include "characters/player_port.h"
 #include "characters/worker_center_prefabs.h"
 #include "characters/worker_port.h"
+#include "characters/deco_manager.h"
 #include "characters/farm_mission_world.h"
 #include "core/animation_curve_manager.h"
 #include "core/common_func.h"
@@ -35,7 +36,9 @@
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
+#include "progression/daily_mission_manager.h"
 #include "progression/mission_board_prefab.h"
+#include "progression/tutorial_manager.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -66,6 +69,17 @@ class RunFlow : public GameFlowPort {
   }
 };
 
+// The daily missions answer through their manager while it lives.
+class RunMissions : public MissionPort {
+ public:
+  void CheckUnlock() override {
+    if (DailyMissionManager* m = DailyMissionManager::Find()) m->CheckUnlock();
+  }
+  void UpdateMissionRecord(int missionType, int score, int param01, int param02) override {
+    if (DailyMissionManager* m = DailyMissionManager::Find()) m->UpdateMissionRecord(missionType, score, param01, param02);
+  }
+};
+
 // What one run installs; it lives from BuildGame to ShutdownGame.
 struct GameRun {
   FarmerPort player;
@@ -76,6 +90,8 @@ struct GameRun {
   RunFlow flow;
   CentreWorkerPort workers;
   FarmMissionWorld missionWorld;
+  RunMissions missions;
+  TutorialManagerPort tutorial;
 };
 std::unique_ptr<GameRun> run;
 
@@ -107,6 +123,8 @@ void CreateManagers(const std::string& assets) {
   StageManager::Create();
   GoldUseProcess::Create();
   AnimalManager::Create();
+  DailyMissionManager::Create();
+  TutorialManager::Create();
 }
 
 }  // namespace
@@ -117,6 +135,7 @@ void RegisterGamePrefabs() {
   RegisterWorkerCenterPrefabs();
   RegisterAnimalPrefabs();
   RegisterFactoryPrefabs();
+  RegisterDecoPrefabs();
   RegisterMissionBoardPrefab();
 }
 
@@ -166,6 +185,8 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.sound = &run->sound;
   ports.popup = &run->popups;
   ports.worker = &run->workers;
+  ports.mission = &run->missions;
+  ports.tutorial = &run->tutorial;
   Ports::Install(ports);
   RegisterGamePrefabs();
 

@@ -10,6 +10,7 @@
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/log/log.h"
+#include "progression/daily_mission_manager.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
 #include "services/quillmoor_event.h"
@@ -139,10 +140,13 @@ void GameStartup::LoadInit() {
   // intro/free-gold/decoration (outside the tutorial), raids, daily missions.
   if (StageManager* sm = StageManager::Find()) sm->LoadInfo();
   if (Player* p = MyPlayer()) p->InitLoad();
-  if (!Ports::tutorial().IsRunning())
+  // A running tutorial has its own intro and brings these in when it ends.
+  if (!Ports::tutorial().CheckTutorial()) {
     if (UIFront* front = UIManager::instance()->GetFrontUI()) front->StartShowIdleGoldReward();
-  GamePlayManager* gpm = GamePlayManager::instance();
-  gpm->LoadDeco(UserDataManager::instance()->DecoNo());
+    GamePlayManager* gpm = GamePlayManager::instance();
+    gpm->LoadDeco(UserDataManager::instance()->DecoNo());
+  }
+  DailyMissionManager::instance()->Load(true);
 }
 
 void GameStartup::EventLvUp(int prevLv, int currentLv) {

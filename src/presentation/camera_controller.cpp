@@ -32,9 +32,16 @@ eng::GameObject* CameraController::FollowTarget() {
   return target.get();
 }
 
+void CameraController::ShowCostumeUI(bool enable) {
+  costumeView_ = enable;
+  zoomIn = zoomOut = false;
+  Aim();
+  if (eng::GameObject* t = FollowTarget(); t && run) transform()->setPosition(t->transform()->position() + Offset());
+}
+
 void CameraController::Aim() {
   // A fixed view down at the target: the heading never changes while following.
-  const eng::Vec3 dir = lookAhead - Offset();
+  const eng::Vec3 dir = (costumeView_ ? costumeLook : lookAhead) - Offset();
   if (glm::dot(dir, dir) > 1e-8f) transform()->setRotation(eng::math::LookRotation(dir));
 }
 

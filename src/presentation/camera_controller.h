@@ -52,10 +52,17 @@ class CameraController : public SceneSingleton<CameraController> {
   // Mode 1 uses distance2 and fov2, mode 0 distance and the default field of view.
   void SetCameraTest(int mode);
 
+  // The wardrobe's close-up of the farmer: on holds the camera near and
+  // low in front of the idle zoom and the follow offset; off goes back.
+  void ShowCostumeUI(bool enable);
+  bool costumeView() const { return costumeView_; }
+  eng::Vec3 costumeDistance{0, 3.2f, -9.5f};  // from the farmer
+  eng::Vec3 costumeLook{0, -1.3f, 0};         // looked at, below the farmer so it stands above the panel
+
   eng::Camera* GetCamera() const;
   // The camera's heading about the vertical axis, degrees 0..360.
   float GetYaw() const;
-  const eng::Vec3& Offset() const { return selectMode == 1 ? distance2 : distance; }
+  const eng::Vec3& Offset() const { return costumeView_ ? costumeDistance : selectMode == 1 ? distance2 : distance; }
   eng::GameObject* FollowTarget();
 
  private:
@@ -63,6 +70,7 @@ class CameraController : public SceneSingleton<CameraController> {
   void Aim();
   bool focusing_ = false;
   int focusSerial_ = 0;
+  bool costumeView_ = false;
 };
 
 }  // namespace farm

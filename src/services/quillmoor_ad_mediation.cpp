@@ -1,5 +1,7 @@
 #include "services/quillmoor_ad_mediation.h"
 
+#include <memory>
+
 #include "core/game_manager.h"
 #include "core/game_settings.h"
 #include "core/ports.h"
@@ -154,7 +156,7 @@ void QuillmoorAdMediation::SetCover(bool show) {
   coverSince_ = eng::Time::realtimeSinceStartup;
 }
 
-bool QuillmoorAdMediation::RequestRewardedAd(const std::string& kind, Action grant) {
+bool QuillmoorAdMediation::RequestRewardedAd(const std::string& kind, Action grant, Action ended) {
   if (!eng::AppInfo::InternetReachable()) {
     if (!Ports::hud().ShowInternetFail()) eng::Log::Info("Rewarded ad not requested: no internet");
     return false;
@@ -164,23 +166,33 @@ bool QuillmoorAdMediation::RequestRewardedAd(const std::string& kind, Action gra
   if (QuillmoorEvent* q = QuillmoorEvent::instance()) q->SendEvent("ShowRewardStart", kind);
   SetCover(true);
   eng::Ref<QuillmoorAdMediation> self(this);
+  // A failed load never calls the result, so both ends may finish the request.
+  auto end = std::make_shared<Action>(std::move(ended));
+  auto finish = [end] {
+    Action a = std::move(*end);
+    *end = nullptr;
+    if (a) a();
+  };
   ShowRewardVideo(
-      [kind, grant = std::move(grant)](int result) {
-        if (result != 1) return;
-        if (grant) grant();
-        const std::string abNow = ABString();
-        if (Analytics* a = Analytics::instance()) a->LogDesignEvent("ShowRewardFinish:" + kind + ":" + abNow);
-        if (QuillmoorEvent* q = QuillmoorEvent::instance()) q->SendEvent("ShowRewardFinish", kind);
+      [kind, grant = std::move(grant), finish](int result) {
+        if (result == 1) {
+          if (grant) grant();
+          const std::string abNow = ABString();
+          if (Analytics* a = Analytics::instance()) a->LogDesignEvent("ShowRewardFinish:" + kind + ":" + abNow);
+          if (QuillmoorEvent* q = QuillmoorEvent::instance()) q->SendEvent("ShowRewardFinish", kind);
+        }
+        finish();
       },
-      [self](int) {
+      [self, finish](int ready) {
         if (QuillmoorAdMediation* m = self.get()) m->SetCover(false);
+        if (ready == 0) finish();
       });
   return true;
 }
 
-bool RequestRewardedAd(const std::string& kind, Action grant) {
+bool RequestRewardedAd(const std::string& kind, Action grant, Action ended) {
   QuillmoorAdMediation* m = QuillmoorAdMediation::instance();
-  return m && m->RequestRewardedAd(kind, std::move(grant));
+  return m && m->RequestRewardedAd(kind, std::move(grant), std::move(ended));
 }
 
 }  // namespace farm

@@ -55,8 +55,9 @@ class QuillmoorAdMediation : public SceneSingleton<QuillmoorAdMediation> {
 
   // The popups' rewarded-ad request for reward kind `kind` ("GoldReward", ...).
   // The popup checks its own guards first. False when refused at once (no
-  // internet); otherwise `grant` runs once if the player earns the reward.
-  bool RequestRewardedAd(const std::string& kind, Action grant);
+  // internet); otherwise `grant` runs once if the player earns the reward,
+  // and `ended` (when given) once the request is over, whatever its outcome.
+  bool RequestRewardedAd(const std::string& kind, Action grant, Action ended = nullptr);
 
   bool sdkInitialized() const { return initDone_; }
   bool adsCoverShown() const { return coverShown_; }
@@ -79,6 +80,6 @@ class QuillmoorAdMediation : public SceneSingleton<QuillmoorAdMediation> {
 };
 
 // The same request through the registered service.
-bool RequestRewardedAd(const std::string& kind, Action grant);
+bool RequestRewardedAd(const std::string& kind, Action grant, Action ended = nullptr);
 
 }  // namespace farm

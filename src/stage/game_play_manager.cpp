@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/ports.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/core/prefab.h"
@@ -30,6 +31,7 @@ void GamePlayManager::LoadDeco(int decoNo) {
   if (!go) return;
   go->set_name(row->Prefab);
   createDeco = go;
+  Ports::player().PlaceDeco(go);
 }
 
 void GamePlayManager::HapticTick() {

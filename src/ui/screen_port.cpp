@@ -6,7 +6,11 @@
 #include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_play.h"
+#include "ui/ui_popup_factory.h"
 #include "ui/ui_popup_manager.h"
+#include "ui/ui_popup_new_product.h"
+#include "ui/ui_sale_ready_list.h"
+#include "ui/ui_widgets.h"
 
 namespace farm {
 
@@ -169,8 +173,75 @@ void ScreenPopupPort::ClosePlayerUpgrade() {
   if (UIPopupManager* pm = Popups()) pm->Close_PlayerUpgradeCenterInfo();
 }
 
+void ScreenPort::ThrowGems(int amount, std::function<void()> arrived) {
+  UIManager* ui = UIManager::Find();
+  UIFront* f = Front();
+  if (!ui || !f || !ui->GetGoldGemThrow()) {
+    if (arrived) arrived();
+    return;
+  }
+  // From the middle of the screen, where the mission list stands.
+  eng::GameObject* to = f->gemIcon.get();
+  eng::GameObject* from = ui->GetPopupManager() ? ui->GetPopupManager()->gameObject() : nullptr;
+  ui->GetGoldGemThrow()->StartThrow(UIGoldGemThrow::ResIconType::gem, amount,
+                                    from ? ui::ScreenCentre(ui::Rect(from)) : eng::Vec2(0),
+                                    to ? ui::ScreenCentre(ui::Rect(to)) : eng::Vec2(0), std::move(arrived));
+}
+
+void ScreenPopupPort::OpenDailyMission(bool isFirst, std::function<void()> opened, std::function<void()> closed) {
+  UIPopupManager* pm = Popups();
+  if (!pm) return PopupPort::OpenDailyMission(isFirst, std::move(opened), std::move(closed));
+  pm->Open_DailyMission(isFirst, std::move(opened), std::move(closed));
+}
+
+void ScreenPopupPort::OpenDailyMissionClear(int index) {
+  if (UIPopupManager* pm = Popups()) pm->Open_DailyMissionClear(index);
+}
+
+void ScreenPopupPort::UpdateDailyMissionInfo(int index) {
+  if (UIPopupManager* pm = Popups()) pm->UpdateDailyMissionInfo(index);
+}
+
 void ScreenSoundPort::Play(SoundEffect effect) {
   if (GameSound* s = GameSound::Find()) s->Play(effect);
+}
+
+// ---- the factory's screens ----
+
+void ScreenPort::AddSaleReady(eng::GameObject* counter, int /*factoryIndex*/) {
+  if (UISaleReadyList* l = FindSaleReadyList()) l->Add(counter);
+}
+
+void ScreenPort::RemoveSaleReady(eng::GameObject* counter) {
+  if (UISaleReadyList* l = FindSaleReadyList()) l->Remove(counter);
+}
+
+
+bool ScreenPopupPort::OpenNewProductInfo(const std::vector<int>& assemblyIndexes, std::function<void()> close) {
+  UIPopupManager* pm = Popups();
+  auto* p = pm ? dynamic_cast<UIPopupNewProduct*>(pm->FindPopup("NewProduct")) : nullptr;
+  if (!p || !pm->OpenChecked(p)) return false;
+  p->OpenPopup(assemblyIndexes, std::move(close));
+  return true;
+}
+
+void ScreenPopupPort::OpenFacilityFactory(FacilityFactory* factory, int index) {
+  UIPopupManager* pm = Popups();
+  UIPopupFacilityFactory* p = FindFactoryPopup();
+  if (!p || !factory || !pm->OpenChecked(p)) return;
+  p->OpenPopup(factory, index);
+}
+
+void ScreenPopupPort::CloseFacilityFactory() {
+  UIPopupManager* pm = Popups();
+  UIPopupFacilityFactory* p = FindFactoryPopup();
+  if (pm && p && pm->IsOpen(p)) p->OnClosePopup();
+}
+
+void ScreenPopupPort::UpdateFacilityFactory(int index) {
+  UIPopupManager* pm = Popups();
+  UIPopupFacilityFactory* p = FindFactoryPopup();
+  if (pm && p && pm->IsOpen(p) && p->factoryIndex == index && p->currentTab == 0) p->RefreshProduceInfo();
 }
 
 }  // namespace farm

@@ -29,6 +29,9 @@ class ScreenPort : public HudPort {
   void RemoveWildAnimal(eng::GameObject* raider) override;
   bool ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji,
                   std::function<void()> finish) override;
+  void AddSaleReady(eng::GameObject* counter, int factoryIndex) override;
+  void RemoveSaleReady(eng::GameObject* counter) override;
+  void ThrowGems(int amount, std::function<void()> arrived) override;
 
  private:
   int lastGold_ = -1;
@@ -41,6 +44,13 @@ class ScreenPopupPort : public PopupPort {
   void CloseWorkerCenter() override;
   void OpenPlayerUpgrade(PlayerUpgradeCenter* center, int index) override;
   void ClosePlayerUpgrade() override;
+  bool OpenNewProductInfo(const std::vector<int>& assemblyIndexes, std::function<void()> close) override;
+  void OpenFacilityFactory(FacilityFactory* factory, int index) override;
+  void CloseFacilityFactory() override;
+  void UpdateFacilityFactory(int index) override;
+  void OpenDailyMission(bool isFirst, std::function<void()> opened, std::function<void()> closed) override;
+  void OpenDailyMissionClear(int index) override;
+  void UpdateDailyMissionInfo(int index) override;
 };
 
 class ScreenSoundPort : public SoundPort {

@@ -189,30 +189,4 @@ void UIGoldGemThrow::Update() {
   if (!flights_.empty() && flyingCount() == 0) flights_.clear();
 }
 
-// ---- tutorial overlay ----
-
-void UITutorial::Build(eng::RectTransform* root) {
-  eng::RectTransform* dim = eng::NewUINode(*root->gameObject()->scene(), "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.5f);
-  dim_ = dim->gameObject();
-  eng::Image* arrow = ui::Img(root, "Pointer", Vec2(0, 0), Vec2(0, 0), Vec2(120, 120), "arrow", Color::Hex(0xffe14d));
-  arrow->raycastTarget = false;
-  arrow_ = arrow->gameObject();
-  Hide();
-}
-
-void UITutorial::ShowPointer(Vec2 screenPx) {
-  ui::Show(dim_.get(), true);
-  ui::Show(arrow_.get(), true);
-  if (eng::GameObject* a = arrow_.get()) ui::Rect(a)->SetScreenPosition(screenPx + Vec2(0, 90));
-}
-
-void UITutorial::Hide() {
-  ui::Show(dim_.get(), false);
-  ui::Show(arrow_.get(), false);
-}
-
-bool UITutorial::shown() const { return dim_ && dim_->activeSelf(); }
-
 }  // namespace farm

@@ -77,16 +77,4 @@ class UIGoldGemThrow : public eng::Component {
   int nextThrow_ = 1;
 };
 
-// The tutorial's overlay: a dimmer and a pointer at a screen point.
-class UITutorial : public eng::Component {
- public:
-  void Build(eng::RectTransform* root);
-  void ShowPointer(eng::Vec2 screenPx);
-  void Hide();
-  bool shown() const;
-
- private:
-  eng::Ref<eng::GameObject> dim_, arrow_;
-};
-
 }  // namespace farm

@@ -343,12 +343,14 @@ void UIFront::Update() {
 }
 
 void UIFront::OnDailyMission() {
-  // The daily-mission popup comes with the missions; until then the button only shows.
+  if (UIManager* m = UIManager::Find()) m->GetPopupManager()->Open_DailyMission(false, nullptr, nullptr);
 }
 
 void UIFront::OnCostume() {
-  if (StageManager* sm = StageManager::Find(); sm && sm->IsEventWait()) return;
+  // Only while the camera is free: no facility event queued or playing.
+  if (StageManager* sm = StageManager::Find(); sm && !sm->IsEventWait()) return;
   ui::Show(costumeOpenArrow.get(), false);
+  if (UIManager* m = UIManager::Find()) m->GetPopupManager()->Open_Costume();
 }
 
 void UIFront::OnOpenSetting() {

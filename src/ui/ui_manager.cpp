@@ -1,5 +1,6 @@
 #include "ui/ui_manager.h"
 
+#include "core/game_manager.h"
 #include "data/localize_manager.h"
 #include "data/ui_localize.h"
 #include "data/user_data_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "ui/ui_floating.h"
 #include "ui/ui_front.h"
+#include "ui/ui_tutorial.h"
 #include "ui/ui_play.h"
 #include "ui/ui_popup_manager.h"
 #include "ui/ui_widgets.h"
@@ -118,7 +120,12 @@ void UIManager::LoadComplete() {
   if (UIFront* f = front_.get()) f->InitUI();
   if (UIPopupManager* p = popups_.get()) {
     p->InitUI();
-    if (!popupOnLoad_.empty()) p->OpenByName(popupOnLoad_);
+    // Next frame, once the world it may show has been loaded and placed.
+    if (!popupOnLoad_.empty())
+      GameManager::instance()->Delay(0, [name = popupOnLoad_] {
+        if (UIManager* m = UIManager::Find())
+          if (UIPopupManager* pm = m->GetPopupManager()) pm->OpenByName(name);
+      });
   }
 }
 

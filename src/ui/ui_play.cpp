@@ -16,6 +16,7 @@
 #include "platform/ui/world_label.h"
 #include "stage/stage_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_sale_ready_list.h"
 #include "ui/ui_widgets.h"
 
 namespace farm {
@@ -353,6 +354,8 @@ void UIPlay::Build(eng::RectTransform* root) {
   setup(stunRecoverPool, indicators, &MakeStunRecover, 6);
   setup(npcDialogPool, bubbles, &MakeNpcDialog, 20);
   setup(wildAlertPool, root, &MakeWildAlert, 6);
+
+  BuildSaleReadyList(root);
 
   // Build pointer: an arrow at the screen edge towards the building to buy.
   eng::Image* notice = ui::Img(root, "BuildNotice", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(130, 130), "circle", Color::Hex(0xfff3c4));

@@ -7,6 +7,10 @@
 #include "stage/player_upgrade_center.h"
 #include "ui/ui_popup_player_upgrade.h"
 #include "ui/ui_popup_worker_center.h"
+#include "ui/ui_popup_factory.h"
+#include "ui/ui_popup_new_product.h"
+#include "ui/ui_popup_daily_mission.h"
+#include "ui/ui_popup_costume.h"
 #include "ui/ui_popups.h"
 
 namespace farm {
@@ -33,6 +37,14 @@ void UIPopupManager::Build(eng::RectTransform* root) {
   Pop_PlayerUpgrade = BuildPlayerUpgradePopup(root);
   Register("WorkerCenter", Pop_WorkerCenter.get());
   Register("PlayerUpgrade", Pop_PlayerUpgrade.get());
+  Register("Factory", BuildFactoryPopup(root));
+  Register("NewProduct", BuildNewProductPopup(root));
+  Pop_DailyMission = BuildDailyMissionPopup(root);
+  Pop_DailyMissionClear = BuildDailyMissionClearPopup(root);
+  Register("DailyMission", Pop_DailyMission.get());
+  Register("DailyMissionClear", Pop_DailyMissionClear.get());
+  Pop_Costume = BuildCostumePopup(root);
+  Register("Costume", Pop_Costume.get());
 }
 
 void UIPopupManager::Register(const std::string& name, UIPopup* popup) {
@@ -65,6 +77,10 @@ bool UIPopupManager::OpenByName(const std::string& name) {
     Open_FreeGold(100);
   else if (p == Pop_Setting.get())
     Open_Setting();
+  else if (p == Pop_DailyMission.get())
+    Open_DailyMission(false, nullptr, nullptr);
+  else if (p == Pop_DailyMissionClear.get())
+    Open_DailyMissionClear(PreviewMissionIndex());
   else
     OpenChecked(p);
   return true;
@@ -74,6 +90,7 @@ void UIPopupManager::InitUI() {
   ClosePopupAll();
   popupLock = false;
   gameObject()->SetActive(true);
+  if (UIPopupCostume* c = Pop_Costume.get()) c->InitUI();
 }
 
 void UIPopupManager::OpenPopup(UIPopup* popup) {
@@ -132,6 +149,26 @@ void UIPopupManager::Open_PlayerUpgradeCenterInfo(PlayerUpgradeCenter* center, i
 }
 
 void UIPopupManager::Close_PlayerUpgradeCenterInfo() { Close(Pop_PlayerUpgrade.get()); }
+
+void UIPopupManager::Open_DailyMission(bool isFirst, Action openPopup, Action closePopup) {
+  UIPopupDailyMission* p = Pop_DailyMission.get();
+  if (!p) return;
+  OpenIgnoringLock(p, isFirst, std::move(closePopup));
+  p->OpenPopup(isFirst, std::move(openPopup));
+}
+
+void UIPopupManager::Open_DailyMissionClear(int index) {
+  UIPopupDailyMissionClear* p = Pop_DailyMissionClear.get();
+  if (!p) return;
+  OpenIgnoringLock(p, false, nullptr);
+  p->OpenPopup(index);
+}
+
+void UIPopupManager::UpdateDailyMissionInfo(int missionIndex) {
+  if (UIPopupDailyMission* p = Pop_DailyMission.get(); p && IsOpen(p)) p->UpdateRecord(missionIndex);
+}
+
+void UIPopupManager::Open_Costume() { OpenChecked(Pop_Costume.get()); }
 
 void UIPopupManager::CloseEntry(size_t i) {
   UIPopup* p = currentPopup[i].get();

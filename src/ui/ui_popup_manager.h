@@ -23,6 +23,9 @@ class UIPopupWorkerCenter;
 class UIPopupPlayerUpgradeCenter;
 class WorkerCenter;
 class PlayerUpgradeCenter;
+class UIPopupDailyMission;
+class UIPopupDailyMissionClear;
+class UIPopupCostume;
 
 class UIPopup : public eng::Component {
  public:
@@ -52,6 +55,9 @@ class UIPopupManager : public eng::Component {
   eng::Ref<UIPopupSetting> Pop_Setting;
   eng::Ref<UIPopupWorkerCenter> Pop_WorkerCenter;
   eng::Ref<UIPopupPlayerUpgradeCenter> Pop_PlayerUpgrade;
+  eng::Ref<UIPopupDailyMission> Pop_DailyMission;
+  eng::Ref<UIPopupDailyMissionClear> Pop_DailyMissionClear;
+  eng::Ref<UIPopupCostume> Pop_Costume;
   std::vector<eng::Ref<UIPopup>> currentPopup;  // bottom first
   bool popupLock = false;
 
@@ -72,6 +78,13 @@ class UIPopupManager : public eng::Component {
   void Close_WorkerCenterInfo();
   void Open_PlayerUpgradeCenterInfo(PlayerUpgradeCenter* center, int index);
   void Close_PlayerUpgradeCenterInfo();
+  // Both ignore the lock. With `isFirst` the list sets it until it closes;
+  // `openPopup` runs after its intro, `closePopup` once it closes on any path.
+  void Open_DailyMission(bool isFirst, Action openPopup, Action closePopup);
+  void Open_DailyMissionClear(int index);
+  // Redraws that mission's row while the list is shown.
+  void UpdateDailyMissionInfo(int missionIndex);
+  void Open_Costume();
   // Opens ignoring the lock; with `lock` the lock is set until this popup
   // closes on any path, and `closed` runs once when it does.
   void OpenIgnoringLock(UIPopup* popup, bool lock, Action closed);

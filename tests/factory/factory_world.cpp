@@ -30,9 +30,11 @@ std::string MakeTables() {
     fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
   // Free, with no opener: open from the first load.
   Append(dir + "/TableStageObject.csv", "1010,Workshop,0,Icon_Factory,0,0,0,0,0,-1,1,0,1\n");
-  Append(dir + "/TableFactory.csv", "1010,1,1,1010,1,1\n1010,3,1,1010,1,1\n");
+  // Recipe 2 comes with the coop, which announces it when bought.
+  Append(dir + "/TableFactory.csv", "1010,1,1,1010,1,1\n1010,3,1,1010,1,1\n1010,2,1,1006,1,1\n");
   Append(dir + "/TableAssembly.csv", "3,202,1,3,201,1,201,1,0,0\n");
-  Append(dir + "/TableFactory.upgradeData.csv", "1010,1,6,0,10\n");
+  // One manager to hire; the storage's second level costs 30 from the panel.
+  Append(dir + "/TableFactory.upgradeData.csv", "1010,1,6,0,10\n1010,2,8,30,0\n");
   Append(dir + "/TableStorage.csv", "1010,1,1,0,10\n1010,2,5,50,20\n");
   return dir;
 }

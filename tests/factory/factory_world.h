@@ -14,6 +14,8 @@ inline constexpr int kEgg = 201, kMilk = 202, kCarton = 301;
 // Recipes of the test factory: 1 (an egg -> a carton, 2 s) and 3 (two eggs in
 // two slots -> milk, 3 s).
 inline constexpr int kCartonRecipe = 1, kTwoEggRecipe = 3;
+// The coop (1006) brings recipe 2 (an egg and milk -> two cartons).
+inline constexpr int kCoop = 1006, kCoopRecipe = 2;
 
 // Tables and scene for the factory world, made once per process.
 const std::string& FactoryTablesDir();

@@ -20,6 +20,7 @@
 #include "platform/render/screen.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui_system.h"
+#include "progression/tutorial_manager.h"
 #include "presentation/camera_controller.h"
 #include "services/quillmoor_util.h"
 #include "stage/facility.h"
@@ -61,6 +62,7 @@ HeadlessWorld::HeadlessWorld(HeadlessWorldOptions options) : options_(std::move(
   GameOptions go;
   go.dataDir = dataDir;
   if (!BuildGame(*scene_, go, &error)) return;
+  TutorialManager::instance()->offered = options_.tutorial;
   TableDataManager::instance()->SetTablesDir(tables);
   if (!LoadFarmScene(*scene_, scenePath, &error)) return;
   if (options_.withPlayer) {

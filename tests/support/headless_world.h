@@ -39,6 +39,7 @@ struct HeadlessWorldOptions {
   std::string scenePath;   // "" = tests/support/data/test_farm.json
   bool withPlayer = true;  // the farmer and the following camera
   bool withUi = false;     // a UI system (labels are then real text nodes)
+  bool tutorial = false;   // a fresh game runs the guided tutorial (off: played as if it was done)
   unsigned long long seed = 1;
 };
 

@@ -81,6 +81,7 @@ void PhysicsWorld::Slots::Push(Collider* c) {
   body.push_back(nullptr);
   id.push_back(static_cast<uint32_t>(c->GetInstanceID()));
   flags.push_back(static_cast<uint8_t>((c->isTrigger() ? kSlotTrigger : 0) | kSlotDirty));
+  moved.push_back(0);
 }
 
 void PhysicsWorld::Slots::SwapRemove(size_t i) {
@@ -98,6 +99,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
     body[i] = body[last];
     id[i] = id[last];
     flags[i] = flags[last];
+    moved[i] = moved[last];
     col[i]->index_ = static_cast<int32_t>(i);
   }
   col.pop_back();
@@ -112,6 +114,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
   body.pop_back();
   id.pop_back();
   flags.pop_back();
+  moved.pop_back();
 }
 
 PhysicsWorld::PhysicsWorld() { episodes_.reserve(256); }
@@ -138,6 +141,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->index_ = static_cast<int32_t>(slots_.size());
   c->episodes_ = 0;
   slots_.Push(c);
+  slots_.moved.back() = stamp_ + 1;
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllerOf_[cc->gameObject()] = cc;
     ++ownerEpoch_;
@@ -209,6 +213,7 @@ void PhysicsWorld::TriggerFlipped(Collider* c) {
   if (c->world_ == this) {
     uint8_t& f = slots_.flags[static_cast<size_t>(c->index_)];
     f = static_cast<uint8_t>(c->isTrigger_ ? (f | kSlotTrigger) : (f & ~kSlotTrigger));
+    slots_.moved[static_cast<size_t>(c->index_)] = stamp_ + 1;
   }
   ForgetTouches(c);
   EndEpisodes(c);
@@ -221,6 +226,7 @@ void PhysicsWorld::Sync(int idx) {
   Transform* t = slots_.xf[i];
   const uint64_t v = t->version();
   if (v != slots_.version[i] || (slots_.flags[i] & kSlotDirty)) {
+    slots_.moved[i] = stamp_ + 1;
     const Mat4& m = t->localToWorldMatrix();
     WorldShape& sh = slots_.shape[i];
     ShapePlacement& pl = slots_.placed[i];
@@ -447,7 +453,7 @@ void PhysicsWorld::ResolveBodies() {
 // nearest cache, and waiting for them was most of this loop's time.
 void PhysicsWorld::FindOverlaps() {
   gridPairs_.clear();
-  grid_.ForEachPair(true, [this](int i, int j) { gridPairs_.emplace_back(i, j); });
+  if (!GatherAwakePairs()) grid_.ForEachPair(true, [this](int i, int j) { gridPairs_.emplace_back(i, j); });
   const WorldShape* shape = slots_.shape.data();
   const GameObject* const* owner = slots_.owner.data();
   const uint32_t* id = slots_.id.data();
@@ -486,6 +492,35 @@ void PhysicsWorld::FindOverlaps() {
     if (id[i] > id[j]) std::swap(a, b);
     enters_.push_back(Pending{Episode{key, {a, b}, 0, 0}, false});
   }
+}
+
+// Two shapes that have not changed since the last pass overlap now exactly when
+// they did then, and then they got an episode. So when most of the scene stands
+// still, only the pairs with a changed side need testing; the episodes between two
+// still sides simply carry on. False: too much moved (or owners may have changed),
+// test everything.
+bool PhysicsWorld::GatherAwakePairs() {
+  const bool owners = ownerEpoch_ == passEpoch_;
+  passEpoch_ = ownerEpoch_;
+  const size_t n = slots_.size();
+  const uint32_t* moved = slots_.moved.data();
+  awake_.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (moved[i] == stamp_) awake_.push_back(static_cast<int32_t>(i));
+  if (!owners || awake_.size() * 4 > n) return false;
+  for (Episode& e : episodes_)
+    if (moved[e.c[0]->index_] != stamp_ && moved[e.c[1]->index_] != stamp_) e.seen = stamp_;
+  const uint8_t* flags = slots_.flags.data();
+  for (const int32_t i : awake_) {
+    const Aabb& box = gridBox_[i];
+    const bool marked = flags[i] & kSlotTrigger;
+    grid_.Query(box, [&](int j) {
+      if (j == i || (!marked && !(flags[j] & kSlotTrigger))) return;
+      if (moved[j] == stamp_ && j < i) return;  // found from j's side
+      if (box.OverlapsStrict(gridBox_[j])) gridPairs_.emplace_back(i, j);
+    });
+  }
+  return true;
 }
 
 void PhysicsWorld::TriggerPass() {

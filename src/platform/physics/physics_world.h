@@ -97,6 +97,7 @@ class PhysicsWorld : public SceneSystem {
     std::vector<Rigidbody*> body;   // attached body
     std::vector<uint32_t> id;       // instance id
     std::vector<uint8_t> flags;
+    std::vector<uint32_t> moved;    // the trigger pass that must test it again
     size_t size() const { return col.size(); }
     void Push(Collider* c);
     void SwapRemove(size_t i);
@@ -142,6 +143,7 @@ class PhysicsWorld : public SceneSystem {
   void BuildGrid(float dt);
   void TriggerPass();
   void FindOverlaps();
+  bool GatherAwakePairs();
   void DispatchTriggers();
   void DispatchCollisions();
 
@@ -188,6 +190,8 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Ref<Component>> recv_;  // receivers of one callback (stack-like)
   std::vector<int32_t> candidates_;   // body contacts and controller moves
   std::vector<std::pair<int32_t, int32_t>> gridPairs_;  // trigger pass: the grid's pairs, this step
+  std::vector<int32_t> awake_;     // slots changed since the last trigger pass
+  uint64_t passEpoch_ = 0;         // owner epoch of the last trigger pass
   bool adopted_ = false;
 };
 

@@ -1,0 +1,145 @@
+#pragma once
+// The whole shipped farm for a benchmark: the game built as the program builds
+// it, the farm scene loaded, the farmer and the camera, headless 1/60 s frames.
+//
+//   farm::bench::BenchFarm f("pens");
+//   if (!f.ok()) return state.SkipWithError(f.error.c_str());
+//   f.Start();          // the start-up chain
+//   f.Run(5);           // seconds of play
+//   farm::bench::FrameTimes t;
+//   for (auto _ : state) t.Time([&] { f.Frame(); });
+//   t.Report(state);    // median_us, p99_us
+//
+// One farm at a time: it owns the active scene and the process-wide store.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "autoplay/autoplay.h"
+#include "characters/player.h"
+#include "characters/player_look.h"
+#include "core/game_manager.h"
+#include "core/scene_singleton.h"
+#include "game/farm_game.h"
+#include "game/game_startup.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/render/render_system.h"
+#include "platform/time/time.h"
+#include "presentation/camera_controller.h"
+#include "stage/scene_loader.h"
+
+namespace farm::bench {
+
+// A fresh folder under the temp directory, unique per process and tag.
+inline std::string TempDir(const std::string& tag) {
+  auto p = std::filesystem::temp_directory_path() / ("farm-bench-" + tag + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p.string();
+}
+
+struct BenchFarmOptions {
+  std::string dataDir;      // "" = a fresh folder, removed afterwards
+  bool withPlayer = true;   // the farmer and the following camera
+  bool autoplay = false;    // the bot plays
+  eng::RenderSystem* render = nullptr;  // the render system the UI draws into
+};
+
+class BenchFarm {
+ public:
+  explicit BenchFarm(const std::string& tag, BenchFarmOptions o = {}) : options_(std::move(o)) {
+    eng::Time::Reset();
+    eng::Input::Reset();
+    eng::Scene::SetActive(&scene);
+    ownDir_ = options_.dataDir.empty();
+    dir_ = ownDir_ ? TempDir(tag) : options_.dataDir;
+    GameOptions go;
+    go.dataDir = dir_;
+    go.render = options_.render;
+    if (!BuildGame(scene, go, &error) || !LoadFarmScene(scene, DefaultFarmScenePath(), &error)) return;
+    if (options_.withPlayer) {
+      player = CreatePlayer(scene);
+      CreateGameCamera(scene, player);
+    }
+    if (options_.autoplay) Autoplay::Create(scene);
+    loop_ = std::make_unique<eng::FrameLoop>(scene);
+    built_ = true;
+  }
+  ~BenchFarm() {
+    eng::Input::Reset();
+    scene.Quit();
+    ShutdownGame();
+    eng::Scene::SetActive(nullptr);
+    ResetAllSingletonsForNewRun();
+    if (ownDir_) std::filesystem::remove_all(dir_);
+  }
+  BenchFarm(const BenchFarm&) = delete;
+  BenchFarm& operator=(const BenchFarm&) = delete;
+
+  bool ok() const { return built_; }
+  const std::string& dataDir() const { return dir_; }
+
+  // The start-up chain, then frames until the load is complete.
+  void Start() {
+    GameStartup::OnGameStart();
+    for (int i = 0; i < 600 && !GameManager::instance()->loadCompleted(); ++i) Frame();
+  }
+  void Frame() {
+    now_ += 1.0 / 60.0;
+    loop_->Frame(1.0f / 60.0f, now_);
+  }
+  void Run(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
+  }
+
+  eng::Scene scene;
+  Player* player = nullptr;
+  std::string error;
+
+ private:
+  BenchFarmOptions options_;
+  std::unique_ptr<eng::FrameLoop> loop_;
+  std::string dir_;
+  bool ownDir_ = true;
+  bool built_ = false;
+  double now_ = 0;
+};
+
+// Wall time of single frames, for medians and tails that the mean hides.
+class FrameTimes {
+ public:
+  FrameTimes() { us_.reserve(1 << 20); }
+  // Never inlined, so a profiler can count the timed frames alone (callgrind's
+  // --toggle-collect='*FrameTimes::Time*').
+  template <class F>
+  [[gnu::noinline]] void Time(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (us_.size() < us_.capacity()) us_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  size_t count() const { return us_.size(); }
+  double Percentile(double p) {
+    if (us_.empty()) return 0;
+    const auto k = static_cast<long>(p * static_cast<double>(us_.size() - 1));
+    std::nth_element(us_.begin(), us_.begin() + k, us_.end());
+    return us_[static_cast<size_t>(k)];
+  }
+  void Report(benchmark::State& state, const std::string& prefix = "") {
+    state.counters[prefix + "median_us"] = Percentile(0.5);
+    state.counters[prefix + "p99_us"] = Percentile(0.99);
+  }
+
+ private:
+  std::vector<double> us_;
+};
+
+}  // namespace farm::bench
