@@ -249,8 +249,9 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
-  // An open popup is read and closed before anything else.
-  if (scene() && popups_.Step(*scene(), Now())) {
+  // An open popup is read and closed before anything else, but for the
+  // panel the current goal is buying in.
+  if (scene() && !bot::UpgradeGoalUsesPanel(goal_) && popups_.Step(*scene(), Now())) {
     Still();
     return;
   }
