@@ -249,9 +249,9 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
-  // An open popup is read and closed before anything else, unless the goal
-  // came for it.
-  if (scene() && popups_.Step(*scene(), Now(), bot::IsUpgradeGoal(goal_) && phase_ == Phase::Wait)) {
+  // An open popup is read and closed before anything else, but for the
+  // panel the current goal is buying in.
+  if (scene() && popups_.Step(*scene(), Now(), bot::UpgradeGoalUsesPanel(goal_))) {
     Still();
     return;
   }

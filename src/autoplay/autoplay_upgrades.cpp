@@ -341,6 +341,8 @@ void UpgradeGoalWait(eng::Scene& scene, BotGoal& goal) {
   }
 }
 
+bool UpgradeGoalUsesPanel(const BotGoal& goal) { return IsUpgradeGoal(goal) && OpenPanel(goal) != nullptr; }
+
 void CaptureUpgradeSnapshot(eng::Scene* scene) {
   const UpgradeSteps* s = scene ? scene->FindObjectOfType<UpgradeSteps>(true) : nullptr;
   Saved() = s ? Snapshot{s->hires, s->upgrades} : Snapshot{};

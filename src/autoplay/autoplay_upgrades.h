@@ -43,6 +43,9 @@ std::string DescribeUpgradeGoal(const BotGoal& goal);
 // move the goal's point (a step off the mat and back when the panel stayed
 // shut, as a person would).
 void UpgradeGoalWait(eng::Scene& scene, BotGoal& goal);
+// The goal's panel is open: the bot is buying in it, so it is not one to
+// read and close like any other popup.
+bool UpgradeGoalUsesPanel(const BotGoal& goal);
 
 // The report's part: `"hires": n, "upgrades": n` (no braces), from the live
 // bot or from the snapshot taken at quit.

@@ -3,7 +3,9 @@
 // steering; hires come back after a restart; the job queues keep their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 
@@ -249,6 +251,11 @@ TEST(Workers, AnEditedRecordIsKeptWithinTheTable) {
   EXPECT_EQ(c->GetWorkerCount(), 2) << "no more workers than the table hires";
   EXPECT_EQ(c->workerList[0]->maxFeedAmount, 5) << "the last capacity row";
   EXPECT_EQ(c->CheckUpgradeCapEnable(), 0);
+  // Any saved level reads a row at once (never counted down one by one).
+  for (int lv : {std::numeric_limits<int>::min(), 0, 2, 4, std::numeric_limits<int>::max()}) {
+    ASSERT_NE(c->LevelRow(lv), nullptr) << lv;
+    EXPECT_EQ(c->LevelRow(lv)->Lv, std::clamp(lv, 1, 3)) << lv;
+  }
   // The panel reads the kept level: the last row, nothing more to buy.
   farm::UIPopupWorkerCenter* panel = Panel(c);
   EXPECT_EQ(panel->capacity.textLv->text, "Lv Max");

@@ -190,6 +190,7 @@ TEST(PlayerUpgradePanel, AtTheCentresLastLevelNothingIsSold) {
   UIPopupPlayerUpgradeCenter* panel = f.popups()->Pop_PlayerUpgrade.get();
   auto* centre = dynamic_cast<PlayerUpgradeCenter*>(f.w.facility(kUpgradeCentre));
   while (f.udm->SpeedLv() < centre->GetMaxLv()) f.udm->UpgradeSpeedLv();
+  while (f.udm->ProductCapLv() < centre->GetMaxLv()) f.udm->UpgradeProductCapLv();
   panel->RefreshInfo();
   f.udm->AddGold(100000);
   EXPECT_EQ(f.Label(panel->speed.textLv), "Lv Max");
@@ -197,7 +198,9 @@ TEST(PlayerUpgradePanel, AtTheCentresLastLevelNothingIsSold) {
   EXPECT_FALSE(f.Tap(panel, "Speed/Buy"));
   panel->OnUpgradeSpeed();
   panel->OnUpgradeSpeedADS();
+  panel->OnUpgradeProductCapacity();  // no row past the last level
   EXPECT_EQ(f.udm->SpeedLv(), centre->GetMaxLv());
+  EXPECT_EQ(f.udm->ProductCapLv(), centre->GetMaxLv());
   EXPECT_EQ(f.udm->Gold(), 100000);
 }
 
