@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "characters/pet.h"
+#include "core/ports.h"
 #include "characters/player.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -198,6 +200,32 @@ TEST(CostumePopup, WhileOpenTheFarmerPosesForTheCloseUpAndCannotWalk) {
   w.TapClose();
   EXPECT_FALSE(cam->costumeView());
   EXPECT_FALSE(p->IsInputStop());
+}
+
+// Hears what the wardrobe asks of the raids.
+class HeldRaids : public RaidPort {
+ public:
+  std::vector<bool> stops;
+  void SetSpawnStop(bool stop) override { stops.push_back(stop); }
+};
+
+TEST(CostumePopup, RaidsAreHeldOffWhileItIsOpenOnEveryClosePath) {
+  HeldRaids raids;  // outlives the game, which clears the ports when it ends
+  Wardrobe w;
+  PortSet set;
+  set.raid = &raids;
+  Ports::Install(set);
+  w.Open();
+  EXPECT_EQ(raids.stops, (std::vector<bool>{true}));
+  // The back key, then a raid that comes anyway: each close lets raids come again.
+  eng::Input::PressBack();
+  w.world.Step(2);
+  EXPECT_EQ(raids.stops, (std::vector<bool>{true, false}));
+  w.Open();
+  w.popups()->ClosePopupWildAnimal();
+  EXPECT_FALSE(w.popups()->IsOpen(w.popup()));
+  EXPECT_EQ(raids.stops, (std::vector<bool>{true, false, true, false}));
+  EXPECT_FALSE(w.world.player()->IsInputStop());
 }
 
 eng::AdStandInSettings StandInAds(float fill) {
