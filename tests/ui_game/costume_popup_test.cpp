@@ -167,6 +167,16 @@ TEST(CostumePopup, TabsUndoTheOtherPreviewAndClearTheSelection) {
   EXPECT_EQ(w.DecoShown(), "");
 }
 
+TEST(CostumePopup, OpeningFramesTheWornCellOnlyEvenWhenTwoRowsShareItsId) {
+  Wardrobe w;  // the test tables repeat costume 2, the one worn
+  w.Open();
+  std::vector<std::string> framed;
+  for (const auto& c : w.popup()->itemListCostume)
+    if (c->select->activeSelf()) framed.push_back(c->gameObject()->name() + ":" + c->costumeInfo.Name);
+  EXPECT_EQ(framed, (std::vector<std::string>{"Costume2:Repeated"}));
+  EXPECT_FALSE(w.popup()->buyShown());
+}
+
 TEST(CostumePopup, AnOwnedItemIsWornAtOnceAndTheIncludedOneIsNeverSold) {
   Wardrobe w;
   // The first included decoration is owned from the start but not worn.
