@@ -147,7 +147,7 @@ void BuildMotherHen(GameObject& root) {
   pet->childDistance = 0.7f;
   for (int i = 0; i < kChicks; ++i) {
     GameObject* chick = Child(root, "Chick", Vec3(0, 0, -0.8f * static_cast<float>(i + 1)));
-    BuildBird(*chick, 0.32f, 0xffe066, false);
+    BuildBird(*chick, 0.42f, 0xffe066, false);
     Animate(*chick, true);
     pet->child.push_back(chick->AddComponent<PetChild>());
   }

@@ -158,7 +158,16 @@ void Player::LoadCharacter(int costumeNo) {
     eng::GameObject* fresh = eng::PrefabRegistry::Has(path) ? eng::PrefabRegistry::Instantiate(*scene(), path, transform()) : nullptr;
     // A costume without a model keeps the one worn.
     if (!fresh) return;
-    if (model) eng::Destroy(model);
+    if (model) {
+      // What the old hand holds (a worn decoration, the hammer) moves to the new hand.
+      Character* was = model->GetComponent<Character>();
+      Character* now = fresh->GetComponent<Character>();
+      eng::GameObject* from = was ? was->RHand.get() : nullptr;
+      eng::GameObject* to = now ? now->RHand.get() : nullptr;
+      if (from && to)
+        while (from->transform()->childCount() > 0) from->transform()->GetChild(0)->SetParent(to->transform(), false);
+      eng::Destroy(model);
+    }
     fresh->set_name(info->Prefab);
     fresh->transform()->setLocalPosition(eng::Vec3(0));
     fresh->transform()->setLocalRotation(eng::math::Identity());

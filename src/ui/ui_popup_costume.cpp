@@ -542,12 +542,11 @@ void UIPopupCostume::ProcessMessage(const GameMessage& m) {
       // The last cell with that id wins.
       for (const auto& r : itemListCostume)
         if (UIItemCostumeInfo* c = r.get(); c && c->GetItemIndex() == m.param1) currentSelectItemCostume = c;
+      // One frame only, also when two rows share the id.
+      for (const auto& r : itemListCostume)
+        if (UIItemCostumeInfo* c = r.get(); c && c != currentSelectItemCostume.get()) c->UnSelect();
       if (UIItemCostumeInfo* c = currentSelectItemCostume.get()) {
-        if (c->isBuyComplete)
-          ShowBuy(false, 0);
-        else
-          ShowBuy(true, c->GetPrice());
-        // A costume cell stays selected even if it was not the one tapped.
+        ShowBuy(!c->isBuyComplete, c->GetPrice());
         ui::Show(c->select.get(), true);
       }
       if (Player* pl = MyPlayer()) pl->LoadCharacter(m.param1);
@@ -558,6 +557,8 @@ void UIPopupCostume::ProcessMessage(const GameMessage& m) {
       currentSelectItemDeco = nullptr;
       for (const auto& r : itemListDeco)
         if (UIItemDecoInfo* c = r.get(); c && c->GetItemIndex() == m.param1) currentSelectItemDeco = c;
+      for (const auto& r : itemListDeco)
+        if (UIItemDecoInfo* c = r.get(); c && c != currentSelectItemDeco.get()) c->UnSelect();
       if (UIItemDecoInfo* c = currentSelectItemDeco.get()) {
         ShowBuy(c->CheckBuyEnable(), c->GetPrice());
         ui::Show(c->select.get(), true);

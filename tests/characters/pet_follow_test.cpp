@@ -3,6 +3,7 @@
 // with the farmer, and the followers going with their pet.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "characters/deco_manager.h"
@@ -44,6 +45,13 @@ TEST(PetFollow, DecorationsSitWhereTheirAttachTypeSays) {
   ASSERT_NE(hand, nullptr);
   EXPECT_EQ(hand->gameObject()->name(), "RHand");
   EXPECT_TRUE(hand->IsChildOf(p->transform()));
+  // A costume change hands it to the new model's hand.
+  const std::string other = p->CostumeModel() == "Farmer" ? "Cowboy" : "Farmer";
+  p->LoadCharacter(other == "Farmer" ? 1 : 2);
+  ASSERT_EQ(p->CostumeModel(), other);
+  ASSERT_NE(f.shown(), nullptr);
+  EXPECT_EQ(f.shown()->transform()->parent()->gameObject()->name(), "RHand");
+  EXPECT_TRUE(f.shown()->transform()->IsChildOf(p->character->transform()));
   // The same one again keeps the object; 0 takes it off.
   eng::GameObject* can = f.shown();
   f.gpm()->LoadDeco(kCan);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "characters/pet.h"
+#include "core/ports.h"
 #include "characters/player.h"
 #include "data/user_data_manager.h"
 #include "platform/core/game_object.h"
@@ -165,6 +167,16 @@ TEST(CostumePopup, TabsUndoTheOtherPreviewAndClearTheSelection) {
   EXPECT_EQ(w.DecoShown(), "");
 }
 
+TEST(CostumePopup, OpeningFramesTheWornCellOnlyEvenWhenTwoRowsShareItsId) {
+  Wardrobe w;  // the test tables repeat costume 2, the one worn
+  w.Open();
+  std::vector<std::string> framed;
+  for (const auto& c : w.popup()->itemListCostume)
+    if (c->select->activeSelf()) framed.push_back(c->gameObject()->name() + ":" + c->costumeInfo.Name);
+  EXPECT_EQ(framed, (std::vector<std::string>{"Costume2:Repeated"}));
+  EXPECT_FALSE(w.popup()->buyShown());
+}
+
 TEST(CostumePopup, AnOwnedItemIsWornAtOnceAndTheIncludedOneIsNeverSold) {
   Wardrobe w;
   // The first included decoration is owned from the start but not worn.
@@ -198,6 +210,32 @@ TEST(CostumePopup, WhileOpenTheFarmerPosesForTheCloseUpAndCannotWalk) {
   w.TapClose();
   EXPECT_FALSE(cam->costumeView());
   EXPECT_FALSE(p->IsInputStop());
+}
+
+// Hears what the wardrobe asks of the raids.
+class HeldRaids : public RaidPort {
+ public:
+  std::vector<bool> stops;
+  void SetSpawnStop(bool stop) override { stops.push_back(stop); }
+};
+
+TEST(CostumePopup, RaidsAreHeldOffWhileItIsOpenOnEveryClosePath) {
+  HeldRaids raids;  // outlives the game, which clears the ports when it ends
+  Wardrobe w;
+  PortSet set;
+  set.raid = &raids;
+  Ports::Install(set);
+  w.Open();
+  EXPECT_EQ(raids.stops, (std::vector<bool>{true}));
+  // The back key, then a raid that comes anyway: each close lets raids come again.
+  eng::Input::PressBack();
+  w.world.Step(2);
+  EXPECT_EQ(raids.stops, (std::vector<bool>{true, false}));
+  w.Open();
+  w.popups()->ClosePopupWildAnimal();
+  EXPECT_FALSE(w.popups()->IsOpen(w.popup()));
+  EXPECT_EQ(raids.stops, (std::vector<bool>{true, false, true, false}));
+  EXPECT_FALSE(w.world.player()->IsInputStop());
 }
 
 eng::AdStandInSettings StandInAds(float fill) {
