@@ -12,23 +12,7 @@
 
 namespace farm {
 
-void StackInfoNormal::Build() {
-  slotList.clear();
-  const int rows = std::max(1, rowAmount), cols = std::max(1, columnAmount), layers = std::max(1, heightMax);
-  for (int i = 0; i < layers; ++i)
-    for (int j = 0; j < rows; ++j)
-      for (int k = 0; k < cols; ++k)
-        slotList.emplace_back(columnGap * (k - (cols - 1) * 0.5f), height * i, -rowGap * j);
-}
-
-eng::Vec3 StackInfoNormal::GetSlot(int index) const {
-  // Asked before its object was first shown: lay the slots out now.
-  if (slotList.empty()) const_cast<StackInfoNormal*>(this)->Build();
-  const eng::Vec3 base = transform()->position();
-  if (slotList.empty()) return base;
-  const int i = std::clamp(index, 0, GetSlotCount() - 1);
-  return base + slotList[static_cast<size_t>(i)];
-}
+eng::Vec3 StackInfoNormal::GetSlot(int index) const { return transform()->position() + layout.GetSlot(index); }
 
 eng::Vec3 StackInfoNormal::GetLocalSlot(int index) const {
   const eng::Transform* p = transform()->parent();

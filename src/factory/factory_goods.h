@@ -8,6 +8,7 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "stage/carry_items.h"
+#include "stage/stack_layout.h"
 
 namespace eng {
 class GameObject;
@@ -16,19 +17,13 @@ class Transform;
 
 namespace farm {
 
-// Precomputed slot offsets of a pile, laid layer by layer, row by row, column
-// by column from the layout object's position. Indices past the end reuse the
-// last slot.
+// A pile's place in the scene: its items rest at the shared layout's slots
+// from this object's position.
 class StackInfoNormal : public eng::Component {
  public:
-  int rowAmount = 2, columnAmount = 3, heightMax = 4;
-  float rowGap = 0.45f, columnGap = 0.45f, height = 0.3f;
-  std::vector<eng::Vec3> slotList;
+  StackLayout layout;
 
-  void Awake() override { Build(); }
-  // Lays the slots out (again, after a change of the settings).
-  void Build();
-  int GetSlotCount() const { return static_cast<int>(slotList.size()); }
+  int GetSlotCount() const { return layout.GetSlotCount(); }
   // World position of slot `index`.
   eng::Vec3 GetSlot(int index) const;
   // The same in the layout's own parent space (for local flights).
