@@ -47,6 +47,23 @@ class Product : public eng::Component {
   bool flying_ = false;
 };
 
+// A belt that carries finished goods from the machine past its points to the
+// counter, at an even speed on the level of its first point.
+class FactoryConveyor : public eng::Component {
+ public:
+  std::vector<eng::Ref<eng::GameObject>> movePoint;
+  float moveSpeed = 5;
+  static constexpr float kReach = 0.2f;  // close enough to a point to head for the next
+
+  // Puts `item` on the first point and moves it along; `finish` at the end.
+  void StartMove(Product* item, Action finish);
+  int moving() const { return moving_; }
+
+ private:
+  eng::Routine Move(eng::Ref<Product> item, Action finish);
+  int moving_ = 0;
+};
+
 // A material lying in a storage that the storage made from the save.
 class StoredMaterial : public ProductItem {
  public:

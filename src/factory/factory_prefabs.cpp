@@ -128,6 +128,18 @@ void Hall(GameObject& b, const Vec3& fp, FacilityFactory& f, bool engineers) {
   f.materialEnterPos = enter;
   GameObject* done = Child(b, "ProductComplete", Vec3(w * 0.32f, 1.0f, z));
   f.productCompletePos = done;
+
+  // The delivery hall sends its goods down the belt and a chute to the truck's counter.
+  if (engineers) {
+    const float x = w * 0.35f;
+    const float counterZ = kCounterAt.z + 0.5f;
+    Part(b, "Chute", MeshShape::Box(Vec3(0.6f, 0.08f, z - counterZ + 0.3f)), 0x333a44, Vec3(x, 0.8f, (z + counterZ) * 0.5f));
+    GameObject* line = Child(b, "Conveyor");
+    auto* belt = line->AddComponent<FactoryConveyor>();
+    for (const Vec3& at : {Vec3(0, 1.0f, z), Vec3(x, 1.0f, z), Vec3(x, 1.0f, counterZ)})
+      belt->movePoint.push_back(Child(*line, "Point", at));
+    f.conveyor = belt;
+  }
 }
 
 void Storage(GameObject& b, FacilityFactory& f) {
