@@ -197,6 +197,25 @@ TEST(FactoryPanel, MoreRecipesThanRowsListsTheFirstTen) {
   EXPECT_TRUE(UIManager::instance()->GetPopupManager()->IsOpen(p));
 }
 
+TEST(FactoryPanel, AShortMaterialKeepsTheStartButtonGreyed) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  Udm()->SetAssembleManual(kFactory, test::kTwoEggRecipe);
+  Udm()->SetAssembleManual(kFactory, kCartonRecipe);
+  // One egg: the carton can start; the recipe naming an egg in two slots cannot,
+  // though each slot alone reads 1/1.
+  Udm()->AddFactoryMat(kFactory, kEgg, 1);
+  UIPopupFacilityFactory* p = OpenPanel(w);
+  UIItemFactoryAssemble* two = RowOf(p, test::kTwoEggRecipe);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->materials[0].amount->text, "1/1");
+  EXPECT_FALSE(two->buttonAssemble->activeSelf());
+  EXPECT_TRUE(two->buttonAssembleDisable->activeSelf());
+  EXPECT_FALSE(two->OnAssemble());
+  EXPECT_EQ(Udm()->GetFactoryMatAmount(kFactory, kEgg), 1);
+  EXPECT_TRUE(RowOf(p, kCartonRecipe)->buttonAssemble->activeSelf());
+}
+
 TEST(FactoryPanel, ARecipeWhoseOpenerIsLockedShowsOnlyTheLockedLook) {
   HeadlessWorld w(FactoryWorldOptions());
   ASSERT_TRUE(w.Start()) << w.error;
