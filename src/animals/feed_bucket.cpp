@@ -25,14 +25,6 @@ eng::Vec3 AllocFeedInfo::Point() const {
   return eng::Vec3(0);
 }
 
-eng::Vec3 StackInfo::GetSlot(int index) const {
-  const int perLayer = std::max(1, column * row);
-  const int k = index % perLayer;
-  const float x = columnGap * static_cast<float>(k % std::max(1, column)) - columnGap * (column - 1) * 0.5f;
-  const float z = -rowGap * static_cast<float>(k / std::max(1, column)) + rowGap * (row - 1) * 0.5f;
-  return origin + eng::Vec3(x, layerGap * static_cast<float>(index / perLayer), z);
-}
-
 // ---------------------------------------------------------------- bucket
 
 void FeedBucket::Awake() {

@@ -10,6 +10,7 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "stage/carry_items.h"
+#include "stage/stack_layout.h"
 
 namespace eng {
 class GameObject;
@@ -40,14 +41,6 @@ struct AllocFeedInfo {
   eng::Vec3 Point() const;
 };
 
-// Where the units of a pile rest: a grid of columns by rows, layer over layer.
-struct StackInfo {
-  int column = 5, row = 2;
-  float columnGap = 0.28f, rowGap = 0.22f, layerGap = 0.14f;
-  eng::Vec3 origin{0};
-  eng::Vec3 GetSlot(int index) const;
-};
-
 class FeedBucket : public FeedReceiver {
  public:
   static constexpr int kMaxTextId = 10030;  // "MAX"
@@ -55,7 +48,7 @@ class FeedBucket : public FeedReceiver {
   eng::Ref<SignText> textAmount;
   int maxAmount = 30;
   eng::Ref<eng::GameObject> slotEat, slotWait;
-  StackInfo stackInfo;
+  StackLayout stackInfo{.rows = 2, .columns = 5, .rowGap = 0.22f, .columnGap = 0.28f, .layerGap = 0.14f, .centreRows = true};
   eng::Quat feedRotate{1, 0, 0, 0};
   eng::Ref<Stage> stage;
   std::vector<eng::Ref<FeedItem>> feedList;  // landed units, bottom first

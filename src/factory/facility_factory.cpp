@@ -112,6 +112,13 @@ void FactoryInventory::CreateProduct(int productIndex, int amount, const eng::Ve
   for (int i = 0; i < amount; ++i) assembleCompleteList.push_back(goods::MakeGood(*gameObject(), productIndex, local));
 }
 
+void FactoryInventory::AddProduct(Product* product) {
+  arriving_ = std::max(0, arriving_ - 1);
+  if (!product) return;
+  product->transform()->SetParent(transform(), true);
+  assembleCompleteList.push_back(product);
+}
+
 eng::Routine FactoryInventory::ProcessProduce() {
   const GameConfigManager* cfg = GameConfigManager::instance();
   const double start = TimeManager::instance()->GetScaledGameTime();
@@ -327,10 +334,22 @@ void FacilityFactory::Produce(const FactoryAssemblyInfo& assembly) {
   if (!info) return;
   Udm()->AddFactoryProduct(ObjectIndex, info->ProductIndex, info->ProductAmount);
   if (GoldThrowManager* m = GoldThrowManager::Find()) m->goodsMade += info->ProductAmount;
-  if (FactoryInventory* inv = inventory.get()) {
-    eng::GameObject* at = productCompletePos.get();
-    inv->CreateProduct(info->ProductIndex, info->ProductAmount, at ? at->transform()->position() : transform()->position());
+  FactoryInventory* inv = inventory.get();
+  if (!inv || !Tdm()->GetItemInfo(info->ProductIndex)) return;
+  if (FactoryConveyor* belt = conveyor.get()) {
+    eng::Ref<FactoryInventory> counter(inv);
+    for (int i = 0; i < info->ProductAmount; ++i) {
+      Product* p = goods::MakeGood(*gameObject(), info->ProductIndex, eng::Vec3(0));
+      inv->ExpectProduct();
+      eng::Ref<Product> ref(p);
+      belt->StartMove(p, [counter, ref] {
+        if (FactoryInventory* c = counter.get()) c->AddProduct(ref.get());
+      });
+    }
+    return;
   }
+  eng::GameObject* at = productCompletePos.get();
+  inv->CreateProduct(info->ProductIndex, info->ProductAmount, at ? at->transform()->position() : transform()->position());
 }
 
 void FacilityFactory::SetWorking(bool on) {

@@ -19,6 +19,7 @@ class GameObject;
 namespace farm {
 
 class FactoryActivation;
+class FactoryConveyor;
 class FactoryStorage;
 class Product;
 class SignText;
@@ -68,9 +69,15 @@ class FactoryInventory : public eng::Component {
   void OnDestroy() override;
   virtual void Load(FacilityFactory* factory, int index);
   bool IsCreateEnable() const { return goodsCount() < maxAmount; }
-  // Goods on the counter plus those on their way to it.
-  int goodsCount() const { return static_cast<int>(productAllocList.size() + assembleCompleteList.size() + flying_); }
+  // Goods on the counter plus those on their way to it (the belt's too).
+  int goodsCount() const {
+    return static_cast<int>(productAllocList.size() + assembleCompleteList.size()) + flying_ + arriving_;
+  }
   void CreateProduct(int productIndex, int amount, const eng::Vec3& pos);
+  // A good set off along the belt; it reaches the counter with AddProduct.
+  void ExpectProduct() { ++arriving_; }
+  // A good that came along the belt joins the counter's queue.
+  void AddProduct(Product* product);
   Stage* GetStage() const;
   virtual void OpenPopup() {}
   virtual void ClosePopup() {}
@@ -89,6 +96,7 @@ class FactoryInventory : public eng::Component {
   void ClearGoods();
   bool loaded_ = false;
   int flying_ = 0;
+  int arriving_ = 0;
   eng::RoutineHandle produceCo_;
 };
 
@@ -102,6 +110,7 @@ class FacilityFactory : public Facility {
   std::vector<eng::Ref<eng::GameObject>> movingParts;  // turn while a recipe runs
   eng::Ref<eng::GameObject> timerGauge;                // fills as the first run counts down
   eng::Ref<FactoryActivation> activation;              // the people at the lines
+  eng::Ref<FactoryConveyor> conveyor;                  // goods ride it to the counter when set
   std::vector<FactoryAssemblyInfo> assemblyList;
   bool unlockFlag = false;
   int factoryLv = 0;

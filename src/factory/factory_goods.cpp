@@ -4,6 +4,7 @@
 
 #include "core/animation_curve_manager.h"
 #include "core/game_config_manager.h"
+#include "core/time_manager.h"
 #include "data/table_data_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
@@ -12,23 +13,7 @@
 
 namespace farm {
 
-void StackInfoNormal::Build() {
-  slotList.clear();
-  const int rows = std::max(1, rowAmount), cols = std::max(1, columnAmount), layers = std::max(1, heightMax);
-  for (int i = 0; i < layers; ++i)
-    for (int j = 0; j < rows; ++j)
-      for (int k = 0; k < cols; ++k)
-        slotList.emplace_back(columnGap * (k - (cols - 1) * 0.5f), height * i, -rowGap * j);
-}
-
-eng::Vec3 StackInfoNormal::GetSlot(int index) const {
-  // Asked before its object was first shown: lay the slots out now.
-  if (slotList.empty()) const_cast<StackInfoNormal*>(this)->Build();
-  const eng::Vec3 base = transform()->position();
-  if (slotList.empty()) return base;
-  const int i = std::clamp(index, 0, GetSlotCount() - 1);
-  return base + slotList[static_cast<size_t>(i)];
-}
+eng::Vec3 StackInfoNormal::GetSlot(int index) const { return transform()->position() + layout.GetSlot(index); }
 
 eng::Vec3 StackInfoNormal::GetLocalSlot(int index) const {
   const eng::Transform* p = transform()->parent();
@@ -93,4 +78,53 @@ void CollidersOff(eng::GameObject& go) {
 }
 
 }  // namespace goods
+void FactoryConveyor::StartMove(Product* item, Action finish) {
+  if (!item || movePoint.empty()) {
+    if (finish) finish();
+    return;
+  }
+  ++moving_;
+  StartRoutine(Move(eng::Ref<Product>(item), std::move(finish)));
+}
+
+eng::Routine FactoryConveyor::Move(eng::Ref<Product> item, Action finish) {
+  eng::Ref<FactoryConveyor> self(this);
+  if (Product* p = item.get())
+    if (eng::GameObject* first = movePoint.front().get()) {
+      p->transform()->setPosition(first->transform()->position());
+      p->transform()->setRotation(first->transform()->rotation());
+    }
+  size_t next = 0;
+  double last = TimeManager::instance()->GetScaledGameTime();
+  while (Product* p = item.get()) {
+    eng::GameObject* target = next < movePoint.size() ? movePoint[next].get() : nullptr;
+    const eng::Vec3 at = p->transform()->position();
+    if (target) {
+      eng::Vec3 d = target->transform()->position() - at;
+      d.y = 0;
+      if (glm::length(d) < kReach) {
+        ++next;
+        continue;
+      }
+    } else {
+      break;
+    }
+    co_await eng::NextFrame{};
+    const double now = TimeManager::instance()->GetScaledGameTime();
+    const float dt = static_cast<float>(now - last);
+    last = now;
+    p = item.get();
+    target = movePoint[next].get();
+    if (!p || !target) break;
+    eng::Vec3 d = target->transform()->position() - p->transform()->position();
+    d.y = 0;
+    const float len = glm::length(d);
+    // Never past the point: a long frame must not carry it beyond the turn.
+    if (len > 1e-5f) p->transform()->setPosition(p->transform()->position() + d / len * std::min(len, dt * moveSpeed));
+    p->transform()->setRotation(glm::slerp(p->transform()->rotation(), target->transform()->rotation(), 0.1f));
+  }
+  if (FactoryConveyor* c = self.get()) --c->moving_;
+  if (item && finish) finish();
+}
+
 }  // namespace farm

@@ -8,6 +8,7 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "stage/carry_items.h"
+#include "stage/stack_layout.h"
 
 namespace eng {
 class GameObject;
@@ -16,19 +17,13 @@ class Transform;
 
 namespace farm {
 
-// Precomputed slot offsets of a pile, laid layer by layer, row by row, column
-// by column from the layout object's position. Indices past the end reuse the
-// last slot.
+// A pile's place in the scene: its items rest at the shared layout's slots
+// from this object's position.
 class StackInfoNormal : public eng::Component {
  public:
-  int rowAmount = 2, columnAmount = 3, heightMax = 4;
-  float rowGap = 0.45f, columnGap = 0.45f, height = 0.3f;
-  std::vector<eng::Vec3> slotList;
+  StackLayout layout;
 
-  void Awake() override { Build(); }
-  // Lays the slots out (again, after a change of the settings).
-  void Build();
-  int GetSlotCount() const { return static_cast<int>(slotList.size()); }
+  int GetSlotCount() const { return layout.GetSlotCount(); }
   // World position of slot `index`.
   eng::Vec3 GetSlot(int index) const;
   // The same in the layout's own parent space (for local flights).
@@ -50,6 +45,23 @@ class Product : public eng::Component {
 
  private:
   bool flying_ = false;
+};
+
+// A belt that carries finished goods from the machine past its points to the
+// counter, at an even speed on the level of its first point.
+class FactoryConveyor : public eng::Component {
+ public:
+  std::vector<eng::Ref<eng::GameObject>> movePoint;
+  float moveSpeed = 5;
+  static constexpr float kReach = 0.2f;  // close enough to a point to head for the next
+
+  // Puts `item` on the first point and moves it along; `finish` at the end.
+  void StartMove(Product* item, Action finish);
+  int moving() const { return moving_; }
+
+ private:
+  eng::Routine Move(eng::Ref<Product> item, Action finish);
+  int moving_ = 0;
 };
 
 // A material lying in a storage that the storage made from the save.

@@ -128,6 +128,18 @@ void Hall(GameObject& b, const Vec3& fp, FacilityFactory& f, bool engineers) {
   f.materialEnterPos = enter;
   GameObject* done = Child(b, "ProductComplete", Vec3(w * 0.32f, 1.0f, z));
   f.productCompletePos = done;
+
+  // The delivery hall sends its goods down the belt and a chute to the truck's counter.
+  if (engineers) {
+    const float x = w * 0.35f;
+    const float counterZ = kCounterAt.z + 0.5f;
+    Part(b, "Chute", MeshShape::Box(Vec3(0.6f, 0.08f, z - counterZ + 0.3f)), 0x333a44, Vec3(x, 0.8f, (z + counterZ) * 0.5f));
+    GameObject* line = Child(b, "Conveyor");
+    auto* belt = line->AddComponent<FactoryConveyor>();
+    for (const Vec3& at : {Vec3(0, 1.0f, z), Vec3(x, 1.0f, z), Vec3(x, 1.0f, counterZ)})
+      belt->movePoint.push_back(Child(*line, "Point", at));
+    f.conveyor = belt;
+  }
 }
 
 void Storage(GameObject& b, FacilityFactory& f) {
@@ -162,12 +174,7 @@ Counter* CounterLook(GameObject& b, FacilityFactory& f, bool car) {
   for (float x : {-1.3f, 1.3f}) Part(*c, "Pole", MeshShape::Cylinder(0.05f, 2.4f), 0xffffff, Vec3(x, 1.2f, 0.45f));
   GameObject* pile = Child(*c, "Goods", Vec3(-0.25f, 1.1f, 0.2f));
   StackInfoNormal* stack = pile->AddComponent<StackInfoNormal>();
-  stack->rowAmount = 2;
-  stack->columnAmount = 5;
-  stack->heightMax = 8;
-  stack->rowGap = 0.38f;
-  stack->columnGap = 0.4f;
-  stack->height = 0.28f;
+  stack->layout = {.rows = 2, .columns = 5, .rowGap = 0.38f, .columnGap = 0.4f, .layerGap = 0.28f, .layers = 8};
   inv->stackInfo = stack;
   GameObject* bell = Child(*c, "Bell", Vec3(1.0f, 1.0f, -0.2f));
   Part(*bell, "Dome", MeshShape::Sphere(0.14f), 0xf5c542, Vec3(0, 0.1f, 0));
@@ -251,12 +258,7 @@ void Car(GameObject& b, FacilityFactory& f) {
   Part(*bed, "Floor", MeshShape::Box(Vec3(1.2f, 0.4f, 1.9f)), 0xe8e2d4, Vec3(0));
   GameObject* load = Child(*bed, "Load", Vec3(0, 0.3f, 0.2f));
   StackInfoNormal* stack = load->AddComponent<StackInfoNormal>();
-  stack->rowAmount = 4;
-  stack->columnAmount = 3;
-  stack->heightMax = 6;
-  stack->rowGap = 0.38f;
-  stack->columnGap = 0.36f;
-  stack->height = 0.27f;
+  stack->layout = {.rows = 4, .columns = 3, .rowGap = 0.38f, .columnGap = 0.36f, .layerGap = 0.27f, .layers = 6};
   t->stackInfo = stack;
   t->scale = bed;
   t->goldStartPoint = Child(*truck, "GoldStart", Vec3(0, 1.6f, -1.2f));

@@ -4,20 +4,10 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "stage/stack_layout.h"
 #include "stage/storage_level_unlock.h"
 
 namespace farm {
-
-// Slot offsets of a pile, in the owner's local space.
-struct StackLayout {
-  int rows = 2, columns = 2;
-  float rowGap = 0.5f, columnGap = 0.5f, layerGap = 0.5f;
-  int layers = 5;
-  int GetSlotCount() const { return rows * columns * layers; }
-  // Columns centred on x, rows going back along -z, layers up; slots past the
-  // last one stack further up.
-  eng::Vec3 GetSlot(int index) const;
-};
 
 class StorageFactoryLevel : public StorageLevel {
  public:

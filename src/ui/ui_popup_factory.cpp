@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kTextFactory = 12004, kTextProduction = 10022, kTextUpgrade = 10004, kTextStart = 10023;
 constexpr int kTextLocked = 10024, kTextHire = 10005, kTextLvMax = 10045, kTextStorage = 10042;
+constexpr int kTextMax = 10030;
 constexpr int kTextManagers = 17300, kTextCapacity = 17301, kTextSeconds = 17304;
 constexpr float kRowHeight = 210;
 
@@ -347,7 +348,7 @@ UIPopupFacilityFactory* BuildFactoryPopup(eng::RectTransform* layer) {
   eng::RectTransform* upgrade = ui::Node(panel, "UpgradePart", Vec2(0.5f, 0), Vec2(0, 650), Vec2(900, 1200));
   auto block = [&](const char* name, float y, const char* icon, int titleId, const char* titleText, eng::Ref<eng::Text>& info,
                    eng::Ref<eng::GameObject>& priceInfo, eng::Ref<eng::Text>& priceText, eng::Ref<eng::GameObject>& button,
-                   int buttonId, const char* buttonText, std::function<void()> tap) {
+                   eng::Ref<eng::GameObject>& maxLabel, int buttonId, const char* buttonText, std::function<void()> tap) {
     eng::Image* bg = ui::Img(upgrade, name, Vec2(0.5f, 1), Vec2(0, y), Vec2(880, 380), "panel", Color::Hex(0xfdf0d5));
     eng::RectTransform* b = ui::Rect(bg->gameObject());
     eng::Image* ib = ui::Img(b, "IconBack", Vec2(0, 0.5f), Vec2(130, 20), Vec2(200, 200), "circle", Color::Hex(0xf3dfb8));
@@ -366,16 +367,21 @@ UIPopupFacilityFactory* BuildFactoryPopup(eng::RectTransform* layer) {
     priceInfo = price->gameObject()->transform()->parent()->gameObject();
     priceText = price;
     button = btn->gameObject();
+    eng::Text* max = Caption(b, "Max", Vec2(1, 0), Vec2(-200, 95), Vec2(340, 130), 52, eng::TextAnchor::MiddleCenter,
+                             Color::Hex(0xd98a00));
+    max->bold = true;
+    ui::Localize(max, kTextMax, "MAX");
+    max->gameObject()->SetActive(false);
+    maxLabel = max->gameObject();
   };
-  eng::Ref<eng::GameObject> unusedPrice;
   block("Capacity", -200, "feed", kTextStorage, "Storage", p->textCapacityInfo, p->capacityPriceInfo, p->textCapacityPrice,
-        p->buttonCapacity, kTextUpgrade, "Upgrade", [self] {
+        p->buttonCapacity, p->capacityMax, kTextUpgrade, "Upgrade", [self] {
           if (UIPopupFacilityFactory* q = self.get()) q->OnUpgradeCapacity();
         });
   p->textCapacityLv = Caption(ui::Rect(p->textCapacityInfo->gameObject()->transform()->parent()->gameObject()), "Level",
                               Vec2(0, 1), Vec2(520, -210), Vec2(560, 60), 38);
   block("Manager", -620, "gear", kTextManagers, "Managers", p->textManagerInfo, p->managerPriceInfo, p->textManagerPrice,
-        p->buttonManager, kTextHire, "Hire", [self] {
+        p->buttonManager, p->managerMax, kTextHire, "Hire", [self] {
           if (UIPopupFacilityFactory* q = self.get()) q->OnHireManager();
         });
   p->upgradePart = upgrade->gameObject();
@@ -463,6 +469,7 @@ void UIPopupFacilityFactory::RefreshUpgradeInfo() {
   if (eng::Text* t = textCapacityInfo.get()) t->text = ui::Tr(kTextCapacity, "Capacity") + " " + std::to_string(cap.value);
   ui::Show(capacityPriceInfo.get(), cap.available);
   ui::Show(buttonCapacity.get(), cap.available);
+  ui::Show(capacityMax.get(), !cap.available);
   if (eng::Text* t = textCapacityPrice.get()) t->text = std::to_string(cap.price);
   if (eng::GameObject* b = buttonCapacity.get())
     if (auto* img = b->GetComponent<eng::Image>()) img->color = upgradeEnableCapacity ? kBlue : kGrey;
@@ -473,6 +480,7 @@ void UIPopupFacilityFactory::RefreshUpgradeInfo() {
   if (eng::Text* t = textManagerInfo.get()) t->text = std::to_string(mgr.value) + " / " + std::to_string(most);
   ui::Show(managerPriceInfo.get(), mgr.available);
   ui::Show(buttonManager.get(), mgr.available);
+  ui::Show(managerMax.get(), !mgr.available);
   if (eng::Text* t = textManagerPrice.get()) t->text = std::to_string(mgr.price);
   if (eng::GameObject* b = buttonManager.get())
     if (auto* img = b->GetComponent<eng::Image>()) img->color = addEnableManager ? kBlue : kGrey;

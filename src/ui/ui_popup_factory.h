@@ -69,6 +69,7 @@ class UIPopupFacilityFactory : public UIPopup {
   std::vector<eng::Ref<UIItemFactoryAssemble>> itemList;
   eng::Ref<eng::Text> textCapacityLv, textCapacityInfo, textCapacityPrice, textManagerInfo, textManagerPrice;
   eng::Ref<eng::GameObject> capacityPriceInfo, managerPriceInfo, buttonCapacity, buttonManager;
+  eng::Ref<eng::GameObject> capacityMax, managerMax;  // "MAX" where the button was
   eng::Ref<FacilityFactory> factory;
   int factoryIndex = 0;
   int currentTab = -1;  // 0 production, 1 upgrade

@@ -14,6 +14,7 @@
 #include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
 #include "factory/factory_figures.h"
+#include "factory/factory_goods.h"
 #include "factory/factory_storage.h"
 #include "factory/factory_world.h"
 #include "platform/ui/image.h"
@@ -196,6 +197,25 @@ TEST(FactoryPanel, MoreRecipesThanRowsListsTheFirstTen) {
   EXPECT_TRUE(UIManager::instance()->GetPopupManager()->IsOpen(p));
 }
 
+TEST(FactoryPanel, AShortMaterialKeepsTheStartButtonGreyed) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  Udm()->SetAssembleManual(kFactory, test::kTwoEggRecipe);
+  Udm()->SetAssembleManual(kFactory, kCartonRecipe);
+  // One egg: the carton can start; the recipe naming an egg in two slots cannot,
+  // though each slot alone reads 1/1.
+  Udm()->AddFactoryMat(kFactory, kEgg, 1);
+  UIPopupFacilityFactory* p = OpenPanel(w);
+  UIItemFactoryAssemble* two = RowOf(p, test::kTwoEggRecipe);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->materials[0].amount->text, "1/1");
+  EXPECT_FALSE(two->buttonAssemble->activeSelf());
+  EXPECT_TRUE(two->buttonAssembleDisable->activeSelf());
+  EXPECT_FALSE(two->OnAssemble());
+  EXPECT_EQ(Udm()->GetFactoryMatAmount(kFactory, kEgg), 1);
+  EXPECT_TRUE(RowOf(p, kCartonRecipe)->buttonAssemble->activeSelf());
+}
+
 TEST(FactoryPanel, ARecipeWhoseOpenerIsLockedShowsOnlyTheLockedLook) {
   HeadlessWorld w(FactoryWorldOptions());
   ASSERT_TRUE(w.Start()) << w.error;
@@ -260,6 +280,32 @@ TEST(FactoryNewProduct, WhileThePopupsAreLockedNothingOpensAndTheCallerIsToldSo)
   w.Step();
   EXPECT_FALSE(GoldUseProcess::instance()->GoldUseLock());
   pm->popupLock = false;
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(FactoryBelt, TheDeliveryHallsGoodsRideTheBeltToTheCounterAndCountWhileOnIt) {
+  HeadlessWorld w(FactoryWorldOptions("", true));
+  ASSERT_TRUE(w.Start()) << w.error;
+  FacilityFactory* f = FactoryOf(w);
+  FactoryConveyor* belt = f->conveyor.get();
+  ASSERT_TRUE(belt);
+  Udm()->AddFactoryMat(kFactory, kEgg, 1);
+  ASSERT_TRUE(w.RunUntil([&] { return belt->moving() == 1; }, 5));
+  // Saved as made, counted as on its way, not yet on the counter.
+  EXPECT_EQ(f->inventory->goodsCount(), 1);
+  EXPECT_TRUE(f->inventory->productAllocList.empty());
+  ASSERT_EQ(Udm()->GetFactoryProductList(kFactory).size(), 1u);
+  ASSERT_TRUE(w.RunUntil([&] { return f->inventory->productAllocList.size() == 1; }, 10));
+  EXPECT_EQ(belt->moving(), 0);
+  EXPECT_EQ(f->inventory->goodsCount(), 1);
+  eng::Vec3 d = f->inventory->productAllocList[0]->transform()->position() - f->inventory->transform()->position();
+  d.y = 0;
+  EXPECT_LT(glm::length(d), 2.0f) << "it ends on the counter";
 }
 
 }  // namespace
