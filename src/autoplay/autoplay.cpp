@@ -5,6 +5,7 @@
 
 #include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_factory.h"
+#include "autoplay/autoplay_missions.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -176,7 +177,9 @@ bool BotPlanner::Open(const BotGoal& goal) {
 Autoplay* Autoplay::Create(eng::Scene& scene) {
   if (Autoplay* a = Find(scene)) return a;
   AddRunRecorder(scene);
-  return scene.Create("Autoplay")->AddComponent<Autoplay>();
+  eng::GameObject* go = scene.Create("Autoplay");
+  go->AddComponent<AutoplayMissions>();
+  return go->AddComponent<Autoplay>();
 }
 
 Autoplay* Autoplay::Find(eng::Scene& scene) { return scene.FindObjectOfType<Autoplay>(); }
@@ -223,8 +226,9 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
-  // A camera flight has the farmer; a person would wait for it too.
-  if (p->IsInputStop()) {
+  // A camera flight has the farmer, or the mission list the thumb; a person would wait too.
+  const AutoplayMissions* missions = GetComponent<AutoplayMissions>();
+  if (p->IsInputStop() || (missions && missions->Busy())) {
     Still();
     return;
   }
