@@ -199,6 +199,16 @@ void UIItemDailyMissionInfo::SetInfo(const UserMissionRecord& r) {
     MissionText(textMission.get(), *row);
     if (eng::Text* t = textRewardAmount.get()) t->text = CommonFunc::GetResouceAmount(row->RewardAmount);
     if (eng::Image* i = imageReward.get()) i->sprite = row->RewardTypeEnum == PriceType::Gem ? "gem" : "coin";
+  } else {
+    // A mission the tables no longer have: nothing left over from the cell's last mission.
+    ui::Localize(textMission.get(), 0, "");
+    for (eng::Text* t : {textRewardAmount.get(), textProgress.get()})
+      if (t) t->text.clear();
+    if (eng::Image* g = imageGauge.get()) g->fillAmount = 0;
+    ui::Show(getReward.get(), true);
+    ui::Show(buttonGetReward.get(), false);
+    ui::Show(imageGetRewardDisable.get(), true);
+    ui::Show(complete.get(), false);
   }
   RefreshInfo();
 }

@@ -29,6 +29,7 @@
 #include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_popup_daily_mission.h"
+#include "platform/ui/text.h"
 #include "ui/ui_popup_manager.h"
 
 namespace farm {
@@ -334,13 +335,23 @@ TEST(DailyMissionList, MoreMissionsThanCellsAreAllShownAndCollectable) {
   World w;
   ASSERT_TRUE(w.ok);
   // Five missions, one whose row has gone from the tables.
+  SetToday({Rec(6, MissionType::UPGRADE_GATHERER_SPD), Rec(5, MissionType::HIRE_ANIMAL_KEEPER),
+            Rec(4, MissionType::BUY_ANIMAL), Rec(kCarry20, MissionType::TRANSFER_RESOURCE),
+            Rec(kSell5, MissionType::SELL)});
+  UIPopupDailyMission* list = Popups()->Pop_DailyMission.get();
+  // The cells showed other missions before.
+  Popups()->Open_DailyMission(false, nullptr, nullptr);
+  Popups()->ClosePopupAll();
   SetToday({Rec(kCarry10, MissionType::TRANSFER_RESOURCE, 10, 1), Rec(kSell5, MissionType::SELL, 5, 1),
             Rec(4, MissionType::BUY_ANIMAL, 2, 1), Rec(5, MissionType::HIRE_ANIMAL_KEEPER, 0),
             Rec(999, MissionType::FILL_FEEDBOX, 3)});
   Popups()->Open_DailyMission(false, nullptr, nullptr);
-  UIPopupDailyMission* list = Popups()->Pop_DailyMission.get();
   ASSERT_GT(5, UIPopupDailyMission::kInitialCells);
   EXPECT_EQ(list->shownRows(), 5u);
+  UIItemDailyMissionInfo* gone = list->items[4].get();
+  EXPECT_EQ(gone->GetMissionIndex(), 999);
+  EXPECT_EQ(gone->textMission->text, "");
+  EXPECT_FALSE(gone->buttonGetReward->activeSelf());
   const int gems = Udm()->Gem(), gold = Udm()->Gold();
   list->OnGetRewardAll();
   EXPECT_EQ(Udm()->Gold(), gold + 100 + 300);
