@@ -5,7 +5,6 @@
 
 #include "autoplay/autoplay_animals.h"
 #include "autoplay/autoplay_factory.h"
-#include "autoplay/autoplay_missions.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
@@ -177,9 +176,7 @@ bool BotPlanner::Open(const BotGoal& goal) {
 Autoplay* Autoplay::Create(eng::Scene& scene) {
   if (Autoplay* a = Find(scene)) return a;
   AddRunRecorder(scene);
-  eng::GameObject* go = scene.Create("Autoplay");
-  go->AddComponent<AutoplayMissions>();
-  return go->AddComponent<Autoplay>();
+  return scene.Create("Autoplay")->AddComponent<Autoplay>();
 }
 
 Autoplay* Autoplay::Find(eng::Scene& scene) { return scene.FindObjectOfType<Autoplay>(); }
@@ -226,9 +223,8 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
-  // A camera flight has the farmer, or the mission list the thumb; a person would wait too.
-  const AutoplayMissions* missions = GetComponent<AutoplayMissions>();
-  if (p->IsInputStop() || (missions && missions->Busy())) {
+  // A camera flight has the farmer; a person would wait for it too.
+  if (p->IsInputStop()) {
     Still();
     return;
   }

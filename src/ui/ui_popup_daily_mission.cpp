@@ -279,7 +279,6 @@ UIPopupDailyMission* BuildDailyMissionPopup(eng::RectTransform* layer) {
   });
   p->buttonRefresh = refresh->gameObject();
   p->buttonWatch = watch;
-  if (eng::Transform* close = panel->transform()->Find("Close")) p->buttonClose = close->gameObject();
 
   auto* anim = p->gameObject()->AddComponent<eng::UIAnimation>();
   anim->AddClip(ScaleClip(kClipIntro, "Panel", {{0, Vec2(0.7f, 0), eng::UIEase::OutBack}, {0.35f, Vec2(1, 0)}}));

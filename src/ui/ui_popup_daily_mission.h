@@ -44,7 +44,6 @@ class UIPopupDailyMission : public UIPopup {
   eng::Ref<eng::RectTransform> list;
   eng::Ref<eng::GameObject> buttonRefresh, buttonGetAll;
   eng::Ref<eng::GameObject> buttonWatch;  // in buttonRefresh: the ad for a fresh set
-  eng::Ref<eng::GameObject> buttonClose;
   eng::Ref<eng::RectTransform> slot;  // pulses after a refresh
   bool firstOpen = false;
 

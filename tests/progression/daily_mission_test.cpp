@@ -6,8 +6,6 @@
 #include <set>
 #include <vector>
 
-#include "autoplay/autoplay.h"
-#include "autoplay/autoplay_missions.h"
 #include "core/game_config_manager.h"
 #include "core/ports.h"
 #include "core/time_manager.h"
@@ -18,7 +16,6 @@
 #include "factory/factory_store.h"
 #include "factory/factory_world.h"
 #include "platform/core/game_object.h"
-#include "platform/core/scene.h"
 #include "platform/device/device.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "progression/daily_mission_manager.h"
@@ -382,32 +379,6 @@ TEST(DailyMissionSale, ACustomersPaymentCountsItsGoods) {
   ASSERT_TRUE(w.w.WalkTo(store->sellPoint->transform()->position(), 15));
   ASSERT_TRUE(w.w.RunUntil([] { return RecordOf(Records(), kSell5)->score == 3; }, 10));
   EXPECT_EQ(RecordOf(Records(), kSell5)->state, 0);
-}
-
-}  // namespace
-}  // namespace farm
-
-namespace farm {
-namespace {
-
-TEST(DailyMissionBot, TheBotClosesTheFirstListAndLaterOpensItToClaimAReward) {
-  World w(Opts(""), kHenHouse);
-  ASSERT_TRUE(w.ok);
-  Autoplay::Create(w.w.scene());
-  w.w.facility(kHenHouse)->UnlockCheat();
-  UIPopupDailyMission* list = Popups()->Pop_DailyMission.get();
-  ASSERT_TRUE(w.w.RunUntil([&] { return Popups()->IsOpen(list); }, 15));
-  ASSERT_TRUE(Popups()->popupLock);
-  ASSERT_TRUE(w.w.RunUntil([&] { return !Popups()->IsOpen(list); }, 5)) << "closed with its button";
-  EXPECT_FALSE(Popups()->popupLock);
-
-  // A mission done: after the banner, the badge brings the bot to the list to claim it.
-  ASSERT_FALSE(Records().empty());
-  const UserMissionRecord first = Records().front();
-  Ports::mission().UpdateMissionRecord(first.missionType, 1000, 0, 0);
-  ASSERT_EQ(RecordOf(Records(), first.index)->state, 1);
-  ASSERT_TRUE(w.w.RunUntil([&] { return RecordOf(Records(), first.index)->state == 2; }, 15));
-  ASSERT_TRUE(w.w.RunUntil([&] { return Popups()->openCount() == 0; }, 5));
 }
 
 }  // namespace
