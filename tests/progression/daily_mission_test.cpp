@@ -12,7 +12,11 @@
 #include "data/table_data_manager.h"
 #include "data/table_enums.h"
 #include "data/user_data_manager.h"
+#include "characters/player.h"
 #include "factory/facility_factory.h"
+#include "factory/factory_goods.h"
+#include "factory/factory_storage.h"
+#include "factory/gold_drop.h"
 #include "factory/factory_store.h"
 #include "factory/factory_world.h"
 #include "platform/core/game_object.h"
@@ -21,6 +25,7 @@
 #include "progression/daily_mission_manager.h"
 #include "services/analytics.h"
 #include "stage/facility.h"
+#include "stage/stage.h"
 #include "stage/stage_manager.h"
 #include "support/headless_world.h"
 #include "ui/ui_front.h"
@@ -379,6 +384,29 @@ TEST(DailyMissionSale, ACustomersPaymentCountsItsGoods) {
   ASSERT_TRUE(w.w.WalkTo(store->sellPoint->transform()->position(), 15));
   ASSERT_TRUE(w.w.RunUntil([] { return RecordOf(Records(), kSell5)->score == 3; }, 10));
   EXPECT_EQ(RecordOf(Records(), kSell5)->state, 0);
+}
+
+
+TEST(DailyMissionLoop, CarryingToTheFactoryAndPickingUpGoldCount) {
+  World w(test::FactoryWorldOptions());
+  ASSERT_TRUE(w.ok);
+  constexpr int kEarn = 7;
+  SetToday({Rec(kCarry10, MissionType::TRANSFER_RESOURCE), Rec(kEarn, MissionType::EARN_MONEY_GOLD)});
+  Popups()->ClosePopupAll();
+  Player* p = w.w.player();
+  Stage* stage = w.w.stages()->GetStage(0);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(p->AddAnimalProduct(goods::MakeMaterial(*p->gameObject(), test::kEgg, stage, eng::Vec3(0))));
+  FactoryStorage* storage = dynamic_cast<FacilityFactory*>(w.w.facility(test::kFactory))->GetStorage();
+  ASSERT_TRUE(w.w.WalkTo(storage->transform()->TransformPoint(eng::Vec3(3.6f, 0, -0.2f)), 15));
+  ASSERT_TRUE(w.w.RunUntil([&] { return p->GetAnimalProductAmount() == 0; }, 3));
+  EXPECT_GE(RecordOf(Records(), kCarry10)->score, 3) << "each step of the throw counts";
+
+  const eng::Vec3 at = w.w.PlayerPosition() + eng::Vec3(0, 0, -3);
+  GoldDummy* drop = GoldThrowManager::instance()->ThrowGold(at + eng::Vec3(0, 1, 0), at, 40);
+  ASSERT_TRUE(w.w.RunUntil([&] { return drop->landed(); }, 2));
+  ASSERT_TRUE(w.w.WalkTo(at, 10, 0.4f));
+  ASSERT_TRUE(w.w.RunUntil([] { return RecordOf(Records(), kEarn)->score == 40; }, 3));
 }
 
 }  // namespace
