@@ -36,7 +36,7 @@ constexpr int kTextTitle = 10012, kTextClaim = 10013, kTextCompleted = 10014, kT
 constexpr int kTextMissionComplete = 10016;
 constexpr int kTextClaimAll = 10170, kTextRefreshDesc = 10171;
 
-constexpr Vec2 kPanelSize(940, 1160);
+constexpr Vec2 kPanelSize(940, 1220);
 constexpr float kListHeight = 750;
 constexpr float kRowHeight = 230, kRowGap = 20;
 const Color kInk = Color::Hex(0x5b4a3a);
@@ -199,6 +199,16 @@ void UIItemDailyMissionInfo::SetInfo(const UserMissionRecord& r) {
     MissionText(textMission.get(), *row);
     if (eng::Text* t = textRewardAmount.get()) t->text = CommonFunc::GetResouceAmount(row->RewardAmount);
     if (eng::Image* i = imageReward.get()) i->sprite = row->RewardTypeEnum == PriceType::Gem ? "gem" : "coin";
+  } else {
+    // A mission the tables no longer have: nothing left over from the cell's last mission.
+    ui::Localize(textMission.get(), 0, "");
+    for (eng::Text* t : {textRewardAmount.get(), textProgress.get()})
+      if (t) t->text.clear();
+    if (eng::Image* g = imageGauge.get()) g->fillAmount = 0;
+    ui::Show(getReward.get(), true);
+    ui::Show(buttonGetReward.get(), false);
+    ui::Show(imageGetRewardDisable.get(), true);
+    ui::Show(complete.get(), false);
   }
   RefreshInfo();
 }
@@ -257,12 +267,13 @@ UIPopupDailyMission* BuildDailyMissionPopup(eng::RectTransform* layer) {
   ui::OnClick(p->buttonGetAll.get(), [self] {
     if (UIPopupDailyMission* q = self.get()) q->OnGetRewardAll();
   });
-  eng::RectTransform* refresh = ui::Node(panel, "Refresh", Vec2(0.5f, 0), Vec2(0, 170), Vec2(820, 230));
-  eng::Text* desc = ui::Label(refresh, "Desc", Vec2(0.5f, 1), Vec2(0, -30), Vec2(800, 60), 36, eng::TextAnchor::MiddleCenter, kInk);
+  eng::RectTransform* refresh = ui::Node(panel, "Refresh", Vec2(0.5f, 0), Vec2(0, 150), Vec2(840, 260));
+  eng::Text* desc = ui::Label(refresh, "Desc", Vec2(0.5f, 1), Vec2(0, -50), Vec2(840, 90), 34, eng::TextAnchor::MiddleCenter, kInk);
   ui::Localize(desc, kTextRefreshDesc, "Every reward is taken. Watch an ad for new missions!");
-  eng::GameObject* watch = CaptionButton(refresh, "Watch", Vec2(0.5f, 0), Vec2(40, 65), Vec2(560, 130), Color::Hex(0x3bb4ff),
+  eng::GameObject* watch = CaptionButton(refresh, "Watch", Vec2(0.5f, 0), Vec2(0, 65), Vec2(600, 130), Color::Hex(0x3bb4ff),
                                          kTextNewMissions, "New missions", 52);
-  ui::Img(ui::Rect(watch), "AdIcon", Vec2(0, 0.5f), Vec2(-60, 0), Vec2(100, 100), "star", Color::Hex(0xffe066))->raycastTarget = false;
+  ui::Img(ui::Rect(watch), "AdIcon", Vec2(0, 0.5f), Vec2(65, 0), Vec2(90, 90), "star", Color::Hex(0xffe066))->raycastTarget = false;
+  if (eng::Transform* caption = watch->transform()->Find("Text")) ui::Rect(caption->gameObject())->anchoredPosition = Vec2(45, 0);
   ui::OnClick(watch, [self] {
     if (UIPopupDailyMission* q = self.get()) q->OnRefresh();
   });

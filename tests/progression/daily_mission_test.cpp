@@ -12,7 +12,11 @@
 #include "data/table_data_manager.h"
 #include "data/table_enums.h"
 #include "data/user_data_manager.h"
+#include "characters/player.h"
 #include "factory/facility_factory.h"
+#include "factory/factory_goods.h"
+#include "factory/factory_storage.h"
+#include "factory/gold_drop.h"
 #include "factory/factory_store.h"
 #include "factory/factory_world.h"
 #include "platform/core/game_object.h"
@@ -21,11 +25,13 @@
 #include "progression/daily_mission_manager.h"
 #include "services/analytics.h"
 #include "stage/facility.h"
+#include "stage/stage.h"
 #include "stage/stage_manager.h"
 #include "support/headless_world.h"
 #include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_popup_daily_mission.h"
+#include "platform/ui/text.h"
 #include "ui/ui_popup_manager.h"
 
 namespace farm {
@@ -331,13 +337,23 @@ TEST(DailyMissionList, MoreMissionsThanCellsAreAllShownAndCollectable) {
   World w;
   ASSERT_TRUE(w.ok);
   // Five missions, one whose row has gone from the tables.
+  SetToday({Rec(6, MissionType::UPGRADE_GATHERER_SPD), Rec(5, MissionType::HIRE_ANIMAL_KEEPER),
+            Rec(4, MissionType::BUY_ANIMAL), Rec(kCarry20, MissionType::TRANSFER_RESOURCE),
+            Rec(kSell5, MissionType::SELL)});
+  UIPopupDailyMission* list = Popups()->Pop_DailyMission.get();
+  // The cells showed other missions before.
+  Popups()->Open_DailyMission(false, nullptr, nullptr);
+  Popups()->ClosePopupAll();
   SetToday({Rec(kCarry10, MissionType::TRANSFER_RESOURCE, 10, 1), Rec(kSell5, MissionType::SELL, 5, 1),
             Rec(4, MissionType::BUY_ANIMAL, 2, 1), Rec(5, MissionType::HIRE_ANIMAL_KEEPER, 0),
             Rec(999, MissionType::FILL_FEEDBOX, 3)});
   Popups()->Open_DailyMission(false, nullptr, nullptr);
-  UIPopupDailyMission* list = Popups()->Pop_DailyMission.get();
   ASSERT_GT(5, UIPopupDailyMission::kInitialCells);
   EXPECT_EQ(list->shownRows(), 5u);
+  UIItemDailyMissionInfo* gone = list->items[4].get();
+  EXPECT_EQ(gone->GetMissionIndex(), 999);
+  EXPECT_EQ(gone->textMission->text, "");
+  EXPECT_FALSE(gone->buttonGetReward->activeSelf());
   const int gems = Udm()->Gem(), gold = Udm()->Gold();
   list->OnGetRewardAll();
   EXPECT_EQ(Udm()->Gold(), gold + 100 + 300);
@@ -368,6 +384,29 @@ TEST(DailyMissionSale, ACustomersPaymentCountsItsGoods) {
   ASSERT_TRUE(w.w.WalkTo(store->sellPoint->transform()->position(), 15));
   ASSERT_TRUE(w.w.RunUntil([] { return RecordOf(Records(), kSell5)->score == 3; }, 10));
   EXPECT_EQ(RecordOf(Records(), kSell5)->state, 0);
+}
+
+
+TEST(DailyMissionLoop, CarryingToTheFactoryAndPickingUpGoldCount) {
+  World w(test::FactoryWorldOptions());
+  ASSERT_TRUE(w.ok);
+  constexpr int kEarn = 7;
+  SetToday({Rec(kCarry10, MissionType::TRANSFER_RESOURCE), Rec(kEarn, MissionType::EARN_MONEY_GOLD)});
+  Popups()->ClosePopupAll();
+  Player* p = w.w.player();
+  Stage* stage = w.w.stages()->GetStage(0);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(p->AddAnimalProduct(goods::MakeMaterial(*p->gameObject(), test::kEgg, stage, eng::Vec3(0))));
+  FactoryStorage* storage = dynamic_cast<FacilityFactory*>(w.w.facility(test::kFactory))->GetStorage();
+  ASSERT_TRUE(w.w.WalkTo(storage->transform()->TransformPoint(eng::Vec3(3.6f, 0, -0.2f)), 15));
+  ASSERT_TRUE(w.w.RunUntil([&] { return p->GetAnimalProductAmount() == 0; }, 3));
+  EXPECT_GE(RecordOf(Records(), kCarry10)->score, 3) << "each step of the throw counts";
+
+  const eng::Vec3 at = w.w.PlayerPosition() + eng::Vec3(0, 0, -3);
+  GoldDummy* drop = GoldThrowManager::instance()->ThrowGold(at + eng::Vec3(0, 1, 0), at, 40);
+  ASSERT_TRUE(w.w.RunUntil([&] { return drop->landed(); }, 2));
+  ASSERT_TRUE(w.w.WalkTo(at, 10, 0.4f));
+  ASSERT_TRUE(w.w.RunUntil([] { return RecordOf(Records(), kEarn)->score == 40; }, 3));
 }
 
 }  // namespace
