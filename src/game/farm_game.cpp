@@ -36,6 +36,7 @@
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui_system.h"
 #include "progression/mission_board_prefab.h"
+#include "progression/npc_dialog_manager.h"
 #include "progression/tutorial_manager.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
@@ -78,6 +79,7 @@ struct GameRun {
   CentreWorkerPort workers;
   FarmMissionWorld missionWorld;
   TutorialManagerPort tutorial;
+  NPCDialogPort dialog;
 };
 std::unique_ptr<GameRun> run;
 
@@ -110,6 +112,7 @@ void CreateManagers(const std::string& assets) {
   GoldUseProcess::Create();
   AnimalManager::Create();
   TutorialManager::Create();
+  NPCDialogManager::Create();
 }
 
 }  // namespace
@@ -170,6 +173,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.popup = &run->popups;
   ports.worker = &run->workers;
   ports.tutorial = &run->tutorial;
+  ports.dialog = &run->dialog;
   Ports::Install(ports);
   RegisterGamePrefabs();
 
