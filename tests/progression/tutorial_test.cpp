@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {T::initGold, T::buildHen, T::buildFeed, T::getFeed, T::giveFeed, T::getProduct, T::buildFactory,
                     T::moveProduct},
                    T::sellProduct, "sale", true},
+        // A save from before the guide: what stands is taken as learnt.
+        ResumeCase{"olderSave", {kPile, kHenHouse, kBarn, kFactory}, {}, T::getFeed, "feedStorage", true},
         ResumeCase{"hen",
                    {kPile, kHenHouse, kBarn, kFactory},
                    {T::initGold, T::buildHen, T::buildFeed, T::getFeed, T::giveFeed, T::getProduct, T::buildFactory,
@@ -136,6 +138,21 @@ TEST(Tutorial, EveryStepFinishedStartsThePlainGame) {
   EXPECT_FALSE(Tm()->StartTutorial());
   EXPECT_EQ(Tm()->shownMarker(), nullptr);
   EXPECT_TRUE(w.object(kFactory)->gameObject()->activeSelf());
+}
+
+TEST(Tutorial, AFarmPastTheFirstStageIsNotGuided) {
+  std::string dir;
+  {
+    dir = farm::test::FreshDataDir("stage2");
+    HeadlessWorld w(Shipped(dir, false));
+    ASSERT_TRUE(w.Start()) << w.error;
+    Udm()->SetStage(2);
+    w.Run(0.5);
+  }
+  HeadlessWorld w(Shipped(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  EXPECT_FALSE(Tm()->StartTutorial());
+  EXPECT_TRUE(Udm()->userData().tutorialList.empty());
 }
 
 TEST(Tutorial, AStepReportedOutOfTurnChangesNothing) {
