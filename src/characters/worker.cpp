@@ -24,8 +24,6 @@ namespace farm {
 namespace {
 
 // Seconds between idle remarks.
-constexpr float kIdleTalkMin = 12.0f;
-constexpr float kIdleTalkMax = 25.0f;
 constexpr double kCheckInterval = 0.5;
 constexpr float kSpeechTime = 3.0f;
 // The walk's end counts as reached even when the mesh stops short of a point
@@ -42,7 +40,7 @@ void Worker::Awake() {
   PlayerBase::Awake();
   if (!agent) agent = GetComponent<eng::NavAgent>();
   if (!body) body = GetComponent<eng::Collider>();
-  dialogRefreshTime = eng::Random::Range(kIdleTalkMin, kIdleTalkMax);
+  dialogRefreshTime = Ports::dialog().WorkerIdleInterval();
   if (PlayerCollider* hc = gameObject()->GetComponentInChildren<PlayerCollider>(true)) {
     eng::Ref<Worker> self(this);
     hc->SetCallback(
@@ -138,7 +136,7 @@ void Worker::Update() {
   dialogCheckTime += dt;
   if (dialogCheckTime >= dialogRefreshTime) {
     dialogCheckTime = 0;
-    dialogRefreshTime = eng::Random::Range(kIdleTalkMin, kIdleTalkMax);
+    dialogRefreshTime = Ports::dialog().WorkerIdleInterval();
     ShowDialog(DialogCategory::Idle);
   }
 }
@@ -156,14 +154,13 @@ void Worker::ShowDialog(DialogCategory category) {
   WorkerCenter* c = center.get();
   const DialogTargetType target =
       c && c->GetWorkerType() == WorkerType::Produce ? DialogTargetType::Product : DialogTargetType::Feed;
-  const NPCDialogInfo* row = TableDataManager::instance()->GetNPCDialog(target, category);
+  const NPCDialogInfo* row = Ports::dialog().DrawLine(static_cast<int>(target), static_cast<int>(category));
   if (!row) return;
-  if (eng::Random::Range(0, 100) >= row->Rate) return;
   const LocalizeManager* lm = LocalizeManager::Find();
   const LocalizeInfo* t =
       lm ? TableDataManager::instance()->GetLanguageText(row->DialogLocalize, lm->GetLanguageType()) : nullptr;
   lastSpeech = t && !t->text.empty() ? t->text : row->Dialog;
-  if (Ports::hud().ShowSpeech(uiPos ? uiPos.get() : gameObject(), row->DialogLocalize)) return;
+  if (Ports::hud().ShowSpeech(uiPos ? uiPos.get() : gameObject(), row->DialogLocalize, "", nullptr)) return;
   SignText* label = speech.get();
   if (!label) return;
   label->Set(lastSpeech);

@@ -13,9 +13,10 @@ FactoryPort noFactory;
 GameFlowPort noFlow;
 WorkerPort noWorker;
 SoundPort noSound;
+DialogPort noDialog;
 
 PortSet Defaults() {
-  return {&noPlayer, &noTutorial, &noHud, &noPopup, &noMission, &noRaid, &noFactory, &noFlow, &noWorker, &noSound};
+  return {&noPlayer, &noTutorial, &noHud, &noPopup, &noMission, &noRaid, &noFactory, &noFlow, &noWorker, &noSound, &noDialog};
 }
 PortSet installed = Defaults();
 
@@ -36,6 +37,7 @@ void Install(const PortSet& set) {
   Take(installed.flow, set.flow);
   Take(installed.worker, set.worker);
   Take(installed.sound, set.sound);
+  Take(installed.dialog, set.dialog);
 }
 
 void Clear() { installed = Defaults(); }
@@ -50,5 +52,6 @@ FactoryPort& factory() { return *installed.factory; }
 GameFlowPort& flow() { return *installed.flow; }
 WorkerPort& worker() { return *installed.worker; }
 SoundPort& sound() { return *installed.sound; }
+DialogPort& dialog() { return *installed.dialog; }
 
 }  // namespace farm::Ports

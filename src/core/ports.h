@@ -24,6 +24,7 @@ class PlayerBase;
 class PlayerUpgradeCenter;
 class ProductItem;
 class Stage;
+struct NPCDialogInfo;
 struct TableAssemlyInfo;
 
 // The player's farmer as the buildings see it (the characters answer).
@@ -85,8 +86,6 @@ class HudPort {
   virtual void PriceTextUpdate() {}
   // The first-move hint of the opening.
   virtual void ShowTutorialUI(bool /*show*/) {}
-  // A speech bubble with text `textId` over `anchor`; false when no bubble pool took it.
-  virtual bool ShowSpeech(eng::GameObject* /*anchor*/, int /*textId*/) { return false; }
   // The ad cover and the "no internet" notice; false when no screen took them
   // (the ad service then keeps the cover itself, or only logs the refusal).
   virtual bool ShowLoadingAdsReward(bool /*show*/) { return false; }
@@ -248,6 +247,18 @@ class GameFlowPort {
   virtual void OnLevelUp(int /*prevLv*/, int /*currentLv*/) {}
 };
 
+// NPC speech: the dialogue manager draws the lines and keeps the timing.
+class DialogPort {
+ public:
+  virtual ~DialogPort() = default;
+  // A line of `target` (DialogTargetType) and `category` (DialogCategory) that
+  // won its chance to be spoken, or null: the speaker stays silent.
+  virtual const NPCDialogInfo* DrawLine(int /*target*/, int /*category*/) { return nullptr; }
+  // A fresh idle-speech interval in seconds: customers and visitors, workers.
+  virtual float CustomerWaitInterval() { return 8; }
+  virtual float WorkerIdleInterval() { return 18; }
+};
+
 // The installed ports. Pointers are not owned; whoever installs keeps them
 // alive until Clear.
 struct PortSet {
@@ -261,6 +272,7 @@ struct PortSet {
   GameFlowPort* flow = nullptr;
   WorkerPort* worker = nullptr;
   SoundPort* sound = nullptr;
+  DialogPort* dialog = nullptr;
 };
 
 namespace Ports {
@@ -279,6 +291,7 @@ FactoryPort& factory();
 GameFlowPort& flow();
 WorkerPort& worker();
 SoundPort& sound();
+DialogPort& dialog();
 }  // namespace Ports
 
 }  // namespace farm

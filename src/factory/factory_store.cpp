@@ -41,19 +41,20 @@ eng::Vec3 At(const eng::Ref<eng::GameObject>& g, const eng::Vec3& fallback) {
 
 // ================================================================ a customer
 
-void Customer::Awake() { dialogRefreshTime = eng::Random::Range(dialogWaitMin, dialogWaitMax); }
+// Drawn once: a customer keeps its pace of chatter.
+void Customer::Awake() { dialogRefreshTime = Ports::dialog().CustomerWaitInterval(); }
 
 void Customer::OnDestroy() {
   if (speaking) Ports::hud().HideSpeech(gameObject());
 }
 
 void Customer::ShowDialog(int category) {
-  TableDataManager* tdm = TableDataManager::Find();
-  const NPCDialogInfo* row =
-      tdm ? tdm->GetNPCDialog(DialogTargetType::Customer, static_cast<DialogCategory>(category)) : nullptr;
-  if (!row || eng::Random::Range(0, 100) >= row->Rate) return;
-  speaking = true;
-  Ports::hud().ShowSpeech(gameObject(), row->DialogLocalize, "", nullptr);
+  const NPCDialogInfo* row = Ports::dialog().DrawLine(static_cast<int>(DialogTargetType::Customer), category);
+  if (!row) return;
+  eng::Ref<Customer> self(this);
+  speaking = Ports::hud().ShowSpeech(gameObject(), row->DialogLocalize, "", [self] {
+    if (Customer* c = self.get()) c->speaking = false;
+  });
 }
 
 void Customer::Play(const char* state) {

@@ -31,7 +31,6 @@ class Customer : public eng::Component, public UnpaidGold {
   Action arriveCallback;
   std::function<void(Customer*)> buyFinish;
   // Idle speech while queuing, every few seconds drawn from this range.
-  float dialogWaitMin = 5, dialogWaitMax = 12;
   float dialogCheckTime = 0, dialogRefreshTime = 8;
   bool speaking = false;
 

@@ -38,6 +38,7 @@
 #include "platform/ui/ui_system.h"
 #include "progression/daily_mission_manager.h"
 #include "progression/mission_board_prefab.h"
+#include "progression/npc_dialog_manager.h"
 #include "progression/tutorial_manager.h"
 #include "services/ads_config.h"
 #include "services/analytics.h"
@@ -92,6 +93,7 @@ struct GameRun {
   FarmMissionWorld missionWorld;
   RunMissions missions;
   TutorialManagerPort tutorial;
+  NPCDialogPort dialog;
 };
 std::unique_ptr<GameRun> run;
 
@@ -125,6 +127,7 @@ void CreateManagers(const std::string& assets) {
   AnimalManager::Create();
   DailyMissionManager::Create();
   TutorialManager::Create();
+  NPCDialogManager::Create();
 }
 
 }  // namespace
@@ -187,6 +190,7 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.worker = &run->workers;
   ports.mission = &run->missions;
   ports.tutorial = &run->tutorial;
+  ports.dialog = &run->dialog;
   Ports::Install(ports);
   RegisterGamePrefabs();
 

@@ -236,7 +236,12 @@ bool TutorialManager::CheckTutorial() {
   animalProductGetCount = 0;
   productAmountCustom = factoryBuildTutorial = false;
   if (!offered) return false;
+  UserDataManager* udm = UserDataManager::Find();
+  // A farm already past the first stage has nothing left to learn here, and its
+  // targets are out of reach.
+  if (!udm || udm->StageNo() > 1) return false;
   FindTargets();
+  AdoptBuiltSteps();
   startTutorial = true;
   if (!Done(T::initGold)) {
     currentTutorial = T::initGold;
@@ -288,6 +293,24 @@ bool TutorialManager::CheckTutorial() {
     if (eng::GameObject* g = initGold.get()) g->SetActive(false);
   ShowWorkCenters(false);
   return true;
+}
+
+void TutorialManager::AdoptBuiltSteps() {
+  // A save from before the guide: what stands already needs no teaching (and
+  // its step could never be reported again).
+  UserDataManager* udm = UserDataManager::Find();
+  auto adopt = [&](TutorialType step, bool built) {
+    if (built && !Done(step)) udm->AddTutorialStep(static_cast<int>(step));
+  };
+  auto* pile = initGold ? initGold->GetComponent<StageInitGold>() : nullptr;
+  auto unlocked = [](const eng::Ref<eng::GameObject>& go) {
+    const Facility* f = go ? go->GetComponent<Facility>() : nullptr;
+    return f && f->IsUnlock();
+  };
+  adopt(T::initGold, pile && pile->complete);
+  adopt(T::buildHen, unlocked(henHouse));
+  adopt(T::buildFeed, unlocked(barn));
+  adopt(T::buildFactory, unlocked(factory));
 }
 
 void TutorialManager::Next(TutorialType type) {

@@ -96,6 +96,7 @@ class TutorialManager : public SceneSingleton<TutorialManager> {
   void PointAt(eng::GameObject* target);
   void ClearMarker();
   void FindTargets();
+  void AdoptBuiltSteps();
   void ShowFactory(bool show);
   void ShowWorkCenters(bool show);
   void ShowBoards(bool show);

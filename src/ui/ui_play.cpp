@@ -14,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/world_label.h"
+#include "progression/npc_dialog_manager.h"
 #include "stage/stage_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_sale_ready_list.h"
@@ -501,6 +502,7 @@ void UIPlay::ShowRaiderBadge(eng::GameObject* raider, bool show) {
 UINPCDialog* UIPlay::ShowSpeech(eng::GameObject* speaker, int textId, const std::string& emoji, Action finish) {
   UINPCDialog* d = npcDialogPool.Take();
   if (!d) return nullptr;
+  if (const NPCDialogManager* m = NPCDialogManager::Find()) d->duration = m->duration;
   if (emoji.empty())
     d->SetMessage(textId, speaker, std::move(finish));
   else

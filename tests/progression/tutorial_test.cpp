@@ -11,12 +11,15 @@
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_report.h"
 #include "characters/player.h"
+#include "data/localize_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
 #include "platform/core/game_object.h"
 #include "progression/tutorial_manager.h"
 #include "stage/stage_object_base.h"
 #include "support/headless_world.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_tutorial.h"
 
 namespace {
 
@@ -117,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {T::initGold, T::buildHen, T::buildFeed, T::getFeed, T::giveFeed, T::getProduct, T::buildFactory,
                     T::moveProduct},
                    T::sellProduct, "sale", true},
+        // A save from before the guide: what stands is taken as learnt.
+        ResumeCase{"olderSave", {kPile, kHenHouse, kBarn, kFactory}, {}, T::getFeed, "feedStorage", true},
         ResumeCase{"hen",
                    {kPile, kHenHouse, kBarn, kFactory},
                    {T::initGold, T::buildHen, T::buildFeed, T::getFeed, T::giveFeed, T::getProduct, T::buildFactory,
@@ -133,6 +138,21 @@ TEST(Tutorial, EveryStepFinishedStartsThePlainGame) {
   EXPECT_FALSE(Tm()->StartTutorial());
   EXPECT_EQ(Tm()->shownMarker(), nullptr);
   EXPECT_TRUE(w.object(kFactory)->gameObject()->activeSelf());
+}
+
+TEST(Tutorial, AFarmPastTheFirstStageIsNotGuided) {
+  std::string dir;
+  {
+    dir = farm::test::FreshDataDir("stage2");
+    HeadlessWorld w(Shipped(dir, false));
+    ASSERT_TRUE(w.Start()) << w.error;
+    Udm()->SetStage(2);
+    w.Run(0.5);
+  }
+  HeadlessWorld w(Shipped(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  EXPECT_FALSE(Tm()->StartTutorial());
+  EXPECT_TRUE(Udm()->userData().tutorialList.empty());
 }
 
 TEST(Tutorial, AStepReportedOutOfTurnChangesNothing) {
@@ -262,6 +282,39 @@ TEST(TutorialBot, FollowsTheMarkerFromTheStartingGoldToTheFirstHenAcrossARestart
   EXPECT_NE(j.find("{\"step\": 0, \"t\": null}"), std::string::npos) << j;
   EXPECT_NE(j.find("{\"step\": 3, \"t\": "), std::string::npos) << j;
   EXPECT_EQ(j.find("\"tutorialDoneAt\": null"), std::string::npos) << j;
+}
+
+}  // namespace
+
+namespace {
+
+// The overlay says what to do in the language in force, and goes with the guide.
+TEST(TutorialOverlay, SaysTheStepInBothLanguagesAndGoesWhenTheGuideEnds) {
+  HeadlessWorldOptions o = Shipped(farm::test::FreshDataDir("overlay"));
+  o.withUi = true;
+  HeadlessWorld w(o);
+  ASSERT_TRUE(w.Start()) << w.error;
+  farm::UITutorial* overlay = farm::UIManager::instance()->GetTutorialUI();
+  ASSERT_NE(overlay, nullptr);
+  w.Step(2);
+  EXPECT_TRUE(overlay->stepShown());
+  EXPECT_EQ(overlay->stepText(), "Pick up the gold!");
+  EXPECT_TRUE(overlay->handShown()) << "the marker over the gold is in view";
+  farm::LocalizeManager* lm = farm::LocalizeManager::instance();
+  lm->SetLanguageType(farm::LanguageType::KOR);
+  lm->ChangeLanguage();
+  Unlock(w, {kPile});
+  EXPECT_EQ(overlay->stepText(), "발판 위에 서서 닭장을 지어요");
+  // The guide finished: the line goes.
+  for (T s : {T::buildHen, T::buildFeed, T::getFeed, T::giveFeed, T::getProduct, T::buildFactory, T::moveProduct,
+              T::sellProduct, T::getGold})
+    Udm()->AddTutorialStep(static_cast<int>(s));
+  Tm()->CheckTutorial();
+  ASSERT_EQ(Tm()->current(), T::buyAnimal);
+  Tm()->BuyAnimal();
+  w.Step(2);
+  EXPECT_FALSE(overlay->stepShown());
+  EXPECT_FALSE(overlay->handShown());
 }
 
 }  // namespace
