@@ -52,7 +52,16 @@ bool DailyMissionManager::Load(bool initload) {
   RefreshDailyMission();
   isUnlock = true;
   if (initload) {
-    Ports::popup().OpenDailyMission(false, nullptr, nullptr);
+    // No set was ever drawn: the board opened but the game ended before its
+    // first presentation, so the starting gems come with this list instead.
+    Action opened;
+    if (!info) {
+      eng::Ref<DailyMissionManager> self(this);
+      opened = [self] {
+        if (DailyMissionManager* m = self.get()) m->GrantStartingGems();
+      };
+    }
+    Ports::popup().OpenDailyMission(false, std::move(opened), nullptr);
     hud.ShowMissionButton(false, nullptr);
     hud.ShowCostumeButton(false, nullptr);
   }

@@ -333,6 +333,25 @@ TEST(DailyMissionUnlock, TheBoardOpensTheFeatureOnceWithTheListFirstAndTheStarti
   EXPECT_EQ(Udm()->Gem(), GameConfigManager::instance()->InitialGemAmount);
 }
 
+TEST(DailyMissionUnlock, AGameEndedBeforeTheBoardsPresentationStillGivesTheStartingGemsOnce) {
+  std::string dir;
+  {
+    World w(Opts(""), kHenHouse);
+    ASSERT_TRUE(w.ok);
+    dir = w.w.dataDir;
+    w.w.facility(kHenHouse)->UnlockCheat();  // and the game ends during its camera event
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    World w(Opts(dir), kHenHouse);
+    ASSERT_TRUE(w.ok);
+    EXPECT_FALSE(Records().empty());
+    EXPECT_EQ(Popups()->IsOpen(Popups()->Pop_DailyMission.get()), run == 0);
+    w.w.Run(2);
+    EXPECT_EQ(Udm()->Gem(), GameConfigManager::instance()->InitialGemAmount);
+  }
+}
+
 TEST(DailyMissionList, MoreMissionsThanCellsAreAllShownAndCollectable) {
   World w;
   ASSERT_TRUE(w.ok);
@@ -385,7 +404,6 @@ TEST(DailyMissionSale, ACustomersPaymentCountsItsGoods) {
   ASSERT_TRUE(w.w.RunUntil([] { return RecordOf(Records(), kSell5)->score == 3; }, 10));
   EXPECT_EQ(RecordOf(Records(), kSell5)->state, 0);
 }
-
 
 TEST(DailyMissionLoop, CarryingToTheFactoryAndPickingUpGoldCount) {
   World w(test::FactoryWorldOptions());
