@@ -319,14 +319,16 @@ WorkerOffer WorkerCenter::GetHireOffer() const {
   WorkerOffer o;
   auto rec = UserDataManager::instance()->GetWorkerCenterInfo(ObjectIndex);
   if (!rec) return o;
-  o.level = rec->workerAmount;
-  const TableWorkerUpgradeInfo* next = TableDataManager::instance()->GetWorkerUpgradeInfo(ObjectIndex, rec->workerAmount + 1);
+  // Counted as the centre keeps them (an edited record can't overflow the next one).
+  const int n = std::clamp(rec->workerAmount, 0, MaxWorkers());
+  o.level = n;
+  const TableWorkerUpgradeInfo* next = TableDataManager::instance()->GetWorkerUpgradeInfo(ObjectIndex, n + 1);
   if (next && next->HirePrice > 0) {
     o.available = true;
     o.price = next->HirePrice;
-    o.value = static_cast<float>(rec->workerAmount + 1);
+    o.value = static_cast<float>(n + 1);
   } else {
-    o.value = static_cast<float>(rec->workerAmount);
+    o.value = static_cast<float>(n);
   }
   return o;
 }
@@ -335,13 +337,13 @@ WorkerOffer WorkerCenter::GetCapacityOffer() const {
   WorkerOffer o;
   auto rec = UserDataManager::instance()->GetWorkerCenterInfo(ObjectIndex);
   if (!rec) return o;
-  o.level = rec->capacityLv;
-  const TableWorkerUpgradeInfo* next = TableDataManager::instance()->GetWorkerUpgradeInfo(ObjectIndex, rec->capacityLv + 1);
+  o.level = KeptLevel(rec->capacityLv);
+  const TableWorkerUpgradeInfo* next = TableDataManager::instance()->GetWorkerUpgradeInfo(ObjectIndex, o.level + 1);
   if (next && rec->workerAmount > 0) {
     o.available = true;
     o.price = std::max(0, next->CapacityPrice);
     o.value = static_cast<float>(next->Capacity);
-  } else if (const TableWorkerUpgradeInfo* cur = LevelRow(rec->capacityLv)) {
+  } else if (const TableWorkerUpgradeInfo* cur = LevelRow(o.level)) {
     o.value = static_cast<float>(cur->Capacity);
   }
   return o;
@@ -351,13 +353,13 @@ WorkerOffer WorkerCenter::GetSpeedOffer() const {
   WorkerOffer o;
   auto rec = UserDataManager::instance()->GetWorkerCenterInfo(ObjectIndex);
   if (!rec) return o;
-  o.level = rec->speedLv;
-  const TableWorkerUpgradeInfo* next = TableDataManager::instance()->GetWorkerUpgradeInfo(ObjectIndex, rec->speedLv + 1);
+  o.level = KeptLevel(rec->speedLv);
+  const TableWorkerUpgradeInfo* next = TableDataManager::instance()->GetWorkerUpgradeInfo(ObjectIndex, o.level + 1);
   if (next && rec->workerAmount > 0) {
     o.available = true;
     o.price = std::max(0, next->SpeedPrice);
     o.value = next->Speed;
-  } else if (const TableWorkerUpgradeInfo* cur = LevelRow(rec->speedLv)) {
+  } else if (const TableWorkerUpgradeInfo* cur = LevelRow(o.level)) {
     o.value = cur->Speed;
   }
   return o;

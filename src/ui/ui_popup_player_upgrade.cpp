@@ -66,7 +66,7 @@ UIPopupPlayerUpgradeCenter* BuildPlayerUpgradePopup(eng::RectTransform* layer) {
 
 void UIPopupPlayerUpgradeCenter::OpenPopup() {
   if (!facility && scene())
-    if (PlayerUpgradeCenter* c = scene()->FindObjectOfType<PlayerUpgradeCenter>()) {
+    if (PlayerUpgradeCenter* c = scene()->FindObjectOfType<PlayerUpgradeCenter>(true)) {
       facility = c;
       facilityIndex = c->GetObjectIndex();
     }

@@ -188,8 +188,9 @@ UIPopupWorkerCenter* BuildWorkerCenterPopup(eng::RectTransform* layer) {
 void UIPopupWorkerCenter::OpenPopup() {
   if (center) return RefreshInfo();
   WorkerCenter* first = nullptr;
-  for (WorkerCenter* c : scene()->FindObjectsOfType<WorkerCenter>())
-    if (!first || (c->IsUnlock() && !first->IsUnlock())) first = c;
+  // Locked buildings may be hidden still: they count too.
+  for (WorkerCenter* c : scene()->FindObjectsOfType<WorkerCenter>(true))
+    if (c->GetWorkerType() != WorkerType::None && (!first || (c->IsUnlock() && !first->IsUnlock()))) first = c;
   if (first) OpenPopup(first, first->GetObjectIndex());
   else RefreshInfo();
 }

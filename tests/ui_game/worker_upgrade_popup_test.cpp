@@ -103,6 +103,11 @@ TEST(WorkerCentrePanel, StandingAtTheCentreOpensItAndAHireIsPaidOnlyWithTheGold)
   EXPECT_EQ(centre->GetWorkerCount(), 2);
   EXPECT_GT(f.udm->Exp(), exp);
   EXPECT_EQ(Sent("WorkerHire"), 1);
+  for (const EventInfo& e : QuillmoorEvent::instance()->GetEventList().list)
+    if (e.key == "WorkerHire") {
+      EXPECT_EQ(e.param01.value_or(""), std::to_string(kKeepers));
+      EXPECT_EQ(e.param02.value_or(""), "2") << "the count after the hire";
+    }
   // The camera shows the new keeper, then the panel is back with the next price.
   ASSERT_TRUE(f.w.RunUntil([&] { return f.popups()->IsOpen(panel) && !f.w.player()->IsInputStop(); }, 10));
   EXPECT_EQ(f.Label(panel->hire.textPrice), std::to_string(centre->GetHireOffer().price));
