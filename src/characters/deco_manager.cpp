@@ -33,7 +33,8 @@ void PlaceDeco(GameObject* deco, Player* player) {
         player->AttachRHand(deco);
         deco->transform()->setLocalPosition(Vec3(0));
         break;
-      case Deco::AttachType::none: break;
+      case Deco::AttachType::none:
+        break;
     }
     return;
   }
@@ -56,8 +57,11 @@ void Animate(GameObject& root, bool follower) {
     states.states = {{"Chick_Small_Move", "", 0.3f, true}, {"Chick_Small_Idle", "", 1.6f, true}};
   } else {
     states.defaultState = "Idle1";
-    states.states = {{"Move", "", 0.4f, true}, {"Idle1", "", 2.0f, true}, {"Idle2", "", 1.6f, true},
-                     {"Idle3", "", 2.4f, true}, {"Idle4", "", 1.8f, true}};
+    states.states = {{"Move", "", 0.4f, true},
+                     {"Idle1", "", 2.0f, true},
+                     {"Idle2", "", 1.6f, true},
+                     {"Idle3", "", 2.4f, true},
+                     {"Idle4", "", 1.8f, true}};
   }
   root.AddComponent<eng::Animator>()->SetController(std::move(states));
   root.AddComponent<eng::ModelMotion>();
@@ -96,19 +100,21 @@ void BuildBeast(GameObject& root, const Beast& b) {
     Part(*head, "Eye", MeshShape::Sphere(s * 0.055f), 0x222222, Vec3(x * s * 0.15f, s * 0.08f, s * 0.28f));
     switch (b.ears) {
       case Beast::Floppy:
-        Part(*head, "Ear", MeshShape::Box(Vec3(s * 0.12f, s * 0.36f, s * 0.22f)), b.ear, Vec3(x * s * 0.35f, -s * 0.02f, 0),
-             Vec3(0, 0, x * 12));
+        Part(*head, "Ear", MeshShape::Box(Vec3(s * 0.12f, s * 0.36f, s * 0.22f)), b.ear,
+             Vec3(x * s * 0.35f, -s * 0.02f, 0), Vec3(0, 0, x * 12));
         break;
       case Beast::Pointed:
         Part(*head, "Ear", MeshShape::Cone(s * 0.12f, s * 0.26f), b.ear, Vec3(x * s * 0.19f, s * 0.36f, 0));
         break;
       case Beast::Pig:
-        Part(*head, "Ear", MeshShape::Cone(s * 0.1f, s * 0.18f), b.ear, Vec3(x * s * 0.2f, s * 0.33f, 0), Vec3(-25, 0, 0));
+        Part(*head, "Ear", MeshShape::Cone(s * 0.1f, s * 0.18f), b.ear, Vec3(x * s * 0.2f, s * 0.33f, 0),
+             Vec3(-25, 0, 0));
         break;
     }
   }
   if (b.ears == Beast::Pig)
-    Part(*m, "Tail", MeshShape::Ring(s * 0.04f, s * 0.1f), b.ear, Vec3(0, bodyY + s * 0.1f, -s * 0.52f), Vec3(90, 0, 0));
+    Part(*m, "Tail", MeshShape::Ring(s * 0.04f, s * 0.1f), b.ear, Vec3(0, bodyY + s * 0.1f, -s * 0.52f),
+         Vec3(90, 0, 0));
   else
     Part(*m, "Tail", MeshShape::Capsule(s * 0.06f, s * 0.45f), b.ear, Vec3(0, bodyY + s * 0.25f, -s * 0.55f),
          Vec3(-40, 0, 0));
@@ -125,14 +131,16 @@ void BuildBird(GameObject& root, float s, unsigned body, bool comb) {
   const float bodyY = legH + s * 0.35f;
   Part(*m, "Body", MeshShape::Sphere(s * 0.42f), body, Vec3(0, bodyY, 0));
   Part(*m, "Head", MeshShape::Sphere(s * 0.25f), body, Vec3(0, bodyY + s * 0.42f, s * 0.22f));
-  Part(*m, "Beak", MeshShape::Cone(s * 0.07f, s * 0.16f), 0xf2a33a, Vec3(0, bodyY + s * 0.4f, s * 0.5f), Vec3(90, 0, 0));
+  Part(*m, "Beak", MeshShape::Cone(s * 0.07f, s * 0.16f), 0xf2a33a, Vec3(0, bodyY + s * 0.4f, s * 0.5f),
+       Vec3(90, 0, 0));
   for (float x : {-1.0f, 1.0f}) {
     Part(*m, "Eye", MeshShape::Sphere(s * 0.045f), 0x222222, Vec3(x * s * 0.12f, bodyY + s * 0.48f, s * 0.4f));
     Part(*m, "Leg", MeshShape::Box(Vec3(s * 0.06f, legH, s * 0.06f)), 0xf2a33a, Vec3(x * s * 0.13f, legH * 0.5f, 0));
     Part(*m, "Wing", MeshShape::Box(Vec3(s * 0.08f, s * 0.35f, s * 0.5f)), body, Vec3(x * s * 0.4f, bodyY, -s * 0.02f));
   }
   if (comb) {
-    Part(*m, "Comb", MeshShape::Box(Vec3(s * 0.08f, s * 0.2f, s * 0.26f)), 0xe53935, Vec3(0, bodyY + s * 0.7f, s * 0.2f));
+    Part(*m, "Comb", MeshShape::Box(Vec3(s * 0.08f, s * 0.2f, s * 0.26f)), 0xe53935,
+         Vec3(0, bodyY + s * 0.7f, s * 0.2f));
     Part(*m, "Tail", MeshShape::Box(Vec3(s * 0.14f, s * 0.4f, s * 0.16f)), body, Vec3(0, bodyY + s * 0.3f, -s * 0.42f),
          Vec3(-20, 0, 0));
   }

@@ -53,8 +53,8 @@ void RegisterWardrobeIcons() {
     unsigned shirt, hat;
     bool tall;
   };
-  static const Look kCostumes[] = {{"Farmer", 0x3d78c9, 0xf2d36b, false},   {"Cowboy", 0xb5523b, 0x8a5a35, false},
-                                   {"Chef", 0xf4f1ea, 0xffffff, true},      {"Beekeeper", 0xf2c230, 0xf7f3e3, true},
+  static const Look kCostumes[] = {{"Farmer", 0x3d78c9, 0xf2d36b, false},    {"Cowboy", 0xb5523b, 0x8a5a35, false},
+                                   {"Chef", 0xf4f1ea, 0xffffff, true},       {"Beekeeper", 0xf2c230, 0xf7f3e3, true},
                                    {"Scarecrow", 0x8d6e3f, 0xc8a04a, false}, {"SpaceFarmer", 0xd9dee8, 0x9fd8ff, true}};
   for (const Look& l : kCostumes) {
     std::vector<eng::SpriteShapeOp> o;
@@ -75,7 +75,8 @@ void RegisterWardrobeIcons() {
     unsigned fur, ear;
     int ears;  // 0 floppy, 1 pointed, 2 pig
   };
-  static const Face kFaces[] = {{"Puppy", 0xc8894f, 0x7a4a26, 0}, {"Kitten", 0xf0a64a, 0xf0a64a, 1}, {"Piglet", 0xf6a5c0, 0xe48aa8, 2}};
+  static const Face kFaces[] = {
+      {"Puppy", 0xc8894f, 0x7a4a26, 0}, {"Kitten", 0xf0a64a, 0xf0a64a, 1}, {"Piglet", 0xf6a5c0, 0xe48aa8, 2}};
   for (const Face& f : kFaces) {
     std::vector<eng::SpriteShapeOp> o;
     const Color ear = Color::Hex(f.ear);
@@ -199,13 +200,19 @@ void UIItemCostumeInfo::SetInfo(const CostumeInfo& row) {
   ShowInfo(row.UIImage, row.NameLocalize, row.Name);
 }
 
-bool UIItemCostumeInfo::Owned() const { return UserDataManager::instance()->GetCostumeInfo(costumeInfo.CostumeID).has_value(); }
+bool UIItemCostumeInfo::Owned() const {
+  return UserDataManager::instance()->GetCostumeInfo(costumeInfo.CostumeID).has_value();
+}
 bool UIItemCostumeInfo::Equipped() const { return UserDataManager::instance()->CostumeNo() == costumeInfo.CostumeID; }
 void UIItemCostumeInfo::Equip() { UserDataManager::instance()->SetUseCostume(costumeInfo.CostumeID); }
-bool UIItemCostumeInfo::BuyInRecord() { return UserDataManager::instance()->BuyCostume(costumeInfo.CostumeID, costumeInfo.Price); }
+bool UIItemCostumeInfo::BuyInRecord() {
+  return UserDataManager::instance()->BuyCostume(costumeInfo.CostumeID, costumeInfo.Price);
+}
 void UIItemCostumeInfo::SendSelect() { GameMessageProcess::Send(MessageDefine::SelectCostume, costumeInfo.CostumeID); }
 void UIItemCostumeInfo::SendEquip() { GameMessageProcess::Send(MessageDefine::EquipCostume, costumeInfo.CostumeID); }
-void UIItemCostumeInfo::SendRefresh() { GameMessageProcess::Send(MessageDefine::RefreshCostume, costumeInfo.CostumeID); }
+void UIItemCostumeInfo::SendRefresh() {
+  GameMessageProcess::Send(MessageDefine::RefreshCostume, costumeInfo.CostumeID);
+}
 void UIItemCostumeInfo::ReportBuy() {
   const std::string id = std::to_string(costumeInfo.CostumeID);
   Analytics::instance()->LogDesignEvent("CostumeBuy:" + id + ":" + GameManager::instance()->GetABTypeString());
@@ -286,31 +293,33 @@ Cell* MakeCell(eng::RectTransform* content, const std::string& name) {
   Cell* cell = root->gameObject()->template AddComponent<Cell>();
   eng::Image* enable = ui::Img(r, "BgBuyEnable", Vec2(0.5f, 0.5f), Vec2(0), kCell, "panel", Color::Hex(0xd8cbb0));
   eng::Image* done = ui::Img(r, "BgBuyComplete", Vec2(0.5f, 0.5f), Vec2(0), kCell, "panel", Color::Hex(0xfff8e7));
-  eng::Image* open = ui::Img(r, "OpenEffect", Vec2(0.5f, 0.5f), Vec2(0, 30), Vec2(260, 260), "star", Color::Hex(0xffe9a8));
+  eng::Image* open =
+      ui::Img(r, "OpenEffect", Vec2(0.5f, 0.5f), Vec2(0, 30), Vec2(260, 260), "star", Color::Hex(0xffe9a8));
   eng::Image* icon = ui::Img(r, "Icon", Vec2(0.5f, 0.5f), Vec2(0, 35), Vec2(200, 200), "");
   eng::Text* label = ui::Label(r, "Name", Vec2(0.5f, 0), Vec2(0, 85), Vec2(280, 50), 34, eng::TextAnchor::MiddleCenter,
                                Color::Hex(0x5b4a3a));
   eng::Text* price = ui::Label(r, "Price", Vec2(0.5f, 0), Vec2(0, 35), Vec2(280, 50), 34, eng::TextAnchor::MiddleCenter,
                                Color::Hex(0x2a7fd4));
   price->bold = true;
-  eng::Image* frame = ui::Img(r, "Select", Vec2(0.5f, 0.5f), Vec2(0), kCell + Vec2(12, 12), "panel", Color::Hex(0xff8a00, 0.0f));
+  eng::Image* frame =
+      ui::Img(r, "Select", Vec2(0.5f, 0.5f), Vec2(0), kCell + Vec2(12, 12), "panel", Color::Hex(0xff8a00, 0.0f));
   // The frame: an outline made of four bars, so the cell shows through.
   {
     eng::RectTransform* fr = ui::Rect(frame->gameObject());
     const Color c = Color::Hex(0xff8a00);
-    ui::Img(fr, "Top", Vec2(0.5f, 1), Vec2(0, -5), Vec2(kCell.x + 12, 10), "", c);
-    ui::Img(fr, "Bottom", Vec2(0.5f, 0), Vec2(0, 5), Vec2(kCell.x + 12, 10), "", c);
-    ui::Img(fr, "Left", Vec2(0, 0.5f), Vec2(5, 0), Vec2(10, kCell.y + 12), "", c);
-    ui::Img(fr, "Right", Vec2(1, 0.5f), Vec2(-5, 0), Vec2(10, kCell.y + 12), "", c);
+    auto bar = [&](const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+      ui::Img(fr, name, anchor, pos, size, "", c)->raycastTarget = false;
+    };
+    bar("Top", Vec2(0.5f, 1), Vec2(0, -5), Vec2(kCell.x + 12, 10));
+    bar("Bottom", Vec2(0.5f, 0), Vec2(0, 5), Vec2(kCell.x + 12, 10));
+    bar("Left", Vec2(0, 0.5f), Vec2(5, 0), Vec2(10, kCell.y + 12));
+    bar("Right", Vec2(1, 0.5f), Vec2(-5, 0), Vec2(10, kCell.y + 12));
   }
   eng::Image* mark = ui::Img(r, "Equip", Vec2(1, 1), Vec2(-40, -40), Vec2(70, 70), "circle", Color::Hex(0x4caf50));
-  ui::Img(ui::Rect(mark->gameObject()), "Check", Vec2(0.5f, 0.5f), Vec2(0), Vec2(50, 50), "check");
+  ui::Img(ui::Rect(mark->gameObject()), "Check", Vec2(0.5f, 0.5f), Vec2(0), Vec2(50, 50), "check")->raycastTarget =
+      false;
+  // Only the cell itself takes the press.
   for (eng::Image* i : {enable, done, open, icon, frame, mark}) i->raycastTarget = false;
-  for (int k = 0; k < ui::Rect(frame->gameObject())->gameObject()->transform()->childCount(); ++k)
-    if (auto* bar = frame->gameObject()->transform()->GetChild(k)->gameObject()->template GetComponent<eng::Image>())
-      bar->raycastTarget = false;
-  if (auto* chk = mark->gameObject()->transform()->GetChild(0)->gameObject()->template GetComponent<eng::Image>())
-    chk->raycastTarget = false;
   cell->imageIcon = icon;
   cell->bgBuyEnable = enable->gameObject();
   cell->bgBuyComplete = done->gameObject();
@@ -355,7 +364,8 @@ UIPopupCostume* BuildCostumePopup(eng::RectTransform* layer) {
       if (UIPopupCostume* q = self.get()) (q->*fn)();
     };
   };
-  eng::Image* close = ui::Img(panel, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
+  eng::Image* close =
+      ui::Img(panel, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
   ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0), Vec2(70, 70), "close")->raycastTarget = false;
   ui::OnClick(close->gameObject(), [self] {
     if (UIPopupCostume* q = self.get()) q->OnClosePopup();
@@ -369,7 +379,8 @@ UIPopupCostume* BuildCostumePopup(eng::RectTransform* layer) {
   p->decoPart = Part(panel, "DecoPart", p->scrollRectDeco, p->decoContent);
 
   // The gem ad, bottom left.
-  eng::Image* ads = PillButton(panel, "ButtonAds", Vec2(0.5f, 0), Vec2(-250, 100), Vec2(440, 130), Color::Hex(0x3bb4ff));
+  eng::Image* ads =
+      PillButton(panel, "ButtonAds", Vec2(0.5f, 0), Vec2(-250, 100), Vec2(440, 130), Color::Hex(0x3bb4ff));
   eng::RectTransform* ar = ui::Rect(ads->gameObject());
   eng::Text* adsCaption = ui::Label(ar, "Text", Vec2(0.5f, 0.5f), Vec2(0, 25), Vec2(420, 60), 38);
   adsCaption->bold = true;
@@ -396,16 +407,18 @@ UIPopupCostume* BuildCostumePopup(eng::RectTransform* layer) {
   p->buttonBuy = buy->gameObject();
 
   // The purchase notice over the panel.
-  eng::Image* notice = ui::Img(panel, "BuyCostumeNotice", Vec2(0.5f, 0.5f), Vec2(0), size, "panel", Color(0, 0, 0, 0.6f));
+  eng::Image* notice =
+      ui::Img(panel, "BuyCostumeNotice", Vec2(0.5f, 0.5f), Vec2(0), size, "panel", Color(0, 0, 0, 0.6f));
   eng::RectTransform* nr = ui::Rect(notice->gameObject());
   ui::Img(nr, "Card", Vec2(0.5f, 0.5f), Vec2(0, 40), Vec2(700, 720), "panel", Color::Hex(0xfff8e7));
-  ui::Img(nr, "Glow", Vec2(0.5f, 0.5f), Vec2(0, 80), Vec2(420, 420), "star", Color::Hex(0xffe9a8))->raycastTarget = false;
+  ui::Img(nr, "Glow", Vec2(0.5f, 0.5f), Vec2(0, 80), Vec2(420, 420), "star", Color::Hex(0xffe9a8))->raycastTarget =
+      false;
   eng::Image* pic = ui::Img(nr, "Image", Vec2(0.5f, 0.5f), Vec2(0, 80), Vec2(300, 300), "");
   pic->raycastTarget = false;
   p->imageBuyCostume = pic;
   for (int k = 0; k < 2; ++k) {
-    eng::Text* t = ui::Label(nr, k == 0 ? "TitleCostume" : "TitleDeco", Vec2(0.5f, 0.5f), Vec2(0, 320), Vec2(660, 90), 56,
-                             eng::TextAnchor::MiddleCenter, Color::Hex(0xd98a00));
+    eng::Text* t = ui::Label(nr, k == 0 ? "TitleCostume" : "TitleDeco", Vec2(0.5f, 0.5f), Vec2(0, 320), Vec2(660, 90),
+                             56, eng::TextAnchor::MiddleCenter, Color::Hex(0xd98a00));
     t->bold = true;
     ui::Localize(t, k == 0 ? kTextNewCostume : kTextNewDeco, k == 0 ? "New costume!" : "New decoration!");
     (k == 0 ? p->noticeTitleCostume : p->noticeTitleDeco) = t->gameObject();
@@ -449,7 +462,8 @@ void UIPopupCostume::InitUI() {
       cell->SetInfo(row);
       itemListDeco.push_back(cell);
     }
-  if (eng::Text* t = textAdsRewardAmount.get()) t->text = "<sprite name=gem> +" + std::to_string(AdsConfig::instance()->costumeFreeGemAmount);
+  if (eng::Text* t = textAdsRewardAmount.get())
+    t->text = "<sprite name=gem> +" + std::to_string(AdsConfig::instance()->costumeFreeGemAmount);
 }
 
 void UIPopupCostume::OpenPopup() {
@@ -576,7 +590,8 @@ void UIPopupCostume::ProcessMessage(const GameMessage& m) {
       for (const auto& r : itemListDeco)
         if (UIItemDecoInfo* c = r.get()) c->RefreshInfo();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -613,22 +628,26 @@ void UIPopupCostume::OnGetReward() {
   auto ended = [self] {
     if (UIPopupCostume* p = self.get()) p->getGem = false;
   };
-  const bool started = RequestRewardedAd("CostumeGem", [self] {
-    const int amount = AdsConfig::instance()->costumeFreeGemAmount;
-    UserDataManager::instance()->AddGem(amount);
-    GameManager::instance()->Delay(0.5f, [self, amount] {
-      UIPopupCostume* q = self.get();
-      UIManager* m = Ui();
-      if (!m) return;
-      auto landed = [] {
-        if (UIManager* mm = Ui()) mm->GetFrontUI()->SetGemAmount(UserDataManager::instance()->Gem());
-      };
-      eng::RectTransform* from = q ? q->panel() : nullptr;
-      eng::GameObject* to = m->GetFrontUI()->gemIcon.get();
-      m->GetGoldGemThrow()->StartThrow(UIGoldGemThrow::ResIconType::gem, amount, from ? ui::ScreenCentre(from) : Vec2(0),
-                                       to ? ui::ScreenCentre(ui::Rect(to)) : Vec2(0), landed);
-    });
-  }, ended);
+  const bool started = RequestRewardedAd(
+      "CostumeGem",
+      [self] {
+        const int amount = AdsConfig::instance()->costumeFreeGemAmount;
+        UserDataManager::instance()->AddGem(amount);
+        GameManager::instance()->Delay(0.5f, [self, amount] {
+          UIPopupCostume* q = self.get();
+          UIManager* m = Ui();
+          if (!m) return;
+          auto landed = [] {
+            if (UIManager* mm = Ui()) mm->GetFrontUI()->SetGemAmount(UserDataManager::instance()->Gem());
+          };
+          eng::RectTransform* from = q ? q->panel() : nullptr;
+          eng::GameObject* to = m->GetFrontUI()->gemIcon.get();
+          m->GetGoldGemThrow()->StartThrow(UIGoldGemThrow::ResIconType::gem, amount,
+                                           from ? ui::ScreenCentre(from) : Vec2(0),
+                                           to ? ui::ScreenCentre(ui::Rect(to)) : Vec2(0), landed);
+        });
+      },
+      ended);
   if (!started) getGem = false;
 }
 
