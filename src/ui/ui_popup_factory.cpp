@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/common_func.h"
-#include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
