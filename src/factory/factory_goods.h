@@ -1,7 +1,7 @@
 #pragma once
-// The small things of the factory's trade: a finished good (`Product`), the
-// slot layout piles are laid on (`StackInfoNormal`), and a stored material the
-// storage makes again at load (`StoredMaterial`).
+// The small things of the factory's trade: a finished good (`Product`), where
+// a pile stands (`StackInfoNormal`), the belt goods ride (`FactoryConveyor`)
+// and a stored material the storage makes again at load (`StoredMaterial`).
 #include <vector>
 
 #include "platform/core/component.h"

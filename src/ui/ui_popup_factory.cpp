@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/common_func.h"
-#include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
@@ -264,7 +263,7 @@ UIItemFactoryAssemble* BuildRow(eng::RectTransform* content, int i) {
   row->buttonAssembleDisable = off->gameObject();
   eng::Image* gaugeBack = ui::Img(open, "Gauge", Vec2(1, 0.5f), Vec2(-130, -60), Vec2(220, 26), "panel", Color::Hex(0x8a7a6a));
   gaugeBack->raycastTarget = false;
-  eng::Image* fill = ui::Img(ui::Rect(gaugeBack->gameObject()), "Fill", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(212, 18), "",
+  eng::Image* fill = ui::Img(ui::Rect(gaugeBack->gameObject()), "Fill", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(212, 18), "white",
                              Color::Hex(0x6ccf5f));
   fill->raycastTarget = false;
   fill->type = eng::Image::Type::Filled;

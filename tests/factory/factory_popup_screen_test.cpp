@@ -1,6 +1,6 @@
 // The factory's panel as the player meets it: standing on its mat opens it,
 // a tap on a row's start button starts that recipe, a tap on the close
-// button closes it.
+// button closes it, and walking off the mat closes it too.
 #include <gtest/gtest.h>
 
 #include "data/user_data_manager.h"
@@ -64,6 +64,14 @@ TEST(FactoryPopupScreen, StandingOnTheMatOpensItAndTheStartButtonStartsTheRecipe
   eng::Transform* close = popup->panel()->gameObject()->transform()->Find("Close");
   ASSERT_TRUE(close);
   Tap(w, close->gameObject());
+  EXPECT_FALSE(pm->IsOpen(popup));
+
+  // Off the mat and back: it opens again; stepping off closes it.
+  const eng::Vec3 away = mat->position() + eng::Vec3(0, 0, -3);
+  ASSERT_TRUE(w.WalkTo(away));
+  ASSERT_TRUE(w.WalkTo(mat->position()));
+  ASSERT_TRUE(w.RunUntil([&] { return pm->IsOpen(popup); }, 2));
+  ASSERT_TRUE(w.WalkTo(away));
   EXPECT_FALSE(pm->IsOpen(popup));
 }
 
