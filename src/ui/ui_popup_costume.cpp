@@ -339,37 +339,20 @@ Cell* MakeCell(eng::RectTransform* content, const std::string& name) {
 
 UIPopupCostume* BuildCostumePopup(eng::RectTransform* layer) {
   RegisterWardrobeIcons();
-  eng::Scene& scene = *layer->gameObject()->scene();
-  eng::RectTransform* root = eng::NewUINode(scene, "Pop_Costume", layer);
-  root->Stretch();
   // The whole screen takes presses (the farmer must not walk off), but stays
-  // clear above the panel so the farmer is seen.
-  eng::RectTransform* dim = eng::NewUINode(scene, "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.08f);
+  // nearly clear above the panel so the farmer is seen.
   const Vec2 size(1040, 1180);
-  eng::Image* panelImg = ui::Img(root, "Panel", Vec2(0.5f, 0), Vec2(0, 620), size, "panel", Color::Hex(0xfff8e7));
-  eng::RectTransform* panel = ui::Rect(panelImg->gameObject());
-  ui::Img(panel, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 40, 110), "panel", Color::Hex(0x6cbf4b))
-      ->raycastTarget = false;
-  eng::Text* title = ui::Label(panel, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 200, 100), 58);
-  title->bold = true;
-  ui::Localize(title, kTextWardrobe, "Wardrobe");
-
-  auto* p = root->gameObject()->AddComponent<UIPopupCostume>();
-  p->SetPanel(panel);
+  eng::RectTransform* panel = nullptr;
+  auto* p = BuildPopup<UIPopupCostume>(layer,
+                                       {.name = "Pop_Costume", .size = size, .titleId = kTextWardrobe,
+                                        .title = "Wardrobe", .dim = 0.08f, .anchor = Vec2(0.5f, 0), .pos = Vec2(0, 620)},
+                                       &panel);
   eng::Ref<UIPopupCostume> self(p);
   auto call = [self](void (UIPopupCostume::*fn)()) {
     return [self, fn] {
       if (UIPopupCostume* q = self.get()) (q->*fn)();
     };
   };
-  eng::Image* close =
-      ui::Img(panel, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
-  ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0), Vec2(70, 70), "close")->raycastTarget = false;
-  ui::OnClick(close->gameObject(), [self] {
-    if (UIPopupCostume* q = self.get()) q->OnClosePopup();
-  });
 
   Tab(panel, "TabCostume", -230, kTextCostumes, "Costumes", p->tabCostumeSelect, p->tabCostumeUnSelect,
       call(&UIPopupCostume::OnSelectCostumeTab));

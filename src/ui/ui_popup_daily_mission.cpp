@@ -66,38 +66,6 @@ float Play(eng::GameObject* go, const char* clip) {
   return a->GetClipLength(clip);
 }
 
-// The panel with its dimmer, title band and close button.
-template <class P>
-P* Frame(eng::RectTransform* layer, const char* name, Vec2 size, bool withClose) {
-  eng::RectTransform* root = eng::NewUINode(*layer->gameObject()->scene(), name, layer);
-  root->Stretch();
-  eng::RectTransform* dim = eng::NewUINode(*layer->gameObject()->scene(), "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, withClose ? 0.55f : 0.0f);
-  eng::Image* panel = ui::Img(root, "Panel", Vec2(0.5f, 0.5f), Vec2(0, 0), size, "panel", Color::Hex(0xfff8e7));
-  P* p = root->gameObject()->template AddComponent<P>();
-  p->SetPanel(ui::Rect(panel->gameObject()));
-  if (withClose) {
-    eng::Image* close = ui::Img(p->panel(), "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle",
-                                Color::Hex(0xe5533d));
-    ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(70, 70), "close")->raycastTarget = false;
-    eng::Ref<P> self(p);
-    ui::OnClick(close->gameObject(), [self] {
-      if (P* q = self.get()) q->OnClosePopup();
-    });
-  }
-  return p;
-}
-
-eng::Text* TitleBand(eng::RectTransform* panel, float width, int id, const char* fallback) {
-  ui::Img(panel, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(width - 40, 110), "panel", Color::Hex(0x6cbf4b))
-      ->raycastTarget = false;
-  eng::Text* t = ui::Label(panel, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(width - 220, 100), 58);
-  t->bold = true;
-  ui::Localize(t, id, fallback);
-  return t;
-}
-
 // A coloured button with a caption.
 eng::GameObject* CaptionButton(eng::RectTransform* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
                                Color color, int textId, const char* text, float fontSize) {
@@ -248,9 +216,9 @@ bool UIItemDailyMissionInfo::OnGetReward() {
 // ---- the list ----
 
 UIPopupDailyMission* BuildDailyMissionPopup(eng::RectTransform* layer) {
-  auto* p = Frame<UIPopupDailyMission>(layer, "Pop_DailyMission", kPanelSize, true);
+  auto* p = BuildPopup<UIPopupDailyMission>(
+      layer, {.name = "Pop_DailyMission", .size = kPanelSize, .titleId = kTextTitle, .title = "Daily Missions"});
   eng::RectTransform* panel = p->panel();
-  TitleBand(panel, kPanelSize.x, kTextTitle, "Daily Missions");
   eng::RectTransform* slot = ui::Node(panel, "Slot", Vec2(0.5f, 1), Vec2(0, -160 - kListHeight / 2),
                                       Vec2(kPanelSize.x - 60, kListHeight));
   p->slot = slot;
@@ -422,7 +390,9 @@ int PreviewMissionIndex() {
 }
 
 UIPopupDailyMissionClear* BuildDailyMissionClearPopup(eng::RectTransform* layer) {
-  auto* p = Frame<UIPopupDailyMissionClear>(layer, "Pop_DailyMissionClear", Vec2(900, 330), false);
+  // A banner: clear, no title band, no close button; it goes by itself.
+  auto* p = BuildPopup<UIPopupDailyMissionClear>(
+      layer, {.name = "Pop_DailyMissionClear", .size = Vec2(900, 330), .dim = 0.0f, .close = false});
   eng::RectTransform* panel = p->panel();
   panel->anchoredPosition = Vec2(0, 250);
   ui::Img(panel, "Star", Vec2(0, 0.5f), Vec2(110, 0), Vec2(160, 160), "star", Color::Hex(0xffc928))->raycastTarget = false;

@@ -289,26 +289,13 @@ UIItemFactoryAssemble* BuildRow(eng::RectTransform* content, int i) {
 
 UIPopupFacilityFactory* BuildFactoryPopup(eng::RectTransform* layer) {
   eng::Scene& scene = *layer->gameObject()->scene();
-  eng::RectTransform* root = eng::NewUINode(scene, "Pop_FacilityFactory", layer);
-  root->Stretch();
-  eng::RectTransform* dim = eng::NewUINode(scene, "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.55f);
   const Vec2 size(960, 1500);
-  eng::Image* panelImg = ui::Img(root, "Panel", Vec2(0.5f, 0.5f), Vec2(0, 0), size, "panel", Color::Hex(0xfff8e7));
-  eng::RectTransform* panel = ui::Rect(panelImg->gameObject());
-  ui::Img(panel, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 40, 110), "panel", kGreen)->raycastTarget = false;
-  eng::Text* title = ui::Label(panel, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 200, 100), 58);
-  title->bold = true;
-  ui::Localize(title, kTextFactory, "Factory");
-  auto* p = root->gameObject()->AddComponent<UIPopupFacilityFactory>();
-  p->SetPanel(panel);
+  eng::Text* title = nullptr;
+  eng::RectTransform* panel = nullptr;
+  auto* p = BuildPopup<UIPopupFacilityFactory>(
+      layer, {.name = "Pop_FacilityFactory", .size = size, .titleId = kTextFactory, .title = "Factory", .band = kGreen},
+      &panel, &title);
   eng::Ref<UIPopupFacilityFactory> self(p);
-  eng::Image* close = ui::Img(panel, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
-  ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(70, 70), "close")->raycastTarget = false;
-  ui::OnClick(close->gameObject(), [self] {
-    if (UIPopupFacilityFactory* q = self.get()) q->OnClosePopup();
-  });
 
   // Tabs.
   eng::Text* tabText = nullptr;

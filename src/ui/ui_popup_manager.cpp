@@ -1,7 +1,12 @@
 #include "ui/ui_popup_manager.h"
 
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 #include "characters/worker_center.h"
 #include "stage/player_upgrade_center.h"
@@ -14,6 +19,48 @@
 #include "ui/ui_popups.h"
 
 namespace farm {
+
+using eng::Color;
+using eng::Vec2;
+
+eng::RectTransform* BuildPopupFrame(eng::RectTransform* layer, const PopupFrame& f, eng::Text** titleOut) {
+  eng::Scene& scene = *layer->gameObject()->scene();
+  eng::RectTransform* root = eng::NewUINode(scene, f.name, layer);
+  root->Stretch();
+  eng::RectTransform* dim = eng::NewUINode(scene, "Dim", root);
+  dim->Stretch();
+  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, f.dim);
+  eng::Image* panelImg = ui::Img(root, "Panel", f.anchor, f.pos, f.size, "panel", Color::Hex(0xfff8e7));
+  eng::RectTransform* panel = ui::Rect(panelImg->gameObject());
+  if (f.title) {
+    ui::Img(panel, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(f.size.x - 40, 110), "panel", f.band)->raycastTarget =
+        false;
+    eng::Text* t = ui::Label(panel, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(f.size.x - 200, 100), 58);
+    t->bold = true;
+    ui::Localize(t, f.titleId, f.title);
+    if (titleOut) *titleOut = t;
+  }
+  if (f.close) {
+    eng::Image* close = ui::Img(panel, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
+    ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(70, 70), "close")->raycastTarget = false;
+  }
+  return panel;
+}
+
+eng::GameObject* PopupFrameRoot(eng::RectTransform* panel) {
+  eng::Transform* parent = panel->transform()->parent();
+  return parent ? parent->gameObject() : panel->gameObject();
+}
+
+void WirePopupFrame(UIPopup* popup, eng::RectTransform* panel) {
+  popup->SetPanel(panel);
+  eng::Ref<UIPopup> self(popup);
+  for (eng::Transform* c : panel->transform()->children())
+    if (c->gameObject()->name() == "Close")
+      ui::OnClick(c->gameObject(), [self] {
+        if (UIPopup* p = self.get()) p->OnClosePopup();
+      });
+}
 
 eng::RectTransform* UIPopup::panel() const { return panel_.get(); }
 

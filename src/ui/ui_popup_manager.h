@@ -8,16 +8,23 @@
 
 #include "core/scene_singleton.h"
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/ui/ui_types.h"
 
 namespace eng {
 class RectTransform;
+class Text;
 }
 
 namespace farm {
 
 class UIPopupManager;
+class UIPopup;
 class UIPopupFreeGold;
+// The frame's root object (the dimmer's and panel's parent).
+eng::GameObject* PopupFrameRoot(eng::RectTransform* panel);
 class UIPopupSetting;
 class UIPopupWorkerCenter;
 class UIPopupPlayerUpgradeCenter;
@@ -48,6 +55,37 @@ class UIPopup : public eng::Component {
   eng::Ref<eng::RectTransform> panel_;
   friend class UIPopupManager;
 };
+
+// Every popup's frame: a full-screen dimmer (it takes every press), the panel,
+// an optional title band and a close button that runs the popup's own close.
+struct PopupFrame {
+  const char* name = "Pop";
+  eng::Vec2 size{900, 900};
+  int titleId = 0;
+  const char* title = nullptr;  // no title band without one
+  eng::Color band = eng::Color::Hex(0x6cbf4b);
+  float dim = 0.55f;            // the dimmer's darkness; it takes presses even when clear
+  bool close = true;
+  eng::Vec2 anchor{0.5f, 0.5f};  // where the panel sits on the screen
+  eng::Vec2 pos{0, 0};
+};
+
+// The frame's nodes under `layer` (root > Dim, Panel > TitleBand, Title, Close);
+// returns the panel. `titleOut` receives the title text when there is one.
+eng::RectTransform* BuildPopupFrame(eng::RectTransform* layer, const PopupFrame& frame, eng::Text** titleOut = nullptr);
+// Makes `popup` the owner of `panel` and wires the panel's close button to it.
+void WirePopupFrame(UIPopup* popup, eng::RectTransform* panel);
+
+// The usual way to make a popup: the frame, the popup component on its root, the close wired.
+template <class P>
+P* BuildPopup(eng::RectTransform* layer, const PopupFrame& frame, eng::RectTransform** panelOut = nullptr,
+              eng::Text** titleOut = nullptr) {
+  eng::RectTransform* panel = BuildPopupFrame(layer, frame, titleOut);
+  P* p = PopupFrameRoot(panel)->template AddComponent<P>();
+  WirePopupFrame(p, panel);
+  if (panelOut) *panelOut = panel;
+  return p;
+}
 
 class UIPopupManager : public eng::Component {
  public:

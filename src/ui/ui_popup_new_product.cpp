@@ -128,31 +128,16 @@ UIItemProductNew* BuildCell(eng::RectTransform* panel, int i) {
 }  // namespace
 
 UIPopupNewProduct* BuildNewProductPopup(eng::RectTransform* layer) {
-  eng::Scene& scene = *layer->gameObject()->scene();
-  eng::RectTransform* root = eng::NewUINode(scene, "Pop_NewProductInfo", layer);
-  root->Stretch();
-  eng::RectTransform* dim = eng::NewUINode(scene, "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.55f);
   const Vec2 size(880, 1000);
-  eng::Image* panelImg = ui::Img(root, "Panel", Vec2(0.5f, 0.5f), Vec2(0, 0), size, "panel", Color::Hex(0xfff8e7));
-  eng::RectTransform* panel = ui::Rect(panelImg->gameObject());
-  ui::Img(panel, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 40, 110), "panel", Color::Hex(0xf5a623))
-      ->raycastTarget = false;
-  eng::Text* title = ui::Label(panel, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 200, 100), 58);
-  title->bold = true;
-  ui::Localize(title, kTextNewProduct, "New product!");
+  eng::RectTransform* panel = nullptr;
+  auto* p = BuildPopup<UIPopupNewProduct>(layer,
+                                          {.name = "Pop_NewProductInfo", .size = size, .titleId = kTextNewProduct,
+                                           .title = "New product!", .band = Color::Hex(0xf5a623)},
+                                          &panel);
   eng::Text* sub = ui::Label(panel, "Desc", Vec2(0.5f, 1), Vec2(0, -170), Vec2(size.x - 80, 70), 40,
                              eng::TextAnchor::MiddleCenter, kInk);
   ui::Localize(sub, kTextCanMake, "The factory can make these now!");
-  auto* p = root->gameObject()->AddComponent<UIPopupNewProduct>();
-  p->SetPanel(panel);
   eng::Ref<UIPopupNewProduct> self(p);
-  eng::Image* close = ui::Img(panel, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
-  ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(70, 70), "close")->raycastTarget = false;
-  ui::OnClick(close->gameObject(), [self] {
-    if (UIPopupNewProduct* q = self.get()) q->OnClosePopup();
-  });
   for (int i = 0; i < 2; ++i) p->items[i] = BuildCell(panel, i);
   eng::Image* ok = ui::Img(panel, "Ok", Vec2(0.5f, 0), Vec2(0, 90), Vec2(360, 120), "panel", Color::Hex(0x6cbf4b));
   eng::Text* okText = ui::Label(ui::Rect(ok->gameObject()), "Text", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(340, 100), 50);

@@ -45,10 +45,10 @@ const TablePlayerUpgradeData* NextRow(int lv, int maxLv) {
 }  // namespace
 
 UIPopupPlayerUpgradeCenter* BuildPlayerUpgradePopup(eng::RectTransform* layer) {
-  eng::RectTransform* panel =
-      BuildPopupFrame(layer, "Pop_PlayerUpgrade", Vec2(900, 740), kTextPlayerUpgrade, "Player Upgrade", nullptr);
-  auto* p = panel->transform()->parent()->gameObject()->AddComponent<UIPopupPlayerUpgradeCenter>();
-  WirePopupFrame(p, panel);
+  eng::RectTransform* panel = nullptr;
+  auto* p = BuildPopup<UIPopupPlayerUpgradeCenter>(
+      layer, {.name = "Pop_PlayerUpgrade", .size = Vec2(900, 740), .titleId = kTextPlayerUpgrade, .title = "Player Upgrade"},
+      &panel);
   eng::Ref<UIPopupPlayerUpgradeCenter> self(p);
   auto call = [self](void (UIPopupPlayerUpgradeCenter::*fn)()) {
     return [self, fn] {

@@ -69,37 +69,6 @@ std::string GeneralNumber(float v) {
 
 // ---------------------------------------------------------------- building
 
-eng::RectTransform* BuildPopupFrame(eng::RectTransform* layer, const char* name, Vec2 size, int titleId,
-                                    const char* title, eng::Text** titleOut) {
-  eng::Scene& scene = *layer->gameObject()->scene();
-  eng::RectTransform* root = eng::NewUINode(scene, name, layer);
-  root->Stretch();
-  eng::RectTransform* dim = eng::NewUINode(scene, "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.55f);
-  eng::Image* panel = ui::Img(root, "Panel", Vec2(0.5f, 0.5f), Vec2(0, 0), size, "panel", Color::Hex(0xfff8e7));
-  eng::RectTransform* pr = ui::Rect(panel->gameObject());
-  eng::Image* band = ui::Img(pr, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 40, 110), "panel", Color::Hex(0x6cbf4b));
-  band->raycastTarget = false;
-  eng::Text* t = ui::Label(pr, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 200, 100), 58);
-  t->bold = true;
-  ui::Localize(t, titleId, title);
-  if (titleOut) *titleOut = t;
-  eng::Image* close = ui::Img(pr, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
-  ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(70, 70), "close")->raycastTarget = false;
-  return pr;
-}
-
-void WirePopupFrame(UIPopup* popup, eng::RectTransform* panel) {
-  popup->SetPanel(panel);
-  eng::Ref<UIPopup> self(popup);
-  for (eng::Transform* c : panel->transform()->children())
-    if (c->gameObject()->name() == "Close")
-      ui::OnClick(c->gameObject(), [self] {
-        if (UIPopup* p = self.get()) p->OnClosePopup();
-      });
-}
-
 UpgradeBlock BuildUpgradeBlock(eng::RectTransform* panel, const char* name, float y, int captionId, const char* caption,
                                const char* iconFeed, const char* iconGather, std::function<void()> onBuy,
                                std::function<void()> onAds) {
@@ -157,9 +126,10 @@ UpgradeBlock BuildUpgradeBlock(eng::RectTransform* panel, const char* name, floa
 
 UIPopupWorkerCenter* BuildWorkerCenterPopup(eng::RectTransform* layer) {
   eng::Text* title = nullptr;
-  eng::RectTransform* panel = BuildPopupFrame(layer, "Pop_WorkerCenter", Vec2(900, 1010), kTextKeeper, "ANIMAL KEEPER", &title);
-  auto* p = panel->transform()->parent()->gameObject()->AddComponent<UIPopupWorkerCenter>();
-  WirePopupFrame(p, panel);
+  eng::RectTransform* panel = nullptr;
+  auto* p = BuildPopup<UIPopupWorkerCenter>(
+      layer, {.name = "Pop_WorkerCenter", .size = Vec2(900, 1010), .titleId = kTextKeeper, .title = "ANIMAL KEEPER"}, &panel,
+      &title);
   p->textTitle = title;
   eng::Ref<UIPopupWorkerCenter> self(p);
   auto call = [self](void (UIPopupWorkerCenter::*fn)()) {

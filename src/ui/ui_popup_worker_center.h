@@ -64,11 +64,6 @@ class UIPopupWorkerCenter : public UIPopup {
 
 UIPopupWorkerCenter* BuildWorkerCenterPopup(eng::RectTransform* layer);
 
-// The popups' frame (a dimmer, the panel, a title band and a close button
-// wired to OnClosePopup) for a popup component added to its root.
-eng::RectTransform* BuildPopupFrame(eng::RectTransform* layer, const char* name, eng::Vec2 size, int titleId,
-                                    const char* title, eng::Text** titleOut);
-void WirePopupFrame(UIPopup* popup, eng::RectTransform* panel);
 
 // A purchase row of a panel: icon, name, level and value labels, the gold
 // button (price) and the ad button, all under a node called `name`; the gold

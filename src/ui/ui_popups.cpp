@@ -32,39 +32,12 @@ namespace {
 constexpr int kTextSettings = 10026, kTextSound = 10027, kTextVibration = 10028, kTextFreeGold = 10029;
 constexpr int kTextWatchAd = 10011, kTextPrivacy = 10052, kTextFreeGoldDesc = 10053;
 
-// The popup's node: a dimmer over the whole screen, the panel in the middle,
-// a title and a close button.
-template <class P>
-P* Frame(eng::RectTransform* layer, const char* name, Vec2 size, int titleId, const char* title) {
-  eng::RectTransform* root = eng::NewUINode(*layer->gameObject()->scene(), name, layer);
-  root->Stretch();
-  eng::RectTransform* dim = eng::NewUINode(*layer->gameObject()->scene(), "Dim", root);
-  dim->Stretch();
-  dim->gameObject()->AddComponent<eng::Image>()->color = Color(0, 0, 0, 0.55f);
-  eng::Image* panel = ui::Img(root, "Panel", Vec2(0.5f, 0.5f), Vec2(0, 0), size, "panel", Color::Hex(0xfff8e7));
-  eng::RectTransform* pr = ui::Rect(panel->gameObject());
-  eng::Image* band = ui::Img(pr, "TitleBand", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 40, 110), "panel", Color::Hex(0x6cbf4b));
-  band->raycastTarget = false;
-  eng::Text* t = ui::Label(pr, "Title", Vec2(0.5f, 1), Vec2(0, -70), Vec2(size.x - 200, 100), 58);
-  t->bold = true;
-  ui::Localize(t, titleId, title);
-  P* p = root->gameObject()->template AddComponent<P>();
-  p->SetPanel(pr);
-  eng::Image* close = ui::Img(pr, "Close", Vec2(1, 1), Vec2(-20, -20), Vec2(110, 110), "circle", Color::Hex(0xe5533d));
-  ui::Img(ui::Rect(close->gameObject()), "X", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(70, 70), "close")->raycastTarget = false;
-  eng::Ref<P> self(p);
-  ui::OnClick(close->gameObject(), [self] {
-    if (P* q = self.get()) q->OnClosePopup();
-  });
-  return p;
-}
-
 }  // namespace
 
 // ---- free gold ----
 
 UIPopupFreeGold* BuildFreeGoldPopup(eng::RectTransform* layer) {
-  auto* p = Frame<UIPopupFreeGold>(layer, "Pop_FreeGold", Vec2(820, 880), kTextFreeGold, "Free gold");
+  auto* p = BuildPopup<UIPopupFreeGold>(layer, {.name = "Pop_FreeGold", .size = Vec2(820, 880), .titleId = kTextFreeGold, .title = "Free gold"});
   eng::RectTransform* panel = p->panel();
   ui::Img(panel, "Glow", Vec2(0.5f, 0.5f), Vec2(0, 90), Vec2(360, 360), "star", Color::Hex(0xffe9a8))->raycastTarget = false;
   ui::Img(panel, "Coin", Vec2(0.5f, 0.5f), Vec2(0, 90), Vec2(240, 240), "coin")->raycastTarget = false;
@@ -167,7 +140,7 @@ eng::GameObject* HiddenArea(eng::RectTransform* panel, const char* name, Vec2 an
 }  // namespace
 
 UIPopupSetting* BuildSettingPopup(eng::RectTransform* layer) {
-  auto* p = Frame<UIPopupSetting>(layer, "Pop_Setting", Vec2(820, 760), kTextSettings, "Settings");
+  auto* p = BuildPopup<UIPopupSetting>(layer, {.name = "Pop_Setting", .size = Vec2(820, 760), .titleId = kTextSettings, .title = "Settings"});
   eng::RectTransform* panel = p->panel();
   eng::RectTransform* grid = ui::Node(panel, "Grid", Vec2(0.5f, 0.5f), Vec2(0, -30), Vec2(700, 260));
   auto* layout = grid->gameObject()->AddComponent<eng::GridLayout>();

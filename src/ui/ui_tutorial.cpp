@@ -11,6 +11,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "progression/tutorial_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_popup_manager.h"
 #include "ui/ui_widgets.h"
 
 namespace farm {
@@ -93,7 +95,10 @@ void UITutorial::ShowStep(int step) {
 
 void UITutorial::LateUpdate() {
   const TutorialManager* tm = TutorialManager::Find();
-  const bool running = tm && tm->StartTutorial();
+  // A popup on top is read first: the guide waits behind it.
+  const UIManager* screen = UIManager::Find();
+  const bool popupOpen = screen && screen->GetPopupManager() && screen->GetPopupManager()->Top();
+  const bool running = tm && tm->StartTutorial() && !popupOpen;
   ui::Show(banner_.get(), running);
   if (!running) {
     ui::Show(hand_.get(), false);
