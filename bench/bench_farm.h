@@ -50,12 +50,14 @@ struct BenchFarmOptions {
   std::string dataDir;      // "" = a fresh folder, removed afterwards
   bool withPlayer = true;   // the farmer and the following camera
   bool autoplay = false;    // the bot plays
-  eng::RenderSystem* render = nullptr;  // the render system the UI draws into
+  // A render system for the farm (the UI draws into it); none when null.
+  std::unique_ptr<eng::RenderBackend> backend;
+  bool collect = true;  // false: as the program's headless run, nothing collected
 };
 
 class BenchFarm {
  public:
-  explicit BenchFarm(const std::string& tag, BenchFarmOptions o = {}) : options_(std::move(o)) {
+  explicit BenchFarm(const std::string& tag, BenchFarmOptions o = BenchFarmOptions()) : options_(std::move(o)) {
     eng::Time::Reset();
     eng::Input::Reset();
     eng::Scene::SetActive(&scene);
@@ -63,7 +65,11 @@ class BenchFarm {
     dir_ = ownDir_ ? TempDir(tag) : options_.dataDir;
     GameOptions go;
     go.dataDir = dir_;
-    go.render = options_.render;
+    if (options_.backend) {
+      render = scene.AddSystem(std::make_unique<eng::RenderSystem>(scene, std::move(options_.backend)));
+      render->settings().collect = options_.collect;
+      go.render = render;
+    }
     if (!BuildGame(scene, go, &error) || !LoadFarmScene(scene, DefaultFarmScenePath(), &error)) return;
     if (options_.withPlayer) {
       player = CreatePlayer(scene);
@@ -102,6 +108,7 @@ class BenchFarm {
 
   eng::Scene scene;
   Player* player = nullptr;
+  eng::RenderSystem* render = nullptr;
   std::string error;
 
  private:
