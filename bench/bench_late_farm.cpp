@@ -5,7 +5,8 @@
 //   BM_LateFarmWindow    a hidden GL window (run under Xvfb): the frame with its
 //                        render submission, the buffer swap left out as the
 //                        program's frame figure leaves it out
-// Counters: median_us and p99_us of the frame's wall time, allocs/frame once
+// Counters: median_us and p99_us of the frame's wall time, cpu_median_us and
+// cpu_p99_us of the frame thread's CPU time, allocs/frame once
 // running, and what was on the farm. Goals: headless median <= 50 us, window
 // median <= 250 us, no allocation per frame.
 #include <SDL2/SDL.h>
@@ -70,7 +71,7 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     const long allocs0 = farm::bench::Allocations();
     for (auto _ : state) times.Time([&] { f.Frame(); });
     const long allocs = farm::bench::Allocations() - allocs0;
-    times.Report(state);
+    times.Report(state, true);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(1, times.count()));
     int animals = 0, resting = 0, workers = 0, customers = 0;
     for (const auto& h : farm::AnimalManager::instance()->houses())
