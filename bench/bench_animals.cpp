@@ -99,7 +99,8 @@ void BM_PensFrame(benchmark::State& state) {
   state.counters["animals"] = animals;
   state.counters["resting"] = resting;
 }
-BENCHMARK(BM_PensFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+// A fixed minute of play, so runs compare frame for frame (a hunger cycle included).
+BENCHMARK(BM_PensFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 }  // namespace
 

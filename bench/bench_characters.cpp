@@ -64,7 +64,7 @@ BENCHMARK(BM_FarmerWalkFrame)->Arg(0)->Arg(400)->Unit(benchmark::kMicrosecond);
 void BM_ShippedFarmBotFrame(benchmark::State& state) {
   farm::bench::BenchFarmOptions o;
   o.autoplay = true;
-  farm::bench::BenchFarm f("bot", o);
+  farm::bench::BenchFarm f("bot", std::move(o));
   if (!f.ok()) {
     state.SkipWithError(f.error.c_str());
     return;

@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -50,12 +52,14 @@ struct BenchFarmOptions {
   std::string dataDir;      // "" = a fresh folder, removed afterwards
   bool withPlayer = true;   // the farmer and the following camera
   bool autoplay = false;    // the bot plays
-  eng::RenderSystem* render = nullptr;  // the render system the UI draws into
+  // A render system for the farm (the UI draws into it); none when null.
+  std::unique_ptr<eng::RenderBackend> backend;
+  bool collect = true;  // false: as the program's headless run, nothing collected
 };
 
 class BenchFarm {
  public:
-  explicit BenchFarm(const std::string& tag, BenchFarmOptions o = {}) : options_(std::move(o)) {
+  explicit BenchFarm(const std::string& tag, BenchFarmOptions o = BenchFarmOptions()) : options_(std::move(o)) {
     eng::Time::Reset();
     eng::Input::Reset();
     eng::Scene::SetActive(&scene);
@@ -63,7 +67,11 @@ class BenchFarm {
     dir_ = ownDir_ ? TempDir(tag) : options_.dataDir;
     GameOptions go;
     go.dataDir = dir_;
-    go.render = options_.render;
+    if (options_.backend) {
+      render = scene.AddSystem(std::make_unique<eng::RenderSystem>(scene, std::move(options_.backend)));
+      render->settings().collect = options_.collect;
+      go.render = render;
+    }
     if (!BuildGame(scene, go, &error) || !LoadFarmScene(scene, DefaultFarmScenePath(), &error)) return;
     if (options_.withPlayer) {
       player = CreatePlayer(scene);
@@ -102,6 +110,7 @@ class BenchFarm {
 
   eng::Scene scene;
   Player* player = nullptr;
+  eng::RenderSystem* render = nullptr;
   std::string error;
 
  private:
@@ -113,33 +122,54 @@ class BenchFarm {
   double now_ = 0;
 };
 
-// Wall time of single frames, for medians and tails that the mean hides.
+// Wall time of single frames, for medians and tails that the mean hides, and
+// the frame thread's own CPU time (a software GL driver rasterises elsewhere).
 class FrameTimes {
  public:
-  FrameTimes() { us_.reserve(1 << 20); }
+  FrameTimes() {
+    us_.reserve(1 << 20);
+    cpu_.reserve(1 << 20);
+  }
   // Never inlined, so a profiler can count the timed frames alone (callgrind's
   // --toggle-collect='*FrameTimes::Time*').
   template <class F>
   [[gnu::noinline]] void Time(F&& f) {
+    const double c0 = ThreadCpuUs();
     const auto t0 = std::chrono::steady_clock::now();
     f();
     const auto t1 = std::chrono::steady_clock::now();
-    if (us_.size() < us_.capacity()) us_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    const double c1 = ThreadCpuUs();
+    if (us_.size() < us_.capacity()) {
+      us_.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      cpu_.push_back(c1 - c0);
+    }
   }
   size_t count() const { return us_.size(); }
-  double Percentile(double p) {
-    if (us_.empty()) return 0;
-    const auto k = static_cast<long>(p * static_cast<double>(us_.size() - 1));
-    std::nth_element(us_.begin(), us_.begin() + k, us_.end());
-    return us_[static_cast<size_t>(k)];
-  }
-  void Report(benchmark::State& state, const std::string& prefix = "") {
-    state.counters[prefix + "median_us"] = Percentile(0.5);
-    state.counters[prefix + "p99_us"] = Percentile(0.99);
+  double Percentile(double p) { return Percentile(us_, p); }
+  double CpuPercentile(double p) { return Percentile(cpu_, p); }
+  void Report(benchmark::State& state, bool cpu = false) {
+    state.counters["median_us"] = Percentile(0.5);
+    state.counters["p99_us"] = Percentile(0.99);
+    if (cpu) {
+      state.counters["cpu_median_us"] = CpuPercentile(0.5);
+      state.counters["cpu_p99_us"] = CpuPercentile(0.99);
+    }
   }
 
  private:
+  static double ThreadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+  }
+  static double Percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<long>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[static_cast<size_t>(k)];
+  }
   std::vector<double> us_;
+  std::vector<double> cpu_;
 };
 
 }  // namespace farm::bench

@@ -249,16 +249,28 @@ void Animal::LateUpdate() {
   shadowForRot_ = r;
   if (eng::GameObject* s = shadow.get())
     s->transform()->SetPositionAndRotation(eng::Vec3(p.x, 0.1f, p.z), eng::math::Identity());
-  // The icon rides on the animal upright, shown or not.
-  if (eng::GameObject* ui = stateUI.get()) {
-    const eng::Vec3 at = uiPos ? uiPos->transform()->position() : p + eng::Vec3(0, 1.6f, 0);
-    ui->transform()->SetPositionAndRotation(at, eng::math::Identity());
-  }
+  // The icon rides on the animal upright; a hidden one is placed when shown.
+  if (eng::GameObject* ui = stateUI.get(); ui && ui->activeSelf()) PlaceIcon();
+}
+
+void Animal::PlaceIcon() {
+  eng::GameObject* ui = stateUI.get();
+  if (!ui) return;
+  const eng::Vec3 at = uiPos ? uiPos->transform()->position() : transform()->position() + eng::Vec3(0, 1.6f, 0);
+  ui->transform()->SetPositionAndRotation(at, eng::math::Identity());
+}
+
+eng::GameObject* Animal::Farmer() {
+  if (eng::GameObject* f = farmer_.get()) return f;
+  eng::GameObject* f = Ports::player().Object();
+  farmer_ = f;
+  return f;
 }
 
 void Animal::ShowIcon(int which) {
   eng::GameObject* ui = stateUI.get();
   if (!ui) return;
+  if (which != 0 && !ui->activeSelf()) PlaceIcon();
   ui->SetActive(which != 0);
   for (eng::Transform* c : ui->transform()->children()) {
     const std::string& n = c->gameObject()->name();
@@ -306,7 +318,7 @@ eng::Routine Animal::UpdateAction() {
         }
       }
       if (currentState == State::idle) {
-        eng::GameObject* player = Ports::player().Object();
+        eng::GameObject* player = Farmer();
         const float d = player ? eng::math::Distance(pos, player->transform()->position()) : 1e9f;
         if (d < kShyDistance) {
           runCheckTime -= dt;

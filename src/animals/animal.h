@@ -117,6 +117,9 @@ class Animal : public eng::Component {
   eng::Vec3 shadowFor_{std::numeric_limits<float>::quiet_NaN()};
   eng::Quat shadowForRot_{1, 0, 0, 0};
   eng::Vec3 facing_{0};  // the heading the movement step last turned to
+  eng::Ref<eng::GameObject> farmer_;  // found once: there is one farmer a run
+  eng::GameObject* Farmer();
+  void PlaceIcon();
 };
 
 // The kinds differ only by model and rows.

@@ -9,6 +9,7 @@
 #include "game/game_startup.h"
 #include "game/farm_game.h"
 #include "game/game_identity.h"
+#include "game/late_farm.h"
 #include "platform/app/app_options.h"
 #include "platform/app/application.h"
 #include "services/quillmoor_event.h"
@@ -18,6 +19,18 @@
 
 int main(int argc, char** argv) {
   farm::RegisterGameIdentity();  // the engine's messages and the window already use the name
+  // A farm for measuring, written into DIR, instead of a run.
+  if (argc == 3 && std::string(argv[1]) == "--make-late-farm") {
+    farm::LateFarmCounts made;
+    std::string why;
+    if (!farm::MakeLateFarm(argv[2], &why, &made)) {
+      std::fprintf(stderr, "farm: %s\n", why.c_str());
+      return 1;
+    }
+    std::printf("late farm in %s: %d stages, %d animals, %d workers, %d goods in the stores\n", argv[2], made.stagesOpen,
+                made.animals, made.workers, made.goods);
+    return 0;
+  }
   eng::AppOptions opts;
   std::string error;
   if (!eng::ParseAppOptions(argc, argv, opts, error)) {
@@ -26,6 +39,7 @@ int main(int argc, char** argv) {
   }
   if (opts.help) {
     std::fputs(eng::AppUsage("farm").c_str(), stdout);
+    std::fputs("  --make-late-farm DIR a late-game farm for measuring, saved in DIR (alone)\n", stdout);
     return 0;
   }
   if (!opts.dataDir.empty()) {

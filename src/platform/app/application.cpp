@@ -195,6 +195,8 @@ int Application::RunHeadless(const Hooks& hooks) {
     Screen::width = options_.width > 0 ? options_.width : 1080;
     Screen::height = options_.height > 0 ? options_.height : 1920;
     render_ = scene_.AddSystem(std::make_unique<RenderSystem>(scene_, std::make_unique<NullBackend>()));
+    // Nothing will be seen: no frame is collected.
+    render_->settings().collect = false;
   }
   if (hooks.start) hooks.start(*this);
 

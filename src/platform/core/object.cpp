@@ -6,10 +6,6 @@ namespace {
 int g_nextInstanceId = 1;
 }
 
-std::vector<ObjectRegistry::Slot>& ObjectRegistry::slots() {
-  static std::vector<Slot> s;
-  return s;
-}
 std::vector<uint32_t>& ObjectRegistry::freeList() {
   static std::vector<uint32_t> f;
   return f;

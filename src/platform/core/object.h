@@ -19,14 +19,17 @@ class ObjectRegistry {
   static uint32_t Register(Object* o);
   static void Unregister(uint32_t slot);
   static Object* Lookup(uint32_t slot, uint32_t gen) {
-    if (slot >= slots().size()) return nullptr;
-    const Slot& s = slots()[slot];
+    if (slot >= slots_.size()) return nullptr;
+    const Slot& s = slots_[slot];
     return s.gen == gen ? s.obj : nullptr;
   }
-  static uint32_t Generation(uint32_t slot) { return slots()[slot].gen; }
+  static uint32_t Generation(uint32_t slot) { return slots_[slot].gen; }
 
  private:
-  static std::vector<Slot>& slots();
+  // Every handle read looks here, so no call and no guard: constant-initialised,
+  // it is ready before any static constructor runs.
+  static inline std::vector<Slot> slots_;
+  static std::vector<Slot>& slots() { return slots_; }
   static std::vector<uint32_t>& freeList();
 };
 

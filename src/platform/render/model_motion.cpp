@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <cmath>
+
+#include <glm/gtc/matrix_inverse.hpp>
 #include <string>
 
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/render_system.h"
 
 namespace eng {
 
@@ -62,9 +65,13 @@ Mat4 ModelMotion::Pose(Kind k, float phase, float a) {
   }
 }
 
-Animator* ModelMotion::FindAnimator() const {
-  if (Animator* a = GetComponent<Animator>()) return a;
-  return gameObject()->GetComponentInChildren<Animator>(true);
+Animator* ModelMotion::FindAnimator() {
+  // Looked up once: the animator stays with its model.
+  if (Animator* a = animator_.get()) return a;
+  Animator* a = GetComponent<Animator>();
+  if (!a) a = gameObject()->GetComponentInChildren<Animator>(true);
+  animator_ = a;
+  return a;
 }
 
 void ModelMotion::Refresh() {
@@ -78,6 +85,8 @@ void ModelMotion::Refresh() {
 void ModelMotion::Start() { Refresh(); }
 
 void ModelMotion::LateUpdate() {
+  // Motion is only ever seen in a picture.
+  if (!RenderSystem::AnyCollecting()) return;
   Animator* anim = FindAnimator();
   if (!anim || !anim->isActiveAndEnabled()) {
     if (kind_ != Kind::None) OnDisable();
@@ -97,7 +106,7 @@ void ModelMotion::LateUpdate() {
   float phase = anim->CurrentStateLoops() ? n - std::floor(n) : math::Clamp01(n);
   // The motion lives in the root's frame: C = root * pose * root^-1 in world space.
   const Mat4& root = transform()->localToWorldMatrix();
-  Mat4 c = root * Pose(kind_, phase, amplitude) * glm::inverse(root);
+  Mat4 c = root * Pose(kind_, phase, amplitude) * glm::affineInverse(root);
   for (auto& r : parts_)
     if (r) r->set_motion(c);
 }

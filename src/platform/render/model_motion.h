@@ -42,7 +42,8 @@ class ModelMotion : public Component {
   void OnDisable() override;
 
  private:
-  Animator* FindAnimator() const;
+  Animator* FindAnimator();
+  Ref<Animator> animator_;
   std::vector<Ref<MeshRenderer>> parts_;
   uint32_t serial_ = 0;
   bool haveSerial_ = false;

@@ -32,6 +32,10 @@ struct RenderSettings {
   // Multisampling of the GL target, clamped to what GL offers. -1: 4 on a GPU,
   // none on a software rasteriser (there it costs more than the whole scene).
   int msaaSamples = -1;
+
+  // Off: Render() collects and draws nothing, and models skip their procedural
+  // motion (a headless run that takes no picture).
+  bool collect = true;
 };
 
 }  // namespace eng

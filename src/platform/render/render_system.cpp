@@ -71,12 +71,29 @@ void RenderSystem::Unregister(ParticleEffect* e) {
 
 size_t RenderSystem::registeredEffectCount() { return RegisteredEffects().size(); }
 
+namespace {
+std::vector<const RenderSystem*>& LiveSystems() {
+  static std::vector<const RenderSystem*> v;
+  return v;
+}
+}  // namespace
+
 RenderSystem::RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend)
     : scene_(scene), backend_(std::move(backend)) {
   frame_.settings = &settings_;
+  LiveSystems().push_back(this);
 }
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+  auto& v = LiveSystems();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+bool RenderSystem::AnyCollecting() {
+  for (const RenderSystem* r : LiveSystems())
+    if (r->settings_.collect) return true;
+  return false;
+}
 
 int RenderSystem::AddOverlay(Overlay fn) {
   int t = nextToken_++;
@@ -220,6 +237,7 @@ void RenderSystem::CollectParticles() {
 
 void RenderSystem::Render() {
   stats_ = RenderStats{};
+  if (!settings_.collect) return;
   Collect();
   backend_->Draw(frame_);
   if (backend_->live() && !overlays_.empty()) {

@@ -53,6 +53,10 @@ class RenderSystem : public SceneSystem {
   const RenderStats& stats() const { return stats_; }
   const RenderFrame& lastFrame() const { return frame_; }
 
+  // Some render system collects frames (settings().collect): whatever only
+  // feeds the picture can skip its work when none does.
+  static bool AnyCollecting();
+
   // Every renderer enabled anywhere (all scenes).
   static size_t registeredCount();
 

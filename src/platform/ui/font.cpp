@@ -1,5 +1,10 @@
 #include "platform/ui/font.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -122,7 +127,47 @@ constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Reg
 constexpr const char* kNotoCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr int kNotoKoreanFace = 1;  // "Noto Sans CJK KR" in the collections
 
-using Bytes = std::shared_ptr<std::vector<unsigned char>>;
+// A font file's bytes, mapped rather than read: the CJK collections are some
+// 20 MB each and text touches a small part of them, so only what is used is
+// ever paged in (reading them whole was a third of the start-up).
+struct FileBytes {
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  void* map = nullptr;
+  std::vector<unsigned char> copy;  // where mapping is not possible
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() {
+    if (map) munmap(map, size);
+  }
+};
+using Bytes = std::shared_ptr<FileBytes>;
+
+Bytes MapFile(const std::string& path) {
+  auto b = std::make_shared<FileBytes>();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        b->map = m;
+        b->size = static_cast<size_t>(st.st_size);
+        b->data = static_cast<const unsigned char*>(m);
+      }
+    }
+    ::close(fd);
+    if (b->data) return b;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  b->copy.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (b->copy.empty()) return nullptr;
+  b->data = b->copy.data();
+  b->size = b->copy.size();
+  return b;
+}
 
 struct Face {
   std::string path;
@@ -169,12 +214,7 @@ void WarnOnce(Lib& l, const std::string& key, const std::string& msg) {
 Bytes ReadFile(Lib& l, const std::string& path) {
   auto it = l.files.find(path);
   if (it != l.files.end()) return it->second;
-  Bytes data;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    data = std::make_shared<std::vector<unsigned char>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data->empty()) data.reset();
-  }
+  Bytes data = MapFile(path);
   l.files[path] = data;  // a miss is remembered too
   return data;
 }
@@ -187,9 +227,9 @@ int LoadFace(Lib& l, const FontFaceSpec& spec) {
     WarnOnce(l, "file:" + spec.path, "UI font file missing: " + spec.path);
     return -1;
   }
-  int offset = stbtt_GetFontOffsetForIndex(data->data(), spec.index);
+  int offset = stbtt_GetFontOffsetForIndex(data->data, spec.index);
   auto f = std::make_unique<Face>();
-  if (offset < 0 || !stbtt_InitFont(&f->info, data->data(), offset)) {
+  if (offset < 0 || !stbtt_InitFont(&f->info, data->data, offset)) {
     WarnOnce(l, "face:" + spec.path + "#" + std::to_string(spec.index),
              "UI font face " + std::to_string(spec.index) + " of " + spec.path + " cannot be read");
     return -1;

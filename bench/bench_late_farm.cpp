@@ -1,0 +1,134 @@
+// A late-game farm's frame: the farm of MakeLateFarm (three stages open, 60
+// animals, 12 workers, the stores stocked so their customers queue) loaded
+// from its record and played for half a minute, then a minute of frames.
+//   BM_LateFarmHeadless  as the program's headless run: nothing collected for drawing
+//   BM_LateFarmWindow    a hidden GL window (run under Xvfb): the frame with its
+//                        render submission, the buffer swap left out as the
+//                        program's frame figure leaves it out
+// Counters: median_us and p99_us of the frame's wall time, cpu_median_us and
+// cpu_p99_us of the frame thread's CPU time, allocs/frame once
+// running, and what was on the farm. Goals: headless median <= 50 us, window
+// median <= 250 us, no allocation per frame.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "alloc_counter.h"
+#include "animals/animal_house.h"
+#include "animals/animal_manager.h"
+#include "animals/animal_product.h"
+#include "bench_farm.h"
+#include "characters/worker_center.h"
+#include "factory/facility_factory.h"
+#include "factory/factory_store.h"
+#include "game/late_farm.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/gl/gl_window.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/render/screen.h"
+
+namespace {
+
+// Made once a process; every run plays a copy, so no run sees another's saves.
+const std::string& LateFarmRecord(std::string* error) {
+  static std::string dir;
+  static std::string why;
+  if (dir.empty() && why.empty()) {
+    std::string d = farm::bench::TempDir("late-record");
+    if (farm::MakeLateFarm(d, &why)) dir = d;
+  }
+  if (error) *error = why;
+  return dir;
+}
+
+std::string CopyOfRecord(const std::string& from, const std::string& tag) {
+  std::string to = farm::bench::TempDir(tag);
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  return to;
+}
+
+void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag) {
+  std::string why;
+  const std::string& record = LateFarmRecord(&why);
+  if (record.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const std::string dir = CopyOfRecord(record, tag);
+  o.dataDir = dir;
+  {
+    farm::bench::BenchFarm f(tag, std::move(o));
+    if (!f.ok()) {
+      state.SkipWithError(f.error.c_str());
+      std::filesystem::remove_all(dir);
+      return;
+    }
+    f.Start();
+    f.Run(30);  // customers queued, stacks filled, workers at work
+    farm::bench::FrameTimes times;
+    const long allocs0 = farm::bench::Allocations();
+    for (auto _ : state) times.Time([&] { f.Frame(); });
+    const long allocs = farm::bench::Allocations() - allocs0;
+    times.Report(state, true);
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(1, times.count()));
+    int animals = 0, resting = 0, workers = 0, customers = 0;
+    for (const auto& h : farm::AnimalManager::instance()->houses())
+      if (farm::AnimalHouse* house = h.get()) {
+        animals += house->GetAnimalCount();
+        resting += house->stack ? house->stack->GetStackAmount() : 0;
+      }
+    for (farm::WorkerCenter* c : f.scene.FindObjectsOfType<farm::WorkerCenter>()) workers += c->GetWorkerCount();
+    for (farm::FacilityFactory* fac : f.scene.FindObjectsOfType<farm::FacilityFactory>()) {
+      farm::FactoryInventory* inv = fac->inventory.get();
+      if (!inv) continue;
+      resting += static_cast<int>(inv->productAllocList.size());
+      if (auto* store = dynamic_cast<farm::FactoryStorePeople*>(inv)) customers += store->queueLength();
+    }
+    state.counters["animals"] = animals;
+    state.counters["workers"] = workers;
+    state.counters["customers"] = customers;
+    state.counters["resting"] = resting;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+void BM_LateFarmHeadless(benchmark::State& state) {
+  farm::bench::BenchFarmOptions o;
+  o.backend = std::make_unique<eng::NullBackend>();
+  o.collect = false;
+  Measure(state, std::move(o), "late-headless");
+}
+BENCHMARK(BM_LateFarmHeadless)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+void BM_LateFarmWindow(benchmark::State& state) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  std::string why;
+  eng::GlWindow::Options wo;
+  wo.hidden = true;
+  wo.vsync = false;
+  auto window = eng::GlWindow::Create(wo, &why);
+  auto backend = window ? eng::GlBackend::Create(window->es(), &why) : nullptr;
+  if (!backend) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  int w = 0, h = 0;
+  window->DrawableSize(w, h);
+  eng::Screen::width = w;
+  eng::Screen::height = h;
+  farm::bench::BenchFarmOptions o;
+  o.backend = std::move(backend);
+  Measure(state, std::move(o), "late-window");
+  window.reset();
+  SDL_Quit();
+}
+BENCHMARK(BM_LateFarmWindow)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+}  // namespace
+
+BENCHMARK_MAIN();
