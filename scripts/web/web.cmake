@@ -65,7 +65,7 @@ target_link_options(farm PRIVATE ${WEB_CODE_FLAGS}
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFETCH=1 -lidbfs.js
   # SDL2's audio and callbacks need these runtime helpers (a file: "$" survives no shell).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library_funcs.json
-  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\",\"UTF8ToString\"]"
   -sMINIFY_HTML=0 --shell-file ${WEB_DIR}/shell.html --pre-js ${WEB_DIR}/pre.js
   ${WEB_PRELOAD})
 set_property(TARGET farm APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js)

@@ -1,4 +1,5 @@
 // The farm program: command line, then the game in a window or headless.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -155,10 +156,15 @@ int main(int argc, char** argv) {
       run.frames = a.frames();
       run.frameStats = &a.frameStats();
       run.scene = &a.scene();
-      std::printf("autoplay progress %s\n", farm::AutoplayReportJson(run).c_str());
+      std::string json = farm::AutoplayReportJson(run);
+      std::replace(json.begin(), json.end(), '\n', ' ');  // one console line
+      std::printf("autoplay progress %s\n", json.c_str());
     };
   }
-  hooks.ended = [&program](eng::Application&, int rc) { AfterRun(program, rc); };
+  hooks.ended = [&program](eng::Application&, int rc) {
+    std::printf("run ended: %d\n", AfterRun(program, rc));
+    std::fflush(stdout);
+  };
 #endif
   hooks.quit = [&](eng::Application& a) {
     if (startFailed) return;
