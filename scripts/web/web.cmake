@@ -69,3 +69,18 @@ target_link_options(farm PRIVATE ${WEB_CODE_FLAGS}
   -sMINIFY_HTML=0 --shell-file ${WEB_DIR}/shell.html --pre-js ${WEB_DIR}/pre.js
   ${WEB_PRELOAD})
 set_property(TARGET farm APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell.html ${WEB_DIR}/pre.js)
+
+# The engine's navigation tests against the grid backend, run by node: the same
+# behaviour the desktop's Recast backend is held to.
+find_path(WEB_GTEST_SRC src/gtest-all.cc PATHS /usr/src/googletest/googletest NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(WEB_GTEST_SRC)
+  add_library(web_gtest STATIC ${WEB_GTEST_SRC}/src/gtest-all.cc ${WEB_GTEST_SRC}/src/gtest_main.cc)
+  target_include_directories(web_gtest SYSTEM PUBLIC ${WEB_GTEST_SRC}/include PRIVATE ${WEB_GTEST_SRC})
+  target_compile_definitions(web_gtest PUBLIC GTEST_HAS_PTHREAD=0)
+  add_executable(web_nav_test tests/nav_anim/nav_test.cpp)
+  set_target_properties(web_nav_test PROPERTIES SUFFIX ".js")
+  target_link_libraries(web_nav_test PRIVATE farm_platform web_gtest
+    ${FARM_WEB_PREFIX}/lib/libSDL2.a ${FARM_WEB_PREFIX}/lib/libsqlite3.a ${FARM_WEB_PREFIX}/lib/libcrypto.a)
+  target_link_options(web_nav_test PRIVATE ${WEB_CODE_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -sNODERAWFS=1
+    -sEXIT_RUNTIME=1)
+endif()

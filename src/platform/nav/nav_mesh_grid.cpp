@@ -20,9 +20,9 @@ namespace eng {
 
 namespace {
 
-// Finer cells than this make paths no better for agents of our size and cost
-// more to search on every request.
-constexpr float kMinCell = 0.25f;
+// Cells are the settings' voxels, coarsened only where a huge ground would
+// make a grid of more cells than this.
+constexpr long long kMaxCells = 4LL * 1024 * 1024;
 constexpr uint8_t kFar = 255;
 
 std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& msg) {
@@ -85,12 +85,11 @@ struct NavMesh::Impl {
     const int x = i % w, z = i / w;
     return Vec3(minX + (static_cast<float>(x) + 0.5f) * cs, floor[static_cast<size_t>(i)], minZ + (static_cast<float>(z) + 0.5f) * cs);
   }
-  // p moved into cell i's square (a hair inside, so it maps back to the cell).
+  // p moved into cell i's square (its rim included), at the cell's floor.
   Vec3 Clamp(const Vec3& p, int i) const {
     const int x = i % w, z = i / w;
-    const float e = cs * 1e-3f;
     const float x0 = minX + static_cast<float>(x) * cs, z0 = minZ + static_cast<float>(z) * cs;
-    return Vec3(std::clamp(p.x, x0 + e, x0 + cs - e), floor[static_cast<size_t>(i)], std::clamp(p.z, z0 + e, z0 + cs - e));
+    return Vec3(std::clamp(p.x, x0, x0 + cs), floor[static_cast<size_t>(i)], std::clamp(p.z, z0, z0 + cs));
   }
 
   int Nearest(const Vec3& p, const Vec3& ext) const {
@@ -117,12 +116,14 @@ struct NavMesh::Impl {
 
   bool Step(int from, int to) const { return std::fabs(floor[static_cast<size_t>(from)] - floor[static_cast<size_t>(to)]) <= climb; }
 
-  // Every cell the segment a-b passes through is walkable and within a climb
-  // of the one before; a pass exactly through a corner needs both sides.
-  bool Clear(const Vec3& a, const Vec3& b) const {
-    int x = CellX(a.x), z = CellZ(a.z);
-    const int tx = CellX(b.x), tz = CellZ(b.z);
-    if (!Walk(x, z)) return false;
+  // Every cell the segment from a (in cell `from`) to b (in cell `to`) passes
+  // through is walkable and within a climb of the one before; a pass exactly
+  // through a corner needs both sides. Points may sit on their cell's rim; a
+  // walk that grazes past `to` is refused, which only costs a corner more.
+  bool Clear(const Vec3& a, int from, const Vec3& b, int to) const {
+    int x = from % w, z = from / w;
+    const int tx = to % w, tz = to / w;
+    if (!walk[static_cast<size_t>(from)]) return false;
     const float dx = b.x - a.x, dz = b.z - a.z;
     const int sx = dx > 0 ? 1 : -1, sz = dz > 0 ? 1 : -1;
     const float ix = dx != 0 ? std::fabs(cs / dx) : INFINITY, iz = dz != 0 ? std::fabs(cs / dz) : INFINITY;
@@ -130,7 +131,7 @@ struct NavMesh::Impl {
     const float bz = minZ + static_cast<float>(z + (sz > 0 ? 1 : 0)) * cs;
     float tmx = dx != 0 ? (bx - a.x) / dx : INFINITY, tmz = dz != 0 ? (bz - a.z) / dz : INFINITY;
     int prev = Index(x, z);
-    for (int guard = 0; (x != tx || z != tz) && guard < w + h + 4; ++guard) {
+    for (int guard = 0; (x != tx || z != tz) && guard < 2 * (w + h) + 4; ++guard) {
       if (std::fabs(tmx - tmz) < 1e-6f) {
         if (!Walk(x + sx, z) || !Walk(x, z + sz)) return false;
         x += sx;
@@ -259,16 +260,18 @@ NavPathStatus NavMesh::FindPath(const Vec3& from, const Vec3& to, std::vector<Ve
   // String pulling: from each corner, run along the cells while the way stays clear.
   corners.push_back(startPt);
   Vec3 anchor = startPt;
+  int anchorCell = start;
   size_t at = 0;
-  while (!m.Clear(anchor, endPt)) {
+  while (!m.Clear(anchor, anchorCell, endPt, last)) {
     size_t j = at + 1;
-    while (j + 1 < m.cells.size() && m.Clear(anchor, m.Center(m.cells[j + 1]))) ++j;
+    while (j + 1 < m.cells.size() && m.Clear(anchor, anchorCell, m.Center(m.cells[j + 1]), m.cells[j + 1])) ++j;
     if (j >= m.cells.size()) break;
     if (static_cast<int>(corners.size()) >= kMaxCorners - 1) {
       partial = true;
       return NavPathStatus::Partial;
     }
     anchor = m.Center(m.cells[j]);
+    anchorCell = m.cells[j];
     corners.push_back(anchor);
     at = j;
   }
@@ -301,7 +304,7 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
   std::unique_ptr<NavMesh> mesh(new NavMesh());
   mesh->settings_ = s;
   NavMesh::Impl& m = *mesh->impl_;
-  m.cs = std::max(s.cellSize, kMinCell);
+  m.cs = s.cellSize;
   m.climb = s.agentMaxClimb;
   float minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
   for (const Vec3& v : verts_) {
@@ -310,11 +313,12 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
     minZ = std::min(minZ, v.z);
     maxZ = std::max(maxZ, v.z);
   }
+  const float area = (maxX - minX + 2 * m.cs) * (maxZ - minZ + 2 * m.cs);
+  if (area / (m.cs * m.cs) > static_cast<float>(kMaxCells)) m.cs = std::sqrt(area / static_cast<float>(kMaxCells));
   m.minX = minX - m.cs;
   m.minZ = minZ - m.cs;
   m.w = static_cast<int>(std::ceil((maxX - minX) / m.cs)) + 2;
   m.h = static_cast<int>(std::ceil((maxZ - minZ) / m.cs)) + 2;
-  if (static_cast<long long>(m.w) * m.h > 16LL * 1024 * 1024) return Fail(error, "ground is too large for this cell size");
   const size_t n = static_cast<size_t>(m.w) * static_cast<size_t>(m.h);
   m.floor.assign(n, -INFINITY);
   m.walk.assign(n, 0);
