@@ -36,10 +36,11 @@ function chromiumPath() {
   throw new Error('no Chromium found (set FARM_CHROMIUM)');
 }
 
-async function launch() {
+async function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio'],
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
+      ...extraArgs],
   });
 }
 

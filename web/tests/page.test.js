@@ -62,6 +62,19 @@ test('the page draws the farm at the device pixel ratio', async () => {
   await context.close();
 });
 
+test('without WebGL 2 the page says so instead of starting', async () => {
+  const plain = await h.launch(['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const page = await plain.newPage();
+    await page.goto(`http://127.0.0.1:${port}/farm.html`);
+    await page.waitForFunction(() => document.getElementById('cover').classList.contains('error'));
+    assert.match(await page.textContent('#status'), /WebGL 2/);
+    assert.equal(await page.evaluate(() => window.firstFrameMs), undefined);
+  } finally {
+    await plain.close();
+  }
+});
+
 test('a touch drag moves the farmer', async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port);
