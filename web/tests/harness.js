@@ -78,8 +78,9 @@ async function waitPersisted(page, after) {
     { timeout: 30000 });
 }
 
-// A finger pressed at `from`, dragged to `to` in steps, held, then lifted.
-async function touchDrag(page, from, to, holdMs) {
+// A finger pressed at `from`, dragged to `to` in steps, held until `done()`
+// says so (or a generous limit: slow frames only make it take longer), then lifted.
+async function touchDrag(page, from, to, done) {
   const cdp = await page.context().newCDPSession(page);
   const at = (p) => [{ x: p.x, y: p.y, id: 1 }];
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(from) });
@@ -89,7 +90,7 @@ async function touchDrag(page, from, to, holdMs) {
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(p) });
     await page.waitForTimeout(30);
   }
-  await page.waitForTimeout(holdMs);
+  for (let waited = 0; waited < 20000 && !(await done()); waited += 100) await page.waitForTimeout(100);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach();
 }

@@ -79,11 +79,20 @@ test('a touch drag moves the farmer', async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port);
   const before = (await h.state(page)).player;
+  const away = async () => {
+    const p = (await h.state(page)).player;
+    return Math.hypot(p[0] - before[0], p[2] - before[2]);
+  };
   // Below the HUD, away from every button: the floating joystick.
-  await h.touchDrag(page, { x: 180, y: 450 }, { x: 180, y: 380 }, 1200);
-  const moved = (await h.state(page)).player;
-  const d = Math.hypot(moved[0] - before[0], moved[2] - before[2]);
-  assert.ok(d > 1, `the farmer moved ${d.toFixed(2)} m`);
+  await h.touchDrag(page, { x: 180, y: 450 }, { x: 180, y: 380 }, async () => (await away()) > 1.5);
+  const d = await away();
+  assert.ok(d > 1.5, `the farmer moved ${d.toFixed(2)} m`);
+  // Let go, the farmer stops.
+  await page.waitForTimeout(300);
+  const still = (await h.state(page)).player;
+  await page.waitForTimeout(500);
+  const later = (await h.state(page)).player;
+  assert.ok(Math.hypot(later[0] - still[0], later[2] - still[2]) < 0.05, 'the farmer walks on with no finger down');
   await context.close();
 });
 
