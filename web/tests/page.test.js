@@ -129,6 +129,40 @@ test('the bot plays, its progress is on the console, and the farm survives a rel
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
+test('a copy of the saves to IndexedDB survives a file removed while it runs', async () => {
+  const context = await browser.newContext(phone);
+  const page = await h.openFarm(context, port);
+  await page.waitForFunction(() => Module.persisted > 0 && !Module.persistBusy && !Module.persistAgain);
+  const keys = await page.evaluate(async () => {
+    const before = Module.persisted;
+    // SQLite creates and removes its side files the same way between two frames.
+    FS.writeFile('/save/scratch', 'x');
+    Module.persistFiles();
+    FS.unlink('/save/scratch');
+    Module.persistFiles();
+    await new Promise((resolve) => {
+      const t = setInterval(() => {
+        if ((Module.persisted >= before + 2 && !Module.persistBusy) || Module.persistFailures) {
+          clearInterval(t);
+          resolve();
+        }
+      }, 50);
+    });
+    return new Promise((resolve, reject) => {
+      const open = indexedDB.open('/save');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const req = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
+        req.onsuccess = () => resolve(req.result);
+      };
+    });
+  });
+  assert.deepEqual(page.lines.filter((l) => l.includes('could not be written')), []);
+  assert.ok(keys.includes('/save/prefs.sqlite3'), keys.join());
+  assert.ok(!keys.includes('/save/scratch'), keys.join());
+  await context.close();
+});
+
 test('a save made on the desktop opens in the browser', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'farm-desk-save-'));
   const data = path.join(dir, 'data');
