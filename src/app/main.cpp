@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
     };
   }
   hooks.ended = [&program](eng::Application&, int rc) {
-    std::printf("run ended: %d\n", AfterRun(program, rc));
+    const int code = AfterRun(program, rc);
+    std::printf("run ended: %d\n", code);
     std::fflush(stdout);
+    EM_ASM({ if (Module.onRunEnded) Module.onRunEnded($0); }, code);
   };
 #endif
   hooks.quit = [&](eng::Application& a) {

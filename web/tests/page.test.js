@@ -75,6 +75,15 @@ test('without WebGL 2 the page says so instead of starting', async () => {
   }
 });
 
+test('a run that cannot start says why on the page', async () => {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${port}/farm.html?popup=nosuch`);
+  await page.waitForFunction(() => document.getElementById('cover').classList.contains('error'));
+  assert.match(await page.textContent('#status'), /no popup named 'nosuch'/);
+  await context.close();
+});
+
 test('a touch drag moves the farmer', async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port);
