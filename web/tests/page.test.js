@@ -11,6 +11,8 @@ const h = require('./harness');
 
 const desktopFarm = process.env.FARM_DESKTOP_BIN ||
   path.resolve(__dirname, '..', '..', 'build', 'dev', 'farm');
+// A page that stalls fails its test instead of holding up CI.
+const limit = { timeout: 5 * 60 * 1000 };
 const phone = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 
 let server, browser, port;
@@ -49,7 +51,7 @@ async function loadedState(page) {
   return h.state(page);
 }
 
-test('the page draws the farm at the device pixel ratio', async () => {
+test('the page draws the farm at the device pixel ratio', limit, async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port);
   console.log(`first frame ${Math.round(await page.evaluate(() => window.firstFrameMs))} ms after opening`);
@@ -62,7 +64,7 @@ test('the page draws the farm at the device pixel ratio', async () => {
   await context.close();
 });
 
-test('without WebGL 2 the page says so instead of starting', async () => {
+test('without WebGL 2 the page says so instead of starting', limit, async () => {
   const plain = await h.launch(['--disable-webgl', '--disable-3d-apis']);
   try {
     const page = await plain.newPage();
@@ -75,7 +77,7 @@ test('without WebGL 2 the page says so instead of starting', async () => {
   }
 });
 
-test('a run that cannot start says why on the page', async () => {
+test('a run that cannot start says why on the page', limit, async () => {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   await page.goto(`http://127.0.0.1:${port}/farm.html?popup=nosuch`);
@@ -84,7 +86,7 @@ test('a run that cannot start says why on the page', async () => {
   await context.close();
 });
 
-test('a touch drag moves the farmer', async () => {
+test('a touch drag moves the farmer', limit, async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port);
   const before = (await h.state(page)).player;
@@ -105,7 +107,7 @@ test('a touch drag moves the farmer', async () => {
   await context.close();
 });
 
-test('the bot plays, its progress is on the console, and the farm survives a reload and the desktop', async () => {
+test('the bot plays, its progress is on the console, and the farm survives a reload and the desktop', limit, async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port, '?autoplay&seed=5&seconds=25');
   await page.waitForFunction(() => Module.persisted >= 0, null);
@@ -138,7 +140,7 @@ test('the bot plays, its progress is on the console, and the farm survives a rel
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
-test('a copy of the saves to IndexedDB survives a file removed while it runs', async () => {
+test('a copy of the saves to IndexedDB survives a file removed while it runs', limit, async () => {
   const context = await browser.newContext(phone);
   const page = await h.openFarm(context, port);
   await page.waitForFunction(() => Module.persisted > 0 && !Module.persistBusy && !Module.persistAgain);
@@ -172,7 +174,7 @@ test('a copy of the saves to IndexedDB survives a file removed while it runs', a
   await context.close();
 });
 
-test('a save made on the desktop opens in the browser', async () => {
+test('a save made on the desktop opens in the browser', limit, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'farm-desk-save-'));
   const data = path.join(dir, 'data');
   const made = desktopReport(data, ['--autoplay', '--seed', '9', '--seconds', '90']);
