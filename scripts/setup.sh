@@ -14,13 +14,23 @@ PACKAGES=(
   xvfb xauth mesa-utils libgl1-mesa-dri
   clang-14 libclang-rt-14-dev
 )
-if [ "${FARM_WITH_WEB:-0}" = 1 ]; then PACKAGES+=(emscripten); fi
+# The browser build: emscripten, tclsh and perl build its libraries from Debian's
+# sources, fonttools subsets its fonts, Chromium runs its tests.
+if [ "${FARM_WITH_WEB:-0}" = 1 ]; then
+  PACKAGES+=(emscripten tcl perl fonttools chromium)
+  # Node's own package manager, unless a node that bundles it is there already.
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
+web_setup() {
+  if [ "${FARM_WITH_WEB:-0}" = 1 ]; then "$(dirname "$0")/web/setup.sh"; fi
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  web_setup
   exit 0
 fi
 SUDO=""
@@ -29,3 +39,4 @@ echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+web_setup

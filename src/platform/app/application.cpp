@@ -4,6 +4,11 @@
 
 #include <signal.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -129,6 +134,15 @@ bool Application::OpenGl(bool hidden, std::string& error) {
   }
   wo.resizable = !hidden;
   wo.vsync = !hidden;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas (full screen, portrait); WebGL2 is GL ES 3.0.
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS && cssW > 0 && cssH > 0) {
+    wo.width = static_cast<int>(cssW);
+    wo.height = static_cast<int>(cssH);
+  }
+  wo.es = true;
+#endif
   window_ = GlWindow::Create(wo, &error);
   if (!window_) return false;
   auto backend = GlBackend::Create(window_->es(), &error);
@@ -255,36 +269,24 @@ int Application::RunWindow(const Hooks& hooks) {
   if (!window_->es() && DevOverlay::Get().InitWindow(window_->sdl(), nullptr)) DevOverlay::Get().AttachTo(*render_);
   if (hooks.start) hooks.start(*this);
 
-  const double limit = options_.seconds > 0 ? options_.seconds : -1;
-  auto last = Clock::now();
-  const auto start = last;
-  auto deadline = last;
+  windowStart_ = windowLast_ = Clock::now();
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: one frame per animation frame, and this never returns.
+  web_ = {this, &hooks};
+  emscripten_set_main_loop_arg(&Application::WebFrame, &web_, 0, 1);
+  return kOk;
+#else
+  auto deadline = windowLast_;
   bool failed = false;
   while (!quitRequested_ && !scene_.quitting() && !AppInfo::QuitRequested()) {
-    PumpEvents();
-    CheckQuitSignal();
-    if (quitRequested_) break;
-    ShowFailure();
+    if (!WindowStep(hooks, failed)) break;
     if (minimized_) {
       // Nothing to show: wait for the window to come back without spinning.
       SDL_WaitEventTimeout(nullptr, 100);
-      last = Clock::now();
-      deadline = last;
+      windowLast_ = Clock::now();
+      deadline = windowLast_;
       continue;
     }
-    auto now = Clock::now();
-    float dt = static_cast<float>(Seconds(last, now));
-    last = now;
-    if (frames_ == 0 || dt <= 0) dt = kFrameDt;
-    auto t0 = Clock::now();
-    if (hooks.frame) hooks.frame(*this);
-    loop_.Frame(dt, Seconds(start, now));
-    stats_.Add(Seconds(t0, Clock::now()) * 1000.0);
-    ++frames_;
-    bool shotTaken = MaybeScreenshot(failed);
-    window_->Swap();
-    if (shotTaken) break;
-    if (limit > 0 && Time::unscaledTime + 1e-9 >= limit) break;
     // Pace to the target rate (vsync may be absent, e.g. under Xvfb).
     auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / std::max(1, Device::targetFrameRate())));
@@ -295,7 +297,58 @@ int Application::RunWindow(const Hooks& hooks) {
   }
   Finish(hooks);
   return failed ? kFailed : kOk;
+#endif
 }
+
+bool Application::WindowStep(const Hooks& hooks, bool& failed) {
+  PumpEvents();
+  CheckQuitSignal();
+  if (quitRequested_) return false;
+  ShowFailure();
+  if (minimized_) return true;
+  auto now = Clock::now();
+  float dt = static_cast<float>(Seconds(windowLast_, now));
+  windowLast_ = now;
+  if (frames_ == 0 || dt <= 0) dt = kFrameDt;
+  auto t0 = Clock::now();
+  if (hooks.frame) hooks.frame(*this);
+  loop_.Frame(dt, Seconds(windowStart_, now));
+  stats_.Add(Seconds(t0, Clock::now()) * 1000.0);
+  ++frames_;
+  bool shotTaken = MaybeScreenshot(failed);
+  window_->Swap();
+  if (shotTaken) return false;
+  const double limit = options_.seconds > 0 ? options_.seconds : -1;
+  if (limit > 0 && Time::unscaledTime + 1e-9 >= limit) return false;
+  return !scene_.quitting() && !AppInfo::QuitRequested();
+}
+
+#ifdef __EMSCRIPTEN__
+void Application::WebFrame(void* arg) {
+  WebLoop& w = *static_cast<WebLoop*>(arg);
+  Application& app = *w.app;
+  bool failed = false;
+  const int64_t before = app.frames_;
+  const bool goOn = app.WindowStep(*w.hooks, failed);
+  if (before == 0 && app.frames_ == 1) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+  if (goOn) return;
+  emscripten_cancel_main_loop();
+  app.Finish(*w.hooks);
+  int rc = failed ? kFailed : kOk;
+  if (app.failed_) rc = kFailed;
+  g_running = nullptr;
+  if (w.hooks->ended) w.hooks->ended(app, rc);
+}
+
+// The page going away (hidden, or unloading) pauses the game at once: the
+// browser runs no more frames for a hidden page, so waiting for the next
+// frame's events would be too late to save.
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_page_hidden(int hidden) {
+  if (!g_running) return;
+  if (hidden) Input::ReleaseAll();
+  Device::NotifyPause(hidden != 0);
+}
+#endif
 
 void Application::PumpEvents() {
   SDL_Event e;

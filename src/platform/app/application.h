@@ -8,6 +8,7 @@
 //    minimise, quit on close.
 // Either way SIGTERM and SIGINT are an orderly quit, as a closed window is
 // (a second one ends the program at once).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ class Application {
     std::function<void(Application&)> start;  // build the scene (after the systems exist)
     std::function<void(Application&)> frame;  // every frame, before the frame runs
     std::function<void(Application&)> quit;   // at exit, before the scene's quit
+    // The browser build only: Run never returns there (the page owns the loop),
+    // so what follows Run elsewhere runs here, with Run's result, if the run ends.
+    std::function<void(Application&, int)> ended;
   };
 
   // Exit codes of Run.
@@ -71,6 +75,16 @@ class Application {
   bool OpenGl(bool hidden, std::string& error);
   bool MaybeScreenshot(bool& failed);
   void PumpEvents();
+  // One frame of the window loop; false once the run should end.
+  bool WindowStep(const Hooks& hooks, bool& failed);
+#ifdef __EMSCRIPTEN__
+  static void WebFrame(void* self);
+  struct WebLoop {
+    Application* app = nullptr;
+    const Hooks* hooks = nullptr;
+  };
+  WebLoop web_;
+#endif
   void CheckQuitSignal();
   void ShowFailure();
   void Finish(const Hooks& hooks);
@@ -89,6 +103,7 @@ class Application {
   FrameStats stats_;
   RenderSystem* render_ = nullptr;
   int64_t frames_ = 0;
+  std::chrono::steady_clock::time_point windowStart_, windowLast_;
   bool quitRequested_ = false;
   bool failed_ = false;         // Fail was called in this run
   bool failureShown_ = false;

@@ -1,5 +1,8 @@
 #include "platform/nav/nav_mesh.h"
 
+// The browser build has its own backend (nav_mesh_grid.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -225,3 +228,5 @@ void NavMesh::GetTriangles(std::vector<Vec3>& out) const {
 }
 
 }  // namespace eng
+
+#endif  // __EMSCRIPTEN__

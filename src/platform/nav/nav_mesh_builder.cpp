@@ -1,8 +1,10 @@
 #include "platform/nav/nav_mesh_builder.h"
 
+#ifndef __EMSCRIPTEN__
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 
 namespace eng {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
@@ -57,6 +60,7 @@ int Hull2D(Vec2* pts, int n, Vec2* out) {
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
+#endif
 
 void NavMeshBuilder::Clear() {
   verts_.clear();
@@ -111,6 +115,8 @@ void NavMeshBuilder::AddCylinderObstacle(const Vec3& baseCenter, float radius, f
   cylinders_.push_back({baseCenter, std::fabs(radius), std::fabs(height)});
 }
 
+// The browser build bakes its grid in nav_mesh_grid.cpp.
+#ifndef __EMSCRIPTEN__
 std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::string* error) const {
   if (indices_.empty()) return Fail(error, "no walkable ground was added");
   if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||
@@ -249,5 +255,7 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
   if (!mesh->Init(data, size, s, verts_, indices_, error)) return nullptr;
   return mesh;
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace eng

@@ -1,16 +1,23 @@
 #include "platform/net/http_client.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <algorithm>
 #include <mutex>
 
 namespace eng {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct Request {
   HttpClient::RequestId id = 0;
   CURL* easy = nullptr;
@@ -27,6 +34,8 @@ size_t OnData(char* ptr, size_t size, size_t n, void* user) {
   r->response.append(ptr, size * n);
   return size * n;
 }
+
+#endif
 
 long Millis(double seconds) {
   if (!(seconds > 0)) return 0;  // 0 = libcurl's default / no limit
@@ -45,13 +54,176 @@ bool IsHttpUrl(const std::string& url) {
   return starts("http://") || starts("https://");
 }
 
+#ifndef __EMSCRIPTEN__
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+#endif
+
 }  // namespace
 
+std::string HttpClient::EncodeForm(const FormFields& fields) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  auto put = [&](const std::string& s) {
+    for (unsigned char c : s) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+          c == '_' || c == '~') {
+        out.push_back(static_cast<char>(c));
+      } else {
+        out.push_back('%');
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+      }
+    }
+  };
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) out.push_back('&');
+    put(fields[i].first);
+    out.push_back('=');
+    put(fields[i].second);
+  }
+  return out;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page's backend: the browser's fetch, which never blocks the frame. Its
+// callbacks only mark a request done; Poll() hands the results over.
+namespace {
+struct WebRequest {
+  HttpClient::RequestId id = 0;
+  std::string body;
+  HttpClient::Callback done;
+  HttpResult result;
+  emscripten_fetch_t* fetch = nullptr;
+  bool finished = false;
+};
+
+void OnFetchDone(emscripten_fetch_t* f) {
+  auto* r = static_cast<WebRequest*>(f->userData);
+  // A status of 0 is a request the browser gave up on (refused, timed out, blocked).
+  if (f->status != 0) {
+    r->result.completed = true;
+    r->result.status = f->status;
+    r->result.body.assign(f->data, static_cast<size_t>(f->numBytes));
+  } else {
+    r->result.completed = false;
+    r->result.error = f->statusText[0] ? f->statusText : "no answer from the server";
+  }
+  r->finished = true;
+  r->fetch = nullptr;
+  emscripten_fetch_close(f);
+}
+}  // namespace
+
+struct HttpClient::Impl {
+  std::vector<std::unique_ptr<WebRequest>> requests;
+  std::vector<std::unique_ptr<WebRequest>> finished;  // reused between polls
+  RequestId nextId = 1;
+
+  // An abandoned request keeps its record until the browser reports back,
+  // since the fetch still points at it; it is then dropped silently.
+  std::vector<std::unique_ptr<WebRequest>> abandoned;
+
+  void Abandon(std::unique_ptr<WebRequest> r) {
+    r->done = nullptr;
+    if (r->fetch) abandoned.push_back(std::move(r));
+  }
+  void Reap() {
+    abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(), [](const auto& r) { return r->finished; }),
+                    abandoned.end());
+  }
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() {
+  // The fetches still running outlive the client; their records are leaked on
+  // purpose rather than freed under them.
+  for (auto& r : impl_->requests)
+    if (r->fetch) r.release();
+  for (auto& r : impl_->abandoned)
+    if (!r->finished) r.release();
+}
+
+HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFields& fields, Callback done,
+                                           const HttpOptions& options) {
+  auto r = std::make_unique<WebRequest>();
+  r->id = impl_->nextId++;
+  r->done = std::move(done);
+  const RequestId id = r->id;
+  if (!IsHttpUrl(url)) {
+    r->result.error = "not an http:// or https:// URL";
+    r->finished = true;
+    impl_->requests.push_back(std::move(r));
+    return id;
+  }
+  r->body = EncodeForm(fields);
+  emscripten_fetch_attr_t attr;
+  emscripten_fetch_attr_init(&attr);
+  std::strcpy(attr.requestMethod, "POST");
+  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+  static const char* headers[] = {"Content-Type", "application/x-www-form-urlencoded", nullptr};
+  attr.requestHeaders = headers;
+  attr.requestData = r->body.data();
+  attr.requestDataSize = r->body.size();
+  attr.timeoutMSecs = static_cast<unsigned long>(Millis(options.totalTimeoutSeconds));
+  attr.onsuccess = &OnFetchDone;
+  attr.onerror = &OnFetchDone;
+  attr.userData = r.get();
+  emscripten_fetch_t* f = emscripten_fetch(&attr, url.c_str());
+  if (!r->finished) r->fetch = f;  // it may have failed inside the call
+  if (!f && !r->finished) {
+    r->result.error = "HTTP request could not be queued";
+    r->finished = true;
+  }
+  impl_->requests.push_back(std::move(r));
+  return id;
+}
+
+void HttpClient::Poll() {
+  impl_->Reap();
+  if (impl_->requests.empty()) return;
+  for (auto it = impl_->requests.begin(); it != impl_->requests.end();) {
+    if ((*it)->finished) {
+      impl_->finished.push_back(std::move(*it));
+      it = impl_->requests.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (impl_->finished.empty()) return;
+  std::vector<std::unique_ptr<WebRequest>> batch;
+  batch.swap(impl_->finished);
+  for (auto& r : batch)
+    if (r->done) r->done(r->result);
+  batch.clear();
+  if (impl_->finished.empty()) impl_->finished.swap(batch);
+}
+
+// The page cannot wait: whatever has arrived is handed over, the rest is left.
+bool HttpClient::DrainFor(double) {
+  Poll();
+  return impl_->requests.empty();
+}
+
+bool HttpClient::Cancel(RequestId id) {
+  for (auto it = impl_->requests.begin(); it != impl_->requests.end(); ++it) {
+    if ((*it)->id == id) {
+      std::unique_ptr<WebRequest> r = std::move(*it);
+      impl_->requests.erase(it);
+      impl_->Abandon(std::move(r));
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t HttpClient::inFlight() const { return impl_->requests.size(); }
+
+#else
 struct HttpClient::Impl {
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Request>> requests;
@@ -124,30 +296,6 @@ HttpClient::~HttpClient() {
   for (auto& r : impl_->requests) impl_->Release(*r);
   impl_->requests.clear();
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
-}
-
-std::string HttpClient::EncodeForm(const FormFields& fields) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  auto put = [&](const std::string& s) {
-    for (unsigned char c : s) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-          c == '_' || c == '~') {
-        out.push_back(static_cast<char>(c));
-      } else {
-        out.push_back('%');
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
-      }
-    }
-  };
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) out.push_back('&');
-    put(fields[i].first);
-    out.push_back('=');
-    put(fields[i].second);
-  }
-  return out;
 }
 
 HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFields& fields, Callback done,
@@ -223,5 +371,7 @@ bool HttpClient::Cancel(RequestId id) {
 }
 
 size_t HttpClient::inFlight() const { return impl_->requests.size(); }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace eng

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/device/app_info.h"
 #include "platform/log/log.h"
 
@@ -66,6 +70,14 @@ bool QueryTexts(sqlite3* db, const char* sql, std::vector<std::vector<std::strin
   sqlite3_finalize(st);
   if (rcOut) *rcOut = rc;
   return rc == SQLITE_OK;
+}
+
+// In the page the files live in memory; the page copies them to IndexedDB in
+// the background after each write (docs/STORE.md says what that can lose).
+void PersistFiles() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module.persistFiles) Module.persistFiles(); });
+#endif
 }
 
 bool IsDamageCode(int rc) {
@@ -499,6 +511,7 @@ void KeyValueStore::Finished(Batch& b) {
     ++flushCount_;
     lastFlushFailed_ = false;
     lastFlushError_.clear();
+    PersistFiles();
     return;
   }
   lastFlushFailed_ = true;
@@ -571,6 +584,12 @@ bool KeyValueStore::Flush(std::string* error) {
 }
 
 void KeyValueStore::StartFlush() {
+#ifdef __EMSCRIPTEN__
+  // Threads need a cross-origin isolated page; without them the flush is done
+  // here, and the page's copy to IndexedDB is what runs in the background.
+  Flush();
+  return;
+#endif
   if (!db_) {
     Flush();
     return;
@@ -601,6 +620,7 @@ bool KeyValueStore::Checkpoint(std::string* error) {
   lastCheckpoint_ = std::chrono::steady_clock::now();
   if (rc == SQLITE_OK) {
     walPages_ = 0;
+    PersistFiles();
   } else {
     // The values are on disk (in the log) all the same; a reader such as the
     // sqlite3 tool can hold the log open, and the next checkpoint folds it in.

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <SDL2/SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#endif
 
 #include "platform/log/log.h"
 #include "platform/render/render_system.h"
@@ -37,6 +39,28 @@ bool DevOverlay::HasWindow(const std::string& name) const {
   return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no developer tools: windows are kept (the game adds them) but
+// never drawn, and F1 only flips the flag.
+bool DevOverlay::InitWindow(SDL_Window*, void*) { return false; }
+bool DevOverlay::ProcessEvent(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1 && !e.key.repeat) {
+    Toggle();
+    return true;
+  }
+  return false;
+}
+void DevOverlay::AttachTo(RenderSystem&) {}
+void DevOverlay::BuildWindows() {}
+bool DevOverlay::InWindow() { return false; }
+bool DevOverlay::Button(const char*) { return false; }
+void DevOverlay::Text(const std::string&) {}
+void DevOverlay::Separator() {}
+void DevOverlay::SameLine() {}
+void DevOverlay::Draw(int, int) {}
+void DevOverlay::RunHeadless(int, int, float) {}
+void DevOverlay::Shutdown() {}
+#else
 bool DevOverlay::InitWindow(SDL_Window* window, void* glContext) {
   if (initialized_) return true;
   int profile = 0;
@@ -175,5 +199,7 @@ void DevOverlay::Shutdown() {
     headlessContext_ = false;
   }
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace eng

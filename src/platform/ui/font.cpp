@@ -121,11 +121,21 @@ unsigned char* CubicSafeSdf(const stbtt_fontinfo* info, float scale, int glyph, 
   return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page packages subsets made at build time with the characters the game
+// uses (the Korean face taken out of its collection).
+constexpr const char* kDejaVu = "/fonts/DejaVuSans.ttf";
+constexpr const char* kDejaVuBold = "/fonts/DejaVuSans-Bold.ttf";
+constexpr const char* kNotoCjk = "/fonts/NotoSansKR-Regular.otf";
+constexpr const char* kNotoCjkBold = "/fonts/NotoSansKR-Bold.otf";
+constexpr int kNotoKoreanFace = 0;
+#else
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr const char* kNotoCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr int kNotoKoreanFace = 1;  // "Noto Sans CJK KR" in the collections
+#endif
 
 // A font file's bytes, mapped rather than read: the CJK collections are some
 // 20 MB each and text touches a small part of them, so only what is used is
