@@ -39,7 +39,9 @@ function sameFarm(actual, expected) {
   assert.equal(actual.exp, expected.exp);
   assert.equal(actual.gem, expected.gem);
   assert.deepEqual(actual.unlocked, expected.unlocked);
-  assert.deepEqual(actual.tutorial, expected.tutorial);
+  // Steps finished in an earlier run carry no time; the steps themselves must match.
+  const steps = (list) => (list || []).map((s) => (typeof s === 'object' ? s.step : s));
+  assert.deepEqual(steps(actual.tutorial), steps(expected.tutorial));
   assert.deepEqual(actual.playerUpgrades, expected.playerUpgrades);
   assert.ok(actual.gold >= expected.gold, `gold ${actual.gold} < saved ${expected.gold}`);
 }
