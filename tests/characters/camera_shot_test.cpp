@@ -181,5 +181,31 @@ TEST_F(CameraShotTest, IntroStartsHighAndEndsOnTheFollowViewWhereverTheFarmerWen
   }
 }
 
+TEST_F(CameraShotTest, ABuildingGlideDueDuringAShotWaitsForItsEnd) {
+  farm::CameraChange* shot = cam->introCameraNormal.get();
+  const double shotEnd = shot->duration + shot->exitTime;
+  ASSERT_GT(shotEnd, cam->targetChangeReadyTime) << "the glide falls due inside the shot";
+  GameObject* building = Make("Building", Vec3(20, 0, 20));
+  double arriveAt = -1;
+  bool finished = false;
+  Vec3 backAt(0);
+  const double start = now;
+  cam->ChangeIntro2();
+  cam->FocusTarget(building, 0, [&] { arriveAt = now - start; }, [&] {
+    finished = true;
+    backAt = CamPos();
+  });
+  Seconds(shotEnd - 0.1);
+  // Still the shot's own path: on its way from above back to the farmer.
+  EXPECT_GT(CamPos().y, player->GetPosition().y + cam->distance.y);
+  EXPECT_LT(std::abs(CamPos().x - player->GetPosition().x), 0.5f);
+  Seconds(0.2 + cam->targetChangeTimeIn);
+  EXPECT_NEAR(arriveAt, shotEnd + cam->targetChangeTimeIn, 0.1);
+  EXPECT_NEAR(glm::length(CamPos() - (Vec3(20, 0, 20) + cam->distance)), 0.0f, 1e-3f);
+  Seconds(cam->targetChangeWaitTime + cam->targetChangeTimeOut + 0.1);
+  EXPECT_TRUE(finished);
+  EXPECT_NEAR(glm::length(backAt - (player->GetPosition() + cam->distance)), 0.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace chartest
