@@ -182,7 +182,6 @@ void WorkerCenter::PrepareNextWait() {
 void WorkerCenter::ShowWorkerSequence(Worker* w, bool reopen, int shot) {
   StageManager* sm = StageManager::Find();
   if (sm) sm->SetProcessEvtWait(true);
-  Ports::player().SetMoveStop(true);
   auto done = std::make_shared<bool>(false);
   eng::Ref<WorkerCenter> self(this);
   Action finish = [done, reopen, self] {
@@ -196,6 +195,8 @@ void WorkerCenter::ShowWorkerSequence(Worker* w, bool reopen, int shot) {
   CameraController* cc = CameraController::Find();
   if (cc && w) cc->ShowWorker(w->gameObject(), shot, finish);
   else finish();
+  // After the call: a shot it cuts off gives the farmer's input back.
+  if (!*done) Ports::player().SetMoveStop(true);
   if (!*done) GameManager::instance()->Delay(kSequenceTimeout, finish);
 }
 
