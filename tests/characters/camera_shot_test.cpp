@@ -6,6 +6,7 @@
 
 #include "characters/player_look.h"
 #include "presentation/camera_controller.h"
+#include "support/headless_world.h"
 
 namespace chartest {
 namespace {
@@ -205,6 +206,30 @@ TEST_F(CameraShotTest, ABuildingGlideDueDuringAShotWaitsForItsEnd) {
   Seconds(cam->targetChangeWaitTime + cam->targetChangeTimeOut + 0.1);
   EXPECT_TRUE(finished);
   EXPECT_NEAR(glm::length(backAt - (player->GetPosition() + cam->distance)), 0.0f, 1e-3f);
+}
+
+TEST(CameraOpening, AFreshGamePlaysTheFirstStartIntroAndALaterOneTheOther) {
+  struct Case {
+    bool tutorial;
+    eng::Ref<farm::CameraChange> farm::CameraController::*preset;
+  };
+  const Case cases[] = {
+      {true, &farm::CameraController::introCameraTutorial},
+      {false, &farm::CameraController::introCameraNormal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tutorial ? "tutorial" : "no tutorial");
+    farm::test::HeadlessWorldOptions o;
+    o.tutorial = c.tutorial;
+    farm::test::HeadlessWorld w(o);
+    ASSERT_TRUE(w.Start()) << w.error;
+    farm::CameraController* cam = farm::CameraController::instance();
+    farm::CameraChange* shot = (cam->*c.preset).get();
+    ASSERT_EQ(cam->changeCurrent.get(), shot);
+    EXPECT_GT(cam->transform()->position().y, w.PlayerPosition().y + cam->distance.y * 1.3f);
+    ASSERT_TRUE(w.RunUntil([&] { return !cam->IsChange(); }, shot->duration + shot->exitTime + 0.5));
+    EXPECT_NEAR(glm::length(cam->transform()->position() - (w.PlayerPosition() + cam->distance)), 0.0f, 1e-2f);
+  }
 }
 
 }  // namespace
