@@ -179,10 +179,9 @@ void WorkerCenter::PrepareNextWait() {
   });
 }
 
-void WorkerCenter::ShowWorkerSequence(Worker* w, bool reopen) {
+void WorkerCenter::ShowWorkerSequence(Worker* w, bool reopen, int shot) {
   StageManager* sm = StageManager::Find();
   if (sm) sm->SetProcessEvtWait(true);
-  Ports::player().SetMoveStop(true);
   auto done = std::make_shared<bool>(false);
   eng::Ref<WorkerCenter> self(this);
   Action finish = [done, reopen, self] {
@@ -194,8 +193,10 @@ void WorkerCenter::ShowWorkerSequence(Worker* w, bool reopen) {
       if (reopen && c->openPopup) c->OpenPopup();
   };
   CameraController* cc = CameraController::Find();
-  if (cc && w) cc->FocusTarget(w->gameObject(), 0, nullptr, finish);
+  if (cc && w) cc->ShowWorker(w->gameObject(), shot, finish);
   else finish();
+  // After the call: a shot it cuts off gives the farmer's input back.
+  if (!*done) Ports::player().SetMoveStop(true);
   if (!*done) GameManager::instance()->Delay(kSequenceTimeout, finish);
 }
 
@@ -289,7 +290,7 @@ void WorkerCenter::UpgradeCapacity() {
   const int pick = eng::Random::Range(0, GetWorkerCount());
   if (rec->capacityLv == 2) {
     Ports::popup().CloseWorkerCenter();
-    ShowWorkerSequence(workerList[static_cast<size_t>(pick)].get(), true);
+    ShowWorkerSequence(workerList[static_cast<size_t>(pick)].get(), true, 1);
   }
   const MissionType m =
       workerType == WorkerType::Produce ? MissionType::UPGRADE_GATHERER_CAP : MissionType::UPGRADE_ANIMAL_KEEPER_CAP;
@@ -308,7 +309,7 @@ void WorkerCenter::UpgradeSpeed() {
   const int pick = eng::Random::Range(0, GetWorkerCount());
   if (rec->speedLv == 2) {
     Ports::popup().CloseWorkerCenter();
-    ShowWorkerSequence(workerList[static_cast<size_t>(pick)].get(), true);
+    ShowWorkerSequence(workerList[static_cast<size_t>(pick)].get(), true, 1);
   }
   const MissionType m =
       workerType == WorkerType::Produce ? MissionType::UPGRADE_GATHERER_SPD : MissionType::UPGRADE_ANIMAL_KEEPER_SPD;

@@ -107,7 +107,8 @@ class WorkerCenter : public Facility {
   void PrepareNextWait();
   void MakeWaitWorker();
   bool NextHireExists() const;
-  void ShowWorkerSequence(Worker* w, bool reopen);
+  // shot: the camera's worker shot, 0 a hire, 1 an upgrade.
+  void ShowWorkerSequence(Worker* w, bool reopen, int shot = 0);
   int Consecutive(int fromLv, bool hire) const;
   double allocAcc_ = 0;
   double lastTick_ = -1;

@@ -10,6 +10,7 @@
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/log/log.h"
+#include "presentation/camera_controller.h"
 #include "progression/daily_mission_manager.h"
 #include "services/analytics.h"
 #include "services/quillmoor_ad_mediation.h"
@@ -142,6 +143,7 @@ void GameStartup::LoadInit() {
   if (Player* p = MyPlayer()) p->InitLoad();
   // A running tutorial has its own intro and brings these in when it ends.
   if (!Ports::tutorial().CheckTutorial()) {
+    if (CameraController* cam = CameraController::Find()) cam->ChangeIntro2();
     if (UIFront* front = UIManager::instance()->GetFrontUI()) front->StartShowIdleGoldReward();
     GamePlayManager* gpm = GamePlayManager::instance();
     gpm->LoadDeco(UserDataManager::instance()->DecoNo());

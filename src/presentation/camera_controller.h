@@ -1,10 +1,11 @@
 #pragma once
-// The game camera: follows the player's farmer at a fixed offset and glides to
-// a building and back for the facility events. (The idle zoom and the scripted
-// shots join it later.)
+// The game camera: follows the player's farmer at a fixed offset, zooms while
+// the farmer idles, glides to a building and back for the facility events, and
+// plays the scripted shots (one CameraChange preset at a time).
 #include "core/scene_singleton.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "presentation/camera_change.h"
 
 namespace eng {
 class Camera;
@@ -35,6 +36,11 @@ class CameraController : public SceneSingleton<CameraController> {
   eng::Vec3 initPos{0};
   eng::Vec3 initDistance{0};
   eng::Vec3 lookAhead{0, 0.8f, 2.0f};  // the point looked at, relative to the target
+  // Shot presets (null: that shot is skipped and its finish runs at once).
+  eng::Ref<CameraChange> introCameraTutorial, introCameraNormal, workerFocusHire, workerFocusUpgrade, wildAnimal,
+      costume, wildAnimalBattle, houseExpPreview;
+  bool isChange = false;
+  eng::Ref<CameraChange> changeCurrent;
 
   void Awake() override;
   void LateUpdate() override;
@@ -52,25 +58,36 @@ class CameraController : public SceneSingleton<CameraController> {
   // Mode 1 uses distance2 and fov2, mode 0 distance and the default field of view.
   void SetCameraTest(int mode);
 
-  // The wardrobe's close-up of the farmer: on holds the camera near and
-  // low in front of the idle zoom and the follow offset; off goes back.
-  void ShowCostumeUI(bool enable);
-  bool costumeView() const { return costumeView_; }
-  eng::Vec3 costumeDistance{0, 3.2f, -9.5f};  // from the farmer
-  eng::Vec3 costumeLook{0, -1.3f, 0};         // looked at, below the farmer so it stands above the panel
+  // The shots. Each one stops a running shot first (its finish runs), stops
+  // following, and follows again before calling `finish`.
+  void ChangeIntro();   // first start, with the farmer's own intro
+  void ChangeIntro2();  // every other start
+  // type 0: a new hire, 1: an upgrade.
+  void ShowWorker(eng::GameObject* worker, int type, Action finish);
+  void ShowWildAnimal(eng::GameObject* animal, Action finish);
+  // The show = false forms leave the hold; `finish` then runs when the way
+  // back has ended.
+  void ShowWildAnimalBattle(bool show, Action finish = nullptr);
+  void ShowCostmeUI(bool show, Action finish = nullptr);
+  void ShowAnimalExp(bool show, eng::GameObject* target);
+  void ChangeAnimalExpTarget(eng::GameObject* target);
+  bool IsChange() const { return isChange; }
 
   eng::Camera* GetCamera() const;
   // The camera's heading about the vertical axis, degrees 0..360.
   float GetYaw() const;
-  const eng::Vec3& Offset() const { return costumeView_ ? costumeDistance : selectMode == 1 ? distance2 : distance; }
+  const eng::Vec3& Offset() const { return selectMode == 1 ? distance2 : distance; }
   eng::GameObject* FollowTarget();
 
  private:
   eng::Routine FocusRoutine(eng::Ref<eng::GameObject> target2, float timeAdd, Action arrive, Action finish);
   void Aim();
+  eng::Quat FollowRotation() const;
+  void ConfigureShots();
+  void RunShot(CameraChange* shot, eng::GameObject* target, Action finish);
+  void EndShot(CameraChange* shot, Action finish);
   bool focusing_ = false;
   int focusSerial_ = 0;
-  bool costumeView_ = false;
 };
 
 }  // namespace farm

@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "presentation/camera_controller.h"
 #include "stage/carry_items.h"
 #include "stage/facility_barn.h"
 #include "stage/game_play_manager.h"
@@ -245,6 +246,7 @@ bool TutorialManager::CheckTutorial() {
   startTutorial = true;
   if (!Done(T::initGold)) {
     currentTutorial = T::initGold;
+    if (CameraController* cam = CameraController::Find()) cam->ChangeIntro();
     if (Player* p = MyPlayer()) p->ShowIntro();
     PointAt(initGold.get());
   } else if (!Done(T::buildHen)) {

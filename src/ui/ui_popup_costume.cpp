@@ -456,7 +456,7 @@ void UIPopupCostume::OpenPopup() {
   currentSelectItemCostume = nullptr;
   currentSelectItemDeco = nullptr;
   OnSelectCostumeTab();
-  if (CameraController* cam = CameraController::Find()) cam->ShowCostumeUI(true);
+  if (CameraController* cam = CameraController::Find()) cam->ShowCostmeUI(true);
   if (Player* pl = MyPlayer()) pl->SetCostumeMode(true);
   Ports::raid().SetSpawnStop(true);
   eng::Ref<UIPopupCostume> self(this);
@@ -473,7 +473,7 @@ void UIPopupCostume::PopupClose() {
   Player* pl = MyPlayer();
   if (pl) pl->LoadCharacter(udm->CostumeNo());
   GamePlayManager::instance()->LoadDeco(udm->DecoNo());
-  if (CameraController* cam = CameraController::Find()) cam->ShowCostumeUI(false);
+  if (CameraController* cam = CameraController::Find()) cam->ShowCostmeUI(false);
   if (pl) pl->SetCostumeMode(false);
   Ports::raid().SetSpawnStop(false);
 }

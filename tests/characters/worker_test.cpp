@@ -21,11 +21,13 @@
 #include "platform/core/prefab.h"
 #include "platform/core/scene.h"
 #include "platform/ui/text.h"
+#include "presentation/camera_controller.h"
 #include "stage/facility_barn.h"
 #include "stage/looks/barn_feed.h"
 #include "characters/player.h"
 #include "stage/stage.h"
 #include "stage/stage_manager.h"
+#include "presentation/camera_controller.h"
 #include "support/headless_world.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_popup_manager.h"
@@ -407,6 +409,31 @@ TEST(Workers, AStunnedKeeperHoldsItsPlaceAndGoesOnAfterRecovering) {
 }  // namespace
 
 namespace {
+
+TEST(Workers, TwoCentresOpeningTogetherKeepTheFarmerStillUntilTheLastShotEnds) {
+  HeadlessWorld w(Options());
+  ASSERT_TRUE(w.Start()) << w.error;
+  w.Run(5);  // the opening shot is over
+  farm::CameraController* cam = farm::CameraController::instance();
+  ASSERT_FALSE(cam->IsChange());
+  WorkerCenter* keepers = Centre(w, kKeepers);
+  WorkerCenter* gatherers = Centre(w, kGatherers);
+  keepers->UnlockCheat();
+  gatherers->UnlockCheat();
+  farm::Worker* shown = gatherers->workerList[0].get();
+  EXPECT_EQ(cam->changeCurrent.get(), cam->workerFocusHire.get());
+  EXPECT_EQ(cam->workerFocusHire->target.get(), shown->gameObject());
+  farm::CameraChange* shot = cam->workerFocusHire.get();
+  w.Run(shot->enterTime + 0.2);
+  EXPECT_TRUE(w.player()->IsInputStop()) << "the cut-off shot's finish must not free the farmer";
+  EXPECT_NEAR(glm::length(cam->transform()->position() - (shown->transform()->position() + shot->distance)), 0.0f,
+              1e-3f);
+  EXPECT_EQ(w.stages()->processEvtWait, 1);
+  w.Run(shot->duration + shot->exitTime);
+  EXPECT_FALSE(cam->IsChange());
+  EXPECT_FALSE(w.player()->IsInputStop());
+  EXPECT_EQ(w.stages()->processEvtWait, 0);
+}
 
 TEST(Workers, OnlyTheFirstUpgradeShowsAWorkerAndTheHoldIsReleased) {
   HeadlessWorld w(Options());

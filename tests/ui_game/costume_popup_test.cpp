@@ -196,7 +196,8 @@ TEST(CostumePopup, WhileOpenTheFarmerPosesForTheCloseUpAndCannotWalk) {
   Wardrobe w;
   CameraController* cam = CameraController::instance();
   w.Open();
-  EXPECT_TRUE(cam->costumeView());
+  EXPECT_EQ(cam->changeCurrent.get(), cam->costume.get());
+  w.world.Run(cam->costume->enterTime + 0.1);  // the close-up is in place
   Player* p = w.world.player();
   EXPECT_TRUE(p->IsInputStop());
   // Facing the camera: the farmer's forward points back along the view.
@@ -208,8 +209,9 @@ TEST(CostumePopup, WhileOpenTheFarmerPosesForTheCloseUpAndCannotWalk) {
   w.world.Release();
   EXPECT_NEAR(eng::math::Distance(w.world.PlayerPosition(), before), 0, 1e-3f);
   w.TapClose();
-  EXPECT_FALSE(cam->costumeView());
   EXPECT_FALSE(p->IsInputStop());
+  w.world.Run(cam->costume->exitTime + 0.1);
+  EXPECT_FALSE(cam->IsChange());
 }
 
 // Hears what the wardrobe asks of the raids.
