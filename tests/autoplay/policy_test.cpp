@@ -1,5 +1,5 @@
-// What the bot buys next on the test farm: the cheaper of two open locks
-// first, the gate to the next farm like any other lock, and once through it
+// What the bot buys next on the test farm: the cheapest affordable thing of
+// any kind first, the gate to the next farm like any other lock, and once through it
 // the bot plays on the new farm.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "autoplay/autoplay.h"
+#include "autoplay/autoplay_upgrades.h"
+#include "characters/player.h"
+#include "data/table_data_manager.h"
+#include "stage/scene_loader.h"
 #include "data/user_data_manager.h"
 #include "stage/stage_object_base.h"
 #include "support/headless_world.h"
@@ -43,25 +47,47 @@ TEST(BotPolicy, GoesThroughTheGateAndPlaysOnTheNextFarm) {
   EXPECT_TRUE(w.RunUntil([] { return Unlocked(2001); }, 90)) << "the bot stayed behind the gate\n" << Log(*bot);
 }
 
-TEST(BotPolicy, PicksTheCheapestAffordableLockAndNothingItCannotPay) {
-  test::HeadlessWorld w;
+bool IsPurchase(const BotGoal& g) {
+  switch (g.kind) {
+    case BotGoal::Kind::BuyAnimal:
+    case BotGoal::Kind::PayLock:
+    case BotGoal::Kind::PayBay:
+    case BotGoal::Kind::Hire:
+    case BotGoal::Kind::Upgrade: return true;
+    default: return false;
+  }
+}
+
+// The shipped farm up to its upgrade centre: hens and cows at the boards and
+// the farmer's upgrades are on offer at once.
+TEST(BotPolicy, PicksTheCheapestAffordablePurchaseOfAnyKind) {
+  test::HeadlessWorldOptions o;
+  o.tablesDir = TableDataManager::DefaultTablesDir();
+  o.scenePath = DefaultFarmScenePath();
+  test::HeadlessWorld w(o);
   ASSERT_TRUE(w.Start()) << w.error;
-  OpenUpToTheGate(w);
+  for (int i : {1001, 1002, 1003, 1004, 1005, 1006}) w.object(i)->UnlockCheat();
+  w.Run(10);
+  const eng::Vec3 at = w.player()->GetPosition();
+  std::vector<BotGoal> avoid;
+  const BotGoal first = BotPlanner::Next(w.scene(), at, 5000, avoid);
+  ASSERT_EQ(first.kind, BotGoal::Kind::BuyAnimal) << "a hen is the cheapest thing here: " << first.Describe();
+  // Dearer things of other kinds were on offer too: the centre's upgrades.
+  const BotGoal upgrade = bot::NextUpgradeGoal(w.scene(), at, 5000, avoid);
+  ASSERT_TRUE(upgrade.valid());
+  EXPECT_GT(upgrade.price, first.price);
+  avoid.clear();
   struct Case {
     int gold;
-    int expected;  // the lock chosen; 0 none
+    bool buys;
   };
-  // Only the gate (100) is open to pay into now.
-  for (const Case c : {Case{99, 0}, Case{100, 1091}, Case{5000, 1091}}) {
+  for (const Case c : {Case{first.price - 1, false}, Case{first.price, true}, Case{upgrade.price, true}}) {
     SCOPED_TRACE(c.gold);
-    std::vector<BotGoal> avoid;
-    BotGoal g = BotPlanner::Next(w.scene(), w.PadOf(1091), c.gold, avoid);
-    if (c.expected == 0) {
-      EXPECT_FALSE(g.valid() && g.kind == BotGoal::Kind::PayLock) << g.Describe();
-    } else {
-      ASSERT_TRUE(g.valid());
-      EXPECT_EQ(g.kind, BotGoal::Kind::PayLock) << g.Describe();
-      EXPECT_EQ(g.index, c.expected);
+    const BotGoal g = BotPlanner::Next(w.scene(), at, c.gold, avoid);
+    EXPECT_EQ(IsPurchase(g), c.buys) << g.Describe();
+    if (c.buys) {
+      EXPECT_EQ(g.kind, BotGoal::Kind::BuyAnimal) << g.Describe();
+      EXPECT_EQ(g.price, first.price);
     }
   }
 }
