@@ -131,9 +131,11 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     consider(g);
   }
   if (BotGoal g = bot::NextUpgradeGoal(scene, from, gold, avoid); g.valid()) consider(g);
-  // Animals compete with the rest: a gate may ask for a herd, and an upgrade
-  // is always on offer somewhere.
-  if (BotGoal g = NextAnimalPurchase(scene, from, gold, avoid); g.valid()) consider(g);
+  // A lock the gold covers comes first (opening the farm does most); else
+  // animals compete with the rest, as a gate may ask for a herd and an
+  // upgrade is always on offer somewhere.
+  if (best.kind != BotGoal::Kind::PayLock)
+    if (BotGoal g = NextAnimalPurchase(scene, from, gold, avoid); g.valid()) consider(g);
   if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
