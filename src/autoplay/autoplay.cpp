@@ -96,7 +96,11 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
   }
   if (best.valid()) return best;
   if (BotGoal g = bot::NextFirstHire(scene, from, gold, avoid); g.valid()) return g;
-  if (BotGoal g = bot::NextFactoryGoal(scene, from, avoid); g.valid()) return g;
+  // Gold on the floor and goods in hand first; standing at the counter waits
+  // for what the gold covers now, or with workers filling the counter the
+  // farm would never open further.
+  const BotGoal factory = bot::NextFactoryGoal(scene, from, avoid);
+  if (factory.valid() && factory.kind != BotGoal::Kind::Sell) return factory;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
   auto consider = [&](BotGoal g) {
@@ -136,6 +140,7 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
   // upgrade is always on offer somewhere.
   if (best.kind != BotGoal::Kind::PayLock)
     if (BotGoal g = NextAnimalPurchase(scene, from, gold, avoid); g.valid()) consider(g);
+  if (!best.valid()) best = factory;
   if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
