@@ -276,3 +276,35 @@ TEST(FactoryStorageBays, TheNextBayBecomesBuyableWhenTheLevelIsReachedWithoutARe
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+// Goods waiting at the counter and a lock the gold covers: the lock first,
+// the counter when the gold covers nothing.
+TEST(FactoryBot, PaysWhatTheGoldCoversBeforeStandingAtTheCounter) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryProduct(kFactory, kCarton, 3);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  w.object(1001)->UnlockCheat();
+  w.Run(3);
+  const eng::Vec3 at = w.player()->GetPosition();
+  struct Case {
+    int gold;
+    BotGoal::Kind kind;
+  };
+  for (const Case c : {Case{0, BotGoal::Kind::Sell}, Case{5000, BotGoal::Kind::PayLock}}) {
+    SCOPED_TRACE(c.gold);
+    const BotGoal g = BotPlanner::Next(w.scene(), at, c.gold, {});
+    EXPECT_EQ(g.kind, c.kind) << g.Describe();
+  }
+}
+
+}  // namespace
+}  // namespace farm
