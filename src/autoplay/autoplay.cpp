@@ -29,8 +29,6 @@ namespace farm {
 
 namespace {
 
-constexpr size_t kMaxLog = 400;
-
 float GroundDistance(const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
@@ -98,7 +96,11 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
   }
   if (best.valid()) return best;
   if (BotGoal g = bot::NextFirstHire(scene, from, gold, avoid); g.valid()) return g;
-  if (BotGoal g = bot::NextFactoryGoal(scene, from, avoid); g.valid()) return g;
+  // Gold on the floor and goods in hand first; standing at the counter waits
+  // for what the gold covers now, or with workers filling the counter the
+  // farm would never open further.
+  const BotGoal factory = bot::NextFactoryGoal(scene, from, avoid);
+  if (factory.valid() && factory.kind != BotGoal::Kind::Sell) return factory;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
   auto consider = [&](BotGoal g) {
@@ -133,6 +135,12 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
     consider(g);
   }
   if (BotGoal g = bot::NextUpgradeGoal(scene, from, gold, avoid); g.valid()) consider(g);
+  // A lock the gold covers comes first (opening the farm does most); else
+  // animals compete with the rest, as a gate may ask for a herd and an
+  // upgrade is always on offer somewhere.
+  if (best.kind != BotGoal::Kind::PayLock)
+    if (BotGoal g = NextAnimalPurchase(scene, from, gold, avoid); g.valid()) consider(g);
+  if (!best.valid()) best = factory;
   if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
 }
@@ -194,9 +202,7 @@ Autoplay* Autoplay::Find(eng::Scene& scene) { return scene.FindObjectOfType<Auto
 
 double Autoplay::Now() const { return TimeManager::instance()->GetScaledGameTime(); }
 
-void Autoplay::Note(const std::string& what) {
-  if (log_.size() < kMaxLog) log_.push_back({Now(), what});
-}
+void Autoplay::Note(const std::string& what, bool keep) { log_.Add(Now(), what, keep); }
 
 // A person who sees the farm stop growing notices; the log says when, and
 // once more when it grows again.
@@ -206,10 +212,10 @@ void Autoplay::WatchProgress() {
   const double stuck = tl->stuckFor();
   if (!stuckSaid_ && stuck >= stuckNotice) {
     stuckSaid_ = true;
-    Note("stuck: no new level, unlock or purchase for " + std::to_string(static_cast<int>(stuck)) + " s");
+    Note("stuck: no new level, unlock or purchase for " + std::to_string(static_cast<int>(stuck)) + " s", true);
   } else if (stuckSaid_ && stuck < stuckNotice) {
     stuckSaid_ = false;
-    Note("growing again");
+    Note("growing again", true);
   }
 }
 
@@ -249,6 +255,17 @@ void Autoplay::Update() {
   if (!GameManager::instance()->loadCompleted()) return;
   Player* p = MyPlayer();
   if (!p) return;
+  // Rewards the HUD offers are taken between goals, as a person would.
+  if (scene()) {
+    const int claimed = rewards_.missionsClaimed(), gold = rewards_.freeGoldTaken();
+    const bool busy = rewards_.Step(*scene(), Now(), phase_ != Phase::Wait && !bot::TutorialRunning() && !p->IsInputStop());
+    if (rewards_.missionsClaimed() != claimed) Note("claim mission rewards");
+    if (rewards_.freeGoldTaken() != gold) Note("take free gold");
+    if (busy) {
+      Still();
+      return;
+    }
+  }
   // An open popup is read and closed before anything else, but for the
   // panel the current goal is buying in.
   if (scene() && popups_.Step(*scene(), Now(), bot::UpgradeGoalUsesPanel(goal_))) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/autoplay_missions.h"
 #include "autoplay/autoplay_popups.h"
+#include "autoplay/bot_log.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -61,10 +63,7 @@ class Autoplay : public eng::Component {
   float walkTimeout = 40.0f;     // give up walking to a goal
   float stuckNotice = 180.0f;    // says so once the farm has not grown this long
 
-  struct LogEntry {
-    double t;
-    std::string what;
-  };
+  using LogEntry = BotLogEntry;
 
   // Adds the bot to the scene (one object, "Autoplay").
   static Autoplay* Create(eng::Scene& scene);
@@ -77,7 +76,8 @@ class Autoplay : public eng::Component {
   const BotGoal& goal() const { return goal_; }
   int goalsDone() const { return done_; }
   int goalsGivenUp() const { return givenUp_; }
-  const std::vector<LogEntry>& log() const { return log_; }
+  const std::vector<LogEntry>& log() const { return log_.Entries(); }
+  const BotRewardTaker& rewards() const { return rewards_; }
 
  private:
   void Think(Player* p);
@@ -89,11 +89,12 @@ class Autoplay : public eng::Component {
   void GiveUp(const char* why);
   void Finish();
   void WatchProgress();
-  void Note(const std::string& what);
+  void Note(const std::string& what, bool keep = false);
   double Now() const;
 
   Phase phase_ = Phase::Think;
   BotPopupCloser popups_;
+  BotRewardTaker rewards_;
   BotGoal goal_;
   std::vector<eng::Vec3> path_;
   size_t corner_ = 0;
@@ -111,7 +112,7 @@ class Autoplay : public eng::Component {
   };
   std::vector<Avoid> avoid_;
   std::vector<BotGoal> avoidGoals_;  // scratch for the planner
-  std::vector<LogEntry> log_;
+  BotLog log_;
   int done_ = 0;
   int givenUp_ = 0;
   bool stuckSaid_ = false;

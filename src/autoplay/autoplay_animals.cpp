@@ -133,6 +133,38 @@ std::string DescribeAnimalGoal(const BotGoal& g) {
 
 eng::Vec3 PenFrontPoint(const AnimalHouse* house, const eng::Component* at) { return FrontOf(house, at, 0.6f); }
 
+BotGoal NextAnimalPurchase(eng::Scene& /*scene*/, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
+  AnimalManager* m = AnimalManager::Find();
+  if (!m) return {};
+  BotGoal best;
+  float bestDist = 0;
+  // Animals the gold covers: the cheapest, the nearer on a tie.
+  for (const auto& hr : m->houses()) {
+    AnimalHouse* h = hr.get();
+    if (!Working(h)) continue;
+    for (const auto& br : h->boards) {
+      AnimalBuyBoard* b = br.get();
+      if (!b || !Buyable(b) || b->remainPrice > gold) continue;
+      BotGoal g;
+      g.kind = BotGoal::Kind::BuyAnimal;
+      g.index = h->GetObjectIndex();
+      g.level = b->animalIndex;
+      g.price = b->remainPrice;
+      g.from = Owned(b);
+      g.point = b->contact->transform()->position();
+      g.point.y = 0;
+      g.target = b;
+      if (Avoided(g, avoid)) continue;
+      const float d = GroundDistance(from, g.point);
+      if (!best.valid() || g.price < best.price || (g.price == best.price && d < bestDist)) {
+        best = g;
+        bestDist = d;
+      }
+    }
+  }
+  return best;
+}
+
 BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
   Player* p = MyPlayer();
   AnimalManager* m = AnimalManager::Find();
@@ -169,31 +201,7 @@ BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const
     if (best.valid()) return best;
   }
 
-  // Animals the gold covers: the cheapest, the nearer on a tie.
-  for (const auto& hr : m->houses()) {
-    AnimalHouse* h = hr.get();
-    if (!Working(h)) continue;
-    for (const auto& br : h->boards) {
-      AnimalBuyBoard* b = br.get();
-      if (!b || !Buyable(b) || b->remainPrice > gold) continue;
-      BotGoal g;
-      g.kind = BotGoal::Kind::BuyAnimal;
-      g.index = h->GetObjectIndex();
-      g.level = b->animalIndex;
-      g.price = b->remainPrice;
-      g.from = Owned(b);
-      g.point = b->contact->transform()->position();
-      g.point.y = 0;
-      g.target = b;
-      if (Avoided(g, avoid)) continue;
-      const float d = GroundDistance(from, g.point);
-      if (!best.valid() || g.price < best.price || (g.price == best.price && d < bestDist)) {
-        best = g;
-        bestDist = d;
-      }
-    }
-  }
-  if (best.valid()) return best;
+  if (BotGoal g = NextAnimalPurchase(scene, from, gold, avoid); g.valid()) return g;
 
   // An empty hand and a bucket running low: to the barn.
   if (p->GetFeedAmount() == 0) {

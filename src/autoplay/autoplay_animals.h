@@ -22,6 +22,8 @@ class AnimalHouse;
 // The next pen goal for a farmer at `from` holding `gold`, skipping `avoid`;
 // none when the pens need nothing.
 BotGoal NextAnimalGoal(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid);
+// The cheapest animal `gold` covers at a pen with room, the nearer on a tie; none without one.
+BotGoal NextAnimalPurchase(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid);
 bool IsAnimalGoal(const BotGoal& goal);
 // Where to stand to fill `bucket` of the pen `house` (or to reach what sits at its fence).
 eng::Vec3 PenFrontPoint(const AnimalHouse* house, const eng::Component* at);

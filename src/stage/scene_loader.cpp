@@ -446,7 +446,9 @@ bool BuildFarmScene(eng::Scene& scene, const SceneFile& file, std::string* error
       // Signs face the camera whichever way their building is turned.
       for (StageObjectLock* lock : go->GetComponentsInChildren<StageObjectLock>(true))
         if (eng::GameObject* sign = lock->sign.get()) sign->transform()->setRotation(eng::math::Identity());
-      if (const looks::PrefabInfo* info = looks::FindStagePrefab(o.prefab); info && info->footprint.x > 0) {
+      // A gate's door blocks by its own collider while shut; the mesh keeps
+      // the lane through it, or nobody could find a way to the next farm.
+      if (const looks::PrefabInfo* info = looks::FindStagePrefab(o.prefab); info && info->footprint.x > 0 && info->kind != "gate") {
         const Vec3 p = st.origin + o.position;
         const Vec3 half = info->footprint * 0.5f;
         nav.AddBoxObstacle(p + Vec3(0, half.y, 0), half, eng::math::Euler(0, o.rotation, 0));

@@ -191,9 +191,17 @@ TEST(FactoryBot, UnloadsSellsAndPicksUpTheGold) {
   Player* p = w.player();
   Stage* stage = w.stages()->GetStage(0);
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(p->AddAnimalProduct(goods::MakeMaterial(*p->gameObject(), kEgg, stage, eng::Vec3(0))));
+  // No gold to spend: a lock it covers would come before the counter.
+  w.object(1001)->UnlockCheat();
+  w.Run(1);
+  Udm()->AddGold(-Udm()->Gold());
   Autoplay::Create(w.scene());
   GoldThrowManager* m = GoldThrowManager::instance();
-  ASSERT_TRUE(w.RunUntil([&] { return m->goldEarned >= 10; }, 90));
+  Autoplay* bot = Autoplay::Find(w.scene());
+  std::string log;
+  const bool earned = w.RunUntil([&] { return m->goldEarned >= 10; }, 90);
+  for (const auto& e : bot->log()) log += std::to_string(e.t) + " " + e.what + "\n";
+  ASSERT_TRUE(earned) << log;
   // The hen house lays too, so there may be more than the two eggs given.
   EXPECT_GE(m->goodsMade, 2);
   EXPECT_GE(m->sales, 1);
@@ -264,6 +272,38 @@ TEST(FactoryStorageBays, TheNextBayBecomesBuyableWhenTheLevelIsReachedWithoutARe
   storage->UpgradeStorage(2);
   EXPECT_EQ(storage->maxAmount, 20);
   EXPECT_EQ(Udm()->GetFactoryCapacityLv(kFactory), 2);
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+// Goods waiting at the counter and a lock the gold covers: the lock first,
+// the counter when the gold covers nothing.
+TEST(FactoryBot, PaysWhatTheGoldCoversBeforeStandingAtTheCounter) {
+  std::string dir;
+  {
+    HeadlessWorld w(FactoryWorldOptions());
+    ASSERT_TRUE(w.Start()) << w.error;
+    dir = w.dataDir;
+    Udm()->AddFactoryProduct(kFactory, kCarton, 3);
+  }
+  HeadlessWorld w(FactoryWorldOptions(dir));
+  ASSERT_TRUE(w.Start()) << w.error;
+  w.object(1001)->UnlockCheat();
+  w.Run(3);
+  const eng::Vec3 at = w.player()->GetPosition();
+  struct Case {
+    int gold;
+    BotGoal::Kind kind;
+  };
+  for (const Case c : {Case{0, BotGoal::Kind::Sell}, Case{5000, BotGoal::Kind::PayLock}}) {
+    SCOPED_TRACE(c.gold);
+    const BotGoal g = BotPlanner::Next(w.scene(), at, c.gold, {});
+    EXPECT_EQ(g.kind, c.kind) << g.Describe();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// What the bot buys next on the test farm: the cheapest affordable thing of
+// any kind first, the gate to the next farm like any other lock, and once through it
+// the bot plays on the new farm.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "autoplay/autoplay.h"
+#include "autoplay/autoplay_upgrades.h"
+#include "characters/player.h"
+#include "data/table_data_manager.h"
+#include "stage/scene_loader.h"
+#include "data/user_data_manager.h"
+#include "stage/stage_object_base.h"
+#include "support/headless_world.h"
+
+namespace farm {
+namespace {
+
+bool Unlocked(int index) {
+  const auto rec = UserDataManager::instance()->GetStageObjectInfo(index);
+  return rec && rec->state == 1;
+}
+
+std::string Log(const Autoplay& bot) {
+  std::string s;
+  for (const auto& e : bot.log()) s += std::to_string(e.t) + " " + e.what + "\n";
+  return s;
+}
+
+// The first farm opened up to its gate (100), the pen beyond it (100) on the second.
+void OpenUpToTheGate(test::HeadlessWorld& w) {
+  for (int i : {1001, 1002, 1003, 1004, 1005, 1006}) w.object(i)->UnlockCheat();
+  w.Run(10);
+}
+
+TEST(BotPolicy, GoesThroughTheGateAndPlaysOnTheNextFarm) {
+  test::HeadlessWorld w;
+  ASSERT_TRUE(w.Start()) << w.error;
+  OpenUpToTheGate(w);
+  ASSERT_FALSE(Unlocked(1091));
+  UserDataManager::instance()->AddGold(250 - UserDataManager::instance()->Gold());
+  Autoplay* bot = Autoplay::Create(w.scene());
+  ASSERT_TRUE(w.RunUntil([] { return Unlocked(1091); }, 90)) << Log(*bot);
+  ASSERT_TRUE(w.RunUntil([] { return UserDataManager::instance()->StageNo() == 2; }, 30)) << Log(*bot);
+  EXPECT_TRUE(w.RunUntil([] { return Unlocked(2001); }, 90)) << "the bot stayed behind the gate\n" << Log(*bot);
+}
+
+bool IsPurchase(const BotGoal& g) {
+  switch (g.kind) {
+    case BotGoal::Kind::BuyAnimal:
+    case BotGoal::Kind::PayLock:
+    case BotGoal::Kind::PayBay:
+    case BotGoal::Kind::Hire:
+    case BotGoal::Kind::Upgrade: return true;
+    default: return false;
+  }
+}
+
+// The shipped farm up to its upgrade centre: hens and cows at the boards and
+// the farmer's upgrades are on offer at once.
+TEST(BotPolicy, PicksTheCheapestAffordablePurchaseOfAnyKind) {
+  test::HeadlessWorldOptions o;
+  o.tablesDir = TableDataManager::DefaultTablesDir();
+  o.scenePath = DefaultFarmScenePath();
+  test::HeadlessWorld w(o);
+  ASSERT_TRUE(w.Start()) << w.error;
+  for (int i : {1001, 1002, 1003, 1004, 1005, 1006}) w.object(i)->UnlockCheat();
+  w.Run(10);
+  const eng::Vec3 at = w.player()->GetPosition();
+  std::vector<BotGoal> avoid;
+  const BotGoal first = BotPlanner::Next(w.scene(), at, 5000, avoid);
+  ASSERT_EQ(first.kind, BotGoal::Kind::BuyAnimal) << "a hen is the cheapest thing here: " << first.Describe();
+  // Dearer things of other kinds were on offer too: the centre's upgrades.
+  const BotGoal upgrade = bot::NextUpgradeGoal(w.scene(), at, 5000, avoid);
+  ASSERT_TRUE(upgrade.valid());
+  EXPECT_GT(upgrade.price, first.price);
+  avoid.clear();
+  struct Case {
+    int gold;
+    bool buys;
+  };
+  for (const Case c : {Case{first.price - 1, false}, Case{first.price, true}, Case{upgrade.price, true}}) {
+    SCOPED_TRACE(c.gold);
+    const BotGoal g = BotPlanner::Next(w.scene(), at, c.gold, avoid);
+    EXPECT_EQ(IsPurchase(g), c.buys) << g.Describe();
+    if (c.buys) {
+      EXPECT_EQ(g.kind, BotGoal::Kind::BuyAnimal) << g.Describe();
+      EXPECT_EQ(g.price, first.price);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace farm
