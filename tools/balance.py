@@ -15,11 +15,11 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 
-def run(farm, seed, seconds, keep):
+def run(farm, seed, seconds, keep, extra=()):
     d = tempfile.mkdtemp(prefix="balance-%d-" % seed)
     report = os.path.join(d, "report.json")
     cmd = [farm, "--headless", "--autoplay", "--seconds", str(seconds), "--seed", str(seed),
-           "--data-dir", d, "--report", report]
+           "--data-dir", d, "--report", report] + list(extra)
     p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if p.returncode != 0 or not os.path.exists(report):
         return seed, None, p.stderr.strip()[-300:]
@@ -49,12 +49,14 @@ def main():
     ap.add_argument("--farm", default="build/dev/farm")
     ap.add_argument("--keep", default=None, help="folder to keep each seed's report in")
     ap.add_argument("--markdown", action="store_true")
+    ap.add_argument("--farm-arg", action="append", default=[],
+                    help="one more argument for every run (repeat it), e.g. --farm-arg=--assets --farm-arg=DIR")
     args = ap.parse_args()
     if not os.access(args.farm, os.X_OK):
         sys.exit("balance: no game at %s (build it first: ./scripts/build.sh dev)" % args.farm)
     seeds = range(args.first_seed, args.first_seed + args.seeds)
     with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        results = list(pool.map(lambda s: run(args.farm, s, args.seconds, args.keep), seeds))
+        results = list(pool.map(lambda s: run(args.farm, s, args.seconds, args.keep, args.farm_arg), seeds))
 
     cols = ["seed", "tutorial (min)", "stage 2 (min)", "stage 3 (min)", "longest stuck (min)", "level", "unlocked"]
     rows, failed = [], []
