@@ -906,8 +906,20 @@ void UserDataManager::Update() {
       eng::Log::Info("UserDataManager: progress is being saved again");
   }
   if (failing && store().hasPendingChanges()) flushPending_ = true;
-  if (flushPending_ && (retryFlush_ || saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval))
+  if (flushPending_ && saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
     FlushNow(FlushMode::Background);
+  else if (retryFlush_)
+    RetryFlush();
+}
+
+void UserDataManager::RetryFlush() {
+  // The writer was busy: it gets what is pending again, without encoding the
+  // record or checking the backup anew; saves since then wait for the interval.
+  ++flushCount_;
+  eng::KeyValueStore& s = store();
+  s.StartFlush();
+  retryFlush_ = s.hasPendingChanges() && !s.lastFlushFailed();
+  flushPending_ = retryFlush_ || recordPending_ || backupDirty_;
 }
 
 void UserDataManager::OnApplicationPause(bool paused) {

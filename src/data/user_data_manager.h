@@ -249,6 +249,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   enum class FlushMode { Background, Wait, Checkpoint };
   void FlushNow(FlushMode mode);
   bool WriteRecord();
+  void RetryFlush();
   std::string_view SaveKey();
   bool SaveKeyUsable();
   std::string Recover();
