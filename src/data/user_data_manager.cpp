@@ -379,7 +379,7 @@ void UserDataManager::UpdateFactoryAssembleTime(int factoryIndex, int assembleIn
   if (!a) return;
   // A non-finite time could not be written; the countdown keeps its last good value.
   if (std::isfinite(time)) a->remainTime = time;
-  Save();
+  SaveLater();
 }
 
 void UserDataManager::RemoveFactoryAssemble(int factoryIndex, int assembleIndex) {
@@ -799,20 +799,39 @@ void UserDataManager::Save() {
     return;
   }
   ++saveCount_;
-  if (!SaveKeyUsable()) return;
-  std::string why;
-  if (!EncodeGameData(data_, SaveKey(), saveText_, &why)) {
-    eng::Log::Error("UserDataManager Save failed: " + why);
-    return;
-  }
-  store().SetString(kGameDataKey, saveText_);
-  backupDirty_ = true;
+  if (!WriteRecord()) return;
   // A flush goes out at most once per interval; a save in between leaves one pending
   // for Update, so it reaches disk at most one interval late.
   if (saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
     FlushNow(FlushMode::Background);
   else
     flushPending_ = true;
+}
+
+void UserDataManager::SaveLater() {
+  if (!loadStarted_) {
+    eng::Log::Error("UserDataManager: a save before Load was refused");
+    return;
+  }
+  ++saveCount_;
+  recordPending_ = true;
+  if (saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
+    FlushNow(FlushMode::Background);
+  else
+    flushPending_ = true;
+}
+
+bool UserDataManager::WriteRecord() {
+  recordPending_ = false;
+  if (!SaveKeyUsable()) return false;
+  std::string why;
+  if (!EncodeGameData(data_, SaveKey(), saveText_, &why)) {
+    eng::Log::Error("UserDataManager Save failed: " + why);
+    return false;
+  }
+  store().SetString(kGameDataKey, saveText_);
+  backupDirty_ = true;
+  return true;
 }
 
 void UserDataManager::SaveEtcInfo() {
@@ -843,6 +862,7 @@ void UserDataManager::FlushNow(FlushMode mode) {
   saveFlushTime_ = eng::Time::realtimeSinceStartup;
   flushPending_ = false;
   ++flushCount_;
+  if (recordPending_) WriteRecord();
   eng::KeyValueStore& s = store();
   if (backupDirty_ && SaveKeyUsable()) {
     // The copy to fall back on is taken only from a text that reads back whole.
@@ -886,8 +906,20 @@ void UserDataManager::Update() {
       eng::Log::Info("UserDataManager: progress is being saved again");
   }
   if (failing && store().hasPendingChanges()) flushPending_ = true;
-  if (flushPending_ && (retryFlush_ || saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval))
+  if (flushPending_ && saveFlushTime_ < eng::Time::realtimeSinceStartup - kFlushInterval)
     FlushNow(FlushMode::Background);
+  else if (retryFlush_)
+    RetryFlush();
+}
+
+void UserDataManager::RetryFlush() {
+  // The writer was busy: it gets what is pending again, without encoding the
+  // record or checking the backup anew; saves since then wait for the interval.
+  ++flushCount_;
+  eng::KeyValueStore& s = store();
+  s.StartFlush();
+  retryFlush_ = s.hasPendingChanges() && !s.lastFlushFailed();
+  flushPending_ = retryFlush_ || recordPending_ || backupDirty_;
 }
 
 void UserDataManager::OnApplicationPause(bool paused) {

@@ -75,6 +75,10 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   // Writes the whole record; flushes at most once per kFlushInterval. Refused before
   // Load, when the record in memory is not the player's yet.
   void Save();
+  // The same promise as Save for a change made again and again (a countdown):
+  // the record is encoded when the flush that would carry it goes out, so a
+  // kill loses no more than after Save, and a frame in between does no work.
+  void SaveLater();
   void SaveEtcInfo();
   int GetABTest() const;
   void SetABTest(int value);
@@ -244,6 +248,8 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   // frame); Wait: on disk when it returns; Checkpoint: and folded into the file.
   enum class FlushMode { Background, Wait, Checkpoint };
   void FlushNow(FlushMode mode);
+  bool WriteRecord();
+  void RetryFlush();
   std::string_view SaveKey();
   bool SaveKeyUsable();
   std::string Recover();
@@ -257,6 +263,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   bool keyErrorLogged_ = false;
   std::string saveText_;     // reused by every save
   bool backupDirty_ = false;  // "GameData" changed since the backup was taken
+  bool recordPending_ = false;  // a SaveLater not yet encoded into the store
 
   UserData data_;
   UserEtcInfo etc_;

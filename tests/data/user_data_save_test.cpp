@@ -246,6 +246,36 @@ TEST_F(FlushFixture, PauseAndQuitFlushWhatIsPending) {
   m = nullptr;
 }
 
+// A countdown's ticks are encoded only when a flush carries them: the store
+// holds the last tick whenever a flush goes out, and no tick is lost to it.
+TEST_F(FlushFixture, CountdownTicksReachTheStoreWithEachFlush) {
+  Launch();
+  At(20);
+  m->AddFactoryAssemble(5001, 7, 30);
+  const std::string started = store.GetString("GameData");
+  At(21);
+  m->UpdateFactoryAssembleTime(5001, 7, 29);
+  EXPECT_EQ(store.GetString("GameData"), started);  // no encoding per tick
+  EXPECT_TRUE(m->flushPending());
+  At(22);
+  m->UpdateFactoryAssembleTime(5001, 7, 28.5f);
+  At(30.5);  // the trailing flush writes the latest tick
+  EXPECT_FALSE(m->flushPending());
+  EXPECT_NE(DecryptJson(store.GetString("GameData")).find("\"remainTime\":28.5}"), std::string::npos);
+  EXPECT_FALSE(store.hasPendingChanges());
+
+  At(31);
+  m->UpdateFactoryAssembleTime(5001, 7, 27.5f);
+  m->OnApplicationPause(true);  // and so does a pause
+  EXPECT_NE(DecryptJson(store.GetString("GameData")).find("\"remainTime\":27.5}"), std::string::npos);
+  EXPECT_FALSE(store.hasPendingChanges());
+
+  At(32);
+  m->UpdateFactoryAssembleTime(5001, 7, 26.5f);
+  m->AddGold(1);  // a whole save takes the tick with it
+  EXPECT_NE(DecryptJson(store.GetString("GameData")).find("\"remainTime\":26.5}"), std::string::npos);
+}
+
 // A full disk, as a file size limit: the player is told, the trailing flush
 // keeps trying, and once there is room the progress reaches the disk.
 TEST_F(FlushFixture, AFailingDiskIsShownAndRetriedUntilItTakesTheProgress) {

@@ -1,5 +1,7 @@
 // Which node a press reaches, what reaches the joystick, and the press/drag
 // rules of buttons, scroll lists, toggles and sliders.
+#include "platform/render/null/null_backend.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_dialog.h"
@@ -31,6 +33,27 @@ TEST_F(UIFixture, TopMostInteractableTargetTakesThePress) {
   Tap(overlap);
   EXPECT_EQ(over, 2);
   EXPECT_EQ(ui->Raycast(overlap), b->GetComponent<Graphic>());
+}
+
+// A scene that draws nothing builds no mesh, yet its buttons still take taps;
+// once it draws again the mesh comes back.
+TEST_F(UIFixture, ANonDrawingSceneBuildsNoMeshButStillTakesTaps) {
+  RenderSystem* rs = scene.AddSystem(std::make_unique<RenderSystem>(scene, std::make_unique<NullBackend>()));
+  int clicks = 0;
+  Button* b = MakeButton("button", Vec2(0), Vec2(300, 200), &clicks);
+  rs->settings().collect = false;
+  Frame();
+  EXPECT_TRUE(ui->drawList().mesh.vertices.empty());
+  const Vec2 p = Px(Vec2(540, 960));
+  EXPECT_EQ(ui->Raycast(p), b->GetComponent<Graphic>());
+  Tap(p);
+  EXPECT_EQ(clicks, 1);
+
+  rs->settings().collect = true;
+  Frame();
+  EXPECT_FALSE(ui->drawList().mesh.vertices.empty());
+  Tap(p);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(UIFixture, DecorationsWithoutRaycastDoNotBlockButOpaquePanelsDo) {

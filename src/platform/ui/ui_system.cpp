@@ -182,6 +182,10 @@ void UISystem::RunPass(float dt, float udt, bool advance) {
   list_.batches.push_back(UIDrawBatch{});
   rays_.clear();
   stats_.graphics = 0;
+  // A scene whose render system collects nothing shows nothing: its mesh would
+  // be thrown away, but taps still need the hit-test list.
+  RenderSystem* rs = scene_.GetSystem<RenderSystem>();
+  emit_ = !rs || rs->settings().collect;
   InsertionSort(drawRoots_, [](const DrawRoot& a, const DrawRoot& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
@@ -330,7 +334,7 @@ void UISystem::DrawNode(RectTransform* rt, bool isRoot) {
   if (rt->culled || rt->layoutFrame_ != passId_) return;
   if (Graphic* g = rt->graphic_; g && g->isActiveAndEnabled()) {
     ++stats_.graphics;
-    if (rt->alpha_ > 0.001f && (!rt->hasClip_ || rt->canvasBounds().Overlaps(rt->clip_))) {
+    if (emit_ && rt->alpha_ > 0.001f && (!rt->hasClip_ || rt->canvasBounds().Overlaps(rt->clip_))) {
       Color mod = g->stateTint;
       mod.a *= rt->alpha_;
       Emit(*g, *rt, mod);

@@ -108,6 +108,7 @@ class UISystem : public SceneSystem {
   void LayoutAll();
   void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root, int order);
   void DrawNode(RectTransform* rt, bool isRoot);
+  bool emit_ = true;  // this pass builds the mesh; the hit-test list is built always
   void Emit(Graphic& g, const RectTransform& rt, const Color& modulate);
   uint8_t ClipSlot(const RectTransform& rt);
   void DrawOverlay(const OverlayContext& ctx);
