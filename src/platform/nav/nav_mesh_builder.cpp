@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/log/log.h"
+#include "platform/nav/nav_footprint.h"
 
 namespace eng {
 
@@ -39,23 +40,6 @@ std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& msg) {
   return nullptr;
 }
 
-// Convex hull of points on the ground plane (monotone chain), counter-clockwise.
-int Hull2D(Vec2* pts, int n, Vec2* out) {
-  std::sort(pts, pts + n, [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  auto cross = [](const Vec2& o, const Vec2& a, const Vec2& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-  };
-  int k = 0;
-  for (int i = 0; i < n; ++i) {
-    while (k >= 2 && cross(out[k - 2], out[k - 1], pts[i]) <= 0) --k;
-    out[k++] = pts[i];
-  }
-  for (int i = n - 2, lo = k + 1; i >= 0; --i) {
-    while (k >= lo && cross(out[k - 2], out[k - 1], pts[i]) <= 0) --k;
-    out[k++] = pts[i];
-  }
-  return k > 1 ? k - 1 : k;
-}
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -176,19 +160,9 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
   // Obstacles are cut before erosion, so the agent radius keeps agents off them.
   // A span is blocked when an agent standing on it would overlap the solid.
   for (const Box& b : boxes_) {
-    Vec2 pts[8], hull[16];  // the hull walk may briefly hold up to 2n points
-    float minY = INFINITY, maxY = -INFINITY;
-    int i = 0;
-    for (int sx = -1; sx <= 1; sx += 2)
-      for (int sy = -1; sy <= 1; sy += 2)
-        for (int sz = -1; sz <= 1; sz += 2) {
-          const Vec3 c = b.center + b.rot * (b.half * Vec3(static_cast<float>(sx), static_cast<float>(sy),
-                                                            static_cast<float>(sz)));
-          pts[i++] = Vec2(c.x, c.z);
-          minY = std::min(minY, c.y);
-          maxY = std::max(maxY, c.y);
-        }
-    const int n = Hull2D(pts, 8, hull);
+    Vec2 hull[16];
+    float minY, maxY;
+    const int n = nav::BoxFootprint(b, hull, minY, maxY);
     if (n < 3) continue;  // no footprint: a flat sheet seen edge-on
     float poly[8 * 3];
     for (int k = 0; k < n; ++k) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_footprint.h"
 #include "platform/nav/nav_mesh_builder.h"
 
 namespace eng {
@@ -32,22 +33,6 @@ std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& msg) {
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-int Hull2D(Vec2* pts, int n, Vec2* out) {
-  std::sort(pts, pts + n, [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  auto cross = [](const Vec2& o, const Vec2& a, const Vec2& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-  };
-  int k = 0;
-  for (int i = 0; i < n; ++i) {
-    while (k >= 2 && cross(out[k - 2], out[k - 1], pts[i]) <= 0) --k;
-    out[k++] = pts[i];
-  }
-  for (int i = n - 2, lo = k + 1; i >= 0; --i) {
-    while (k >= lo && cross(out[k - 2], out[k - 1], pts[i]) <= 0) --k;
-    out[k++] = pts[i];
-  }
-  return k > 1 ? k - 1 : k;
-}
 
 bool InHull(const Vec2* hull, int n, float x, float z) {
   for (int i = 0; i < n; ++i) {
@@ -352,18 +337,9 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
 
   // Obstacles block the floors an agent standing on would overlap them from.
   for (const Box& b : boxes_) {
-    Vec2 pts[8], hull[16];
-    float lo = INFINITY, hi = -INFINITY;
-    int k = 0;
-    for (int sx = -1; sx <= 1; sx += 2)
-      for (int sy = -1; sy <= 1; sy += 2)
-        for (int sz = -1; sz <= 1; sz += 2) {
-          const Vec3 c = b.center + b.rot * (b.half * Vec3(static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(sz)));
-          pts[k++] = Vec2(c.x, c.z);
-          lo = std::min(lo, c.y);
-          hi = std::max(hi, c.y);
-        }
-    const int hn = Hull2D(pts, 8, hull);
+    Vec2 hull[16];
+    float lo, hi;
+    const int hn = nav::BoxFootprint(b, hull, lo, hi);
     if (hn < 3) continue;
     float bx0 = INFINITY, bx1 = -INFINITY, bz0 = INFINITY, bz1 = -INFINITY;
     for (int i = 0; i < hn; ++i) {
