@@ -156,21 +156,14 @@ TEST_F(CameraShotTest, WardrobeCloseUpWaitsForTheCloseAndItsFinishComesAfterTheW
 }
 
 TEST_F(CameraShotTest, IntroStartsHighAndEndsOnTheFollowViewWhereverTheFarmerWent) {
-  struct Case {
-    const char* name;
-    void (farm::CameraController::*intro)();
-    eng::Ref<farm::CameraChange> farm::CameraController::*preset;
-  };
-  const Case cases[] = {
-      {"first start", &farm::CameraController::ChangeIntro, &farm::CameraController::introCameraTutorial},
-      {"later start", &farm::CameraController::ChangeIntro2, &farm::CameraController::introCameraNormal},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const bool firstStart : {true, false}) {
+    SCOPED_TRACE(firstStart ? "first start" : "later start");
     player->transform()->setPosition(Vec3(3, 0, 2));
     Frames(1);
-    farm::CameraChange* shot = (cam->*c.preset).get();
-    (cam->*c.intro)();
+    farm::CameraChange* shot = firstStart ? cam->introCameraTutorial.get() : cam->introCameraNormal.get();
+    ASSERT_NE(shot, nullptr);
+    if (firstStart) cam->ChangeIntro();
+    else cam->ChangeIntro2();
     Frames(1);
     EXPECT_GT(CamPos().y, player->GetPosition().y + cam->distance.y * 1.3f) << "well above the follow view";
     const Vec3 toFarmer = glm::normalize(player->GetPosition() - CamPos());
