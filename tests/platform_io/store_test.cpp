@@ -189,8 +189,14 @@ TEST_P(KilledWriter, AlwaysLeavesTheLastFlushedState) {
     EXPECT_LE(n, reported + 1);
     if (background) EXPECT_GE(n, lastSeen);
     else EXPECT_GT(n, lastSeen);
-    EXPECT_EQ(s.GetString("payload"), Payload(n)) << "round " << round;
-    EXPECT_EQ(s.GetString("tag"), "t" + std::to_string(n));
+    if (n == 0) {
+      // Killed before its first background flush landed: nothing at all.
+      EXPECT_FALSE(s.HasKey("payload")) << "round " << round;
+      EXPECT_FALSE(s.HasKey("tag"));
+    } else {
+      EXPECT_EQ(s.GetString("payload"), Payload(n)) << "round " << round;
+      EXPECT_EQ(s.GetString("tag"), "t" + std::to_string(n));
+    }
     EXPECT_EQ(s.HasKey("odd"), n % 3 != 0);
     lastSeen = n;
   }
