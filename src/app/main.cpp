@@ -14,6 +14,7 @@
 #include "game/late_farm.h"
 #include "platform/app/app_options.h"
 #include "platform/app/application.h"
+#include "platform/time/startup_timing.h"
 #include "services/quillmoor_event.h"
 #include "services/quillmoor_util.h"
 #include "stage/scene_loader.h"
@@ -137,8 +138,16 @@ int main(int argc, char** argv) {
     game.assetsDir = opts.assetsDir;
     game.render = a.render();
     std::string why;
-    if (!farm::BuildGame(a.scene(), game, &why) ||
-        !farm::LoadFarmScene(a.scene(), farm::DefaultFarmScenePath(), &why)) {
+    bool built = false;
+    {
+      eng::StartupTiming::Scope timing("game build");
+      built = farm::BuildGame(a.scene(), game, &why);
+    }
+    if (built) {
+      eng::StartupTiming::Scope timing("farm scene");
+      built = farm::LoadFarmScene(a.scene(), farm::DefaultFarmScenePath(), &why);
+    }
+    if (!built) {
       eng::Application::Fail(why);
       startFailed = true;
       return;
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
       a.RequestQuit();
       return;
     }
+    eng::StartupTiming::Scope timing("player, camera, start-up chain");
     farm::Player* player = farm::CreatePlayer(a.scene());
 #ifdef __EMSCRIPTEN__
     program.player = player;

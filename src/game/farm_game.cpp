@@ -35,6 +35,7 @@
 #include "platform/nav/nav_mesh_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/store/key_value_store.h"
+#include "platform/time/startup_timing.h"
 #include "platform/ui/ui_system.h"
 #include "progression/daily_mission_manager.h"
 #include "progression/mission_board_prefab.h"
@@ -157,12 +158,15 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   GameSettings::Main().ApplyToAppInfo();
   // Config holders read their files when they wake, before anything else asks.
   CommonFunc::SetConfigDir(assets + "/config");
+  std::string cacheDir;  // beside the record: what start-up can make again, kept to skip the work
   if (options.openStore) {
     std::string dir = options.dataDir.empty() ? eng::KeyValueStore::DefaultDataDir() : options.dataDir;
     if (dir.empty()) {
       if (error) *error = "no data directory: set XDG_DATA_HOME or HOME, or pass --data-dir DIR";
       return false;
     }
+    cacheDir = dir + "/cache";
+    eng::StartupTiming::Scope timing("store open");
     if (!eng::KeyValueStore::Main().Open(dir, &why)) {
       if (error) *error = why;
       return false;
@@ -170,14 +174,17 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   }
 
   if (!scene.GetSystem<eng::PhysicsWorld>()) scene.AddSystem(std::make_unique<eng::PhysicsWorld>());
-  eng::NavMeshSystem::Of(scene);
+  eng::NavMeshSystem::Of(scene).SetCacheDir(cacheDir);
   if (!scene.GetSystem<eng::UISystem>()) {
     auto* ui = scene.AddSystem(std::make_unique<eng::UISystem>(scene));
     if (options.render) ui->AttachTo(*options.render);
   }
 
   // Headless runs play into the dummy driver, so the mixing is the same.
-  eng::AudioMixer::Main().OpenDevice(options.render == nullptr);
+  {
+    eng::StartupTiming::Scope timing("audio device");
+    eng::AudioMixer::Main().OpenDevice(options.render == nullptr);
+  }
 
   run = std::make_unique<GameRun>();
   PortSet ports;
@@ -192,8 +199,12 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   ports.tutorial = &run->tutorial;
   ports.dialog = &run->dialog;
   Ports::Install(ports);
-  RegisterGamePrefabs();
+  {
+    eng::StartupTiming::Scope timing("prefabs");
+    RegisterGamePrefabs();
+  }
 
+  eng::StartupTiming::Scope timing("managers");  // outlives the build scope: their wake counts
   eng::Scene::BuildScope build(scene);
   CreateManagers(assets);
   TableDataManager::instance()->SetMissionWorld(&run->missionWorld);

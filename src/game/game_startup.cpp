@@ -10,6 +10,7 @@
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
 #include "platform/log/log.h"
+#include "platform/time/startup_timing.h"
 #include "presentation/camera_controller.h"
 #include "progression/daily_mission_manager.h"
 #include "services/analytics.h"
@@ -86,6 +87,7 @@ void GameStartup::Load() {
   loadList_.push_back([](Action next) {
     TableDataManager* tables = TableDataManager::instance();
     UIManager::instance()->SetLoadingProgress(0.6f);
+    eng::StartupTiming::Scope timing("tables");
     tables->Load(std::move(next));
     // A data error stops start-up with the cover up; the player is told why.
     if (!tables->lastError().empty()) UIManager::instance()->ShowLoadingMessage(tables->lastError());
@@ -112,7 +114,10 @@ void GameStartup::LoadComplete() {
   eng::Log::Info("GameManager LoadComplete");
   LocalizeManager::instance()->ChangeLanguage();
   UserDataManager* udm = UserDataManager::instance();
-  udm->Load(nullptr);
+  {
+    eng::StartupTiming::Scope timing("record load");
+    udm->Load(nullptr);
+  }
   UIManager* ui = UIManager::instance();
   ui->LoadComplete();
   GameSound::instance()->ApplyStored();

@@ -82,6 +82,9 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
     } else if (a == "--realtime") {
       if (!noValue()) return false;
       o.realtime = true;
+    } else if (a == "--startup-timing") {
+      if (!noValue()) return false;
+      o.startupTiming = true;
     } else if (a == "--autoplay") {
       if (!noValue()) return false;
       o.autoplay = true;
@@ -186,6 +189,7 @@ std::string AppUsage(const std::string& program) {
          "  --autoplay           the bot plays\n"
          "  --report FILE        write a JSON summary of the run at exit\n"
          "  --size WxH           window or screenshot size in pixels (default 540x960)\n"
+         "  --startup-timing     print where the time to the first frame went\n"
          "  --help               this text\n";
 }
 

@@ -23,6 +23,7 @@ struct AppOptions {
   int width = 0;                // 0: the mode's default size
   int height = 0;
   bool help = false;
+  bool startupTiming = false;   // where the time to the first frame went, printed after it
 
   static constexpr double kDefaultHeadlessSeconds = 10.0;
 };

@@ -28,6 +28,7 @@
 #include "platform/render/null/null_backend.h"
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
+#include "platform/time/startup_timing.h"
 #include "platform/time/time.h"
 #include "platform/ui/dev_overlay.h"
 
@@ -119,6 +120,7 @@ std::string Application::NoDisplayMessage(const std::string& program) {
 }
 
 bool Application::OpenGl(bool hidden, std::string& error) {
+  StartupTiming::Scope timing("window and GL");
   GlWindow::Options wo;
   wo.title = AppInfo::Identity().title;
   wo.hidden = hidden;
@@ -162,6 +164,7 @@ bool Application::OpenGl(bool hidden, std::string& error) {
 }
 
 int Application::Run(const Hooks& hooks) {
+  StartupTiming::Reset();
   Time::Reset();
   Input::Reset();
   Scene::SetActive(&scene_);
@@ -189,6 +192,20 @@ bool Application::MaybeScreenshot(bool& failed) {
   return true;
 }
 
+void Application::RunStart(const Hooks& hooks) {
+  StartupTiming::Scope timing("game start");
+  if (hooks.start) hooks.start(*this);
+}
+
+void Application::FirstFrameDone() {
+  StartupTiming::MarkFirstFrame();
+  char line[96];
+  std::snprintf(line, sizeof line, "first frame at %.1f ms after process start",
+                StartupTiming::firstFrameSeconds() * 1000.0);
+  Log::Info(line);
+  if (options_.startupTiming) std::fputs(StartupTiming::Report().c_str(), stderr);
+}
+
 void Application::Finish(const Hooks& hooks) {
   if (hooks.quit) hooks.quit(*this);
   scene_.Quit();
@@ -212,7 +229,7 @@ int Application::RunHeadless(const Hooks& hooks) {
     // Nothing will be seen: no frame is collected.
     render_->settings().collect = false;
   }
-  if (hooks.start) hooks.start(*this);
+  RunStart(hooks);
 
   double seconds = options_.seconds > 0 ? options_.seconds : AppOptions::kDefaultHeadlessSeconds;
   if (shot && options_.seconds <= 0) seconds = options_.screenshotAt + kFrameDt;
@@ -227,9 +244,12 @@ int Application::RunHeadless(const Hooks& hooks) {
     double now = options_.realtime ? Seconds(start, Clock::now()) : static_cast<double>(i + 1) * kFrameDt;
     auto t0 = Clock::now();
     if (hooks.frame) hooks.frame(*this);
-    loop_.Frame(kFrameDt, now);
+    {
+      StartupTiming::Scope timing("first frame");
+      loop_.Frame(kFrameDt, now);
+    }
     stats_.Add(Seconds(t0, Clock::now()) * 1000.0);
-    ++frames_;
+    if (++frames_ == 1) FirstFrameDone();
     if (MaybeScreenshot(failed)) break;
     if (options_.realtime) SleepUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((i + 1) * kFrameDt)));
   }
@@ -267,7 +287,7 @@ int Application::RunWindow(const Hooks& hooks) {
   }
   // Developer tools: hidden until F1; desktop GL only.
   if (!window_->es() && DevOverlay::Get().InitWindow(window_->sdl(), nullptr)) DevOverlay::Get().AttachTo(*render_);
-  if (hooks.start) hooks.start(*this);
+  RunStart(hooks);
 
   windowStart_ = windowLast_ = Clock::now();
 #ifdef __EMSCRIPTEN__
@@ -312,9 +332,12 @@ bool Application::WindowStep(const Hooks& hooks, bool& failed) {
   if (frames_ == 0 || dt <= 0) dt = kFrameDt;
   auto t0 = Clock::now();
   if (hooks.frame) hooks.frame(*this);
-  loop_.Frame(dt, Seconds(windowStart_, now));
+  {
+    StartupTiming::Scope timing("first frame");
+    loop_.Frame(dt, Seconds(windowStart_, now));
+  }
   stats_.Add(Seconds(t0, Clock::now()) * 1000.0);
-  ++frames_;
+  if (++frames_ == 1) FirstFrameDone();
   bool shotTaken = MaybeScreenshot(failed);
   window_->Swap();
   if (shotTaken) return false;

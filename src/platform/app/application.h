@@ -85,6 +85,10 @@ class Application {
   };
   WebLoop web_;
 #endif
+  void RunStart(const Hooks& hooks);
+  // Marks the first frame's end in the start-up timing, logs it, and prints
+  // the phases when they were asked for.
+  void FirstFrameDone();
   void CheckQuitSignal();
   void ShowFailure();
   void Finish(const Hooks& hooks);

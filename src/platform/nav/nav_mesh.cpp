@@ -195,6 +195,15 @@ NavPathStatus NavMesh::FindPath(const Vec3& from, const Vec3& to, std::vector<Ve
   return partial ? NavPathStatus::Partial : NavPathStatus::Complete;
 }
 
+uint32_t NavMesh::BackendTag() { return (1u << 16) | static_cast<uint32_t>(DT_NAVMESH_VERSION); }
+
+void NavMesh::Serialize(std::vector<uint8_t>& out) const {
+  out.clear();
+  // The one tile's data as Detour holds it: adding it again rebuilds its links.
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl_->mesh)->getTile(0);
+  if (tile && tile->data && tile->dataSize > 0) out.assign(tile->data, tile->data + tile->dataSize);
+}
+
 int NavMesh::polygonCount() const {
   const dtNavMesh* mesh = impl_->mesh;
   int n = 0;

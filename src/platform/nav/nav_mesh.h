@@ -1,6 +1,7 @@
 #pragma once
 // A baked navigation mesh (Detour) and the queries agents and the game need.
 // Made by NavMeshBuilder::Build; single-threaded like the rest of the frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,13 @@ class NavMesh {
 
  private:
   friend class NavMeshBuilder;
+  friend class NavBakeCache;
   struct Impl;
   NavMesh();
+  // The baked data as bytes, which NavMeshBuilder::FromBaked turns back into
+  // this mesh; and which backend (and format of it) wrote them.
+  void Serialize(std::vector<uint8_t>& out) const;
+  static uint32_t BackendTag();
   // Takes ownership of Detour tile data (freed by Detour, also on failure).
   bool Init(unsigned char* data, int size, const NavBuildSettings& s, std::vector<Vec3> groundVerts,
             std::vector<int> groundIndices, std::string* error);

@@ -1,19 +1,28 @@
 #include "platform/nav/nav_mesh_builder.h"
 
 #ifndef __EMSCRIPTEN__
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/log/log.h"
 #include "platform/nav/nav_footprint.h"
 
 namespace eng {
+
+namespace {
+// Bump whenever Build makes a different mesh from the same input, so no bake
+// cached by an older build is read back.
+constexpr uint32_t kBakeVersion = 1;
+}  // namespace
 
 #ifndef __EMSCRIPTEN__
 namespace {
@@ -99,8 +108,49 @@ void NavMeshBuilder::AddCylinderObstacle(const Vec3& baseCenter, float radius, f
   cylinders_.push_back({baseCenter, std::fabs(radius), std::fabs(height)});
 }
 
+NavBakeKey NavMeshBuilder::BakeKey(const NavBuildSettings& s) const {
+  NavBakeKey key;
+  key.vertices = static_cast<uint32_t>(verts_.size());
+  key.triangles = static_cast<uint32_t>(indices_.size() / 3);
+  key.boxes = static_cast<uint32_t>(boxes_.size());
+  key.cylinders = static_cast<uint32_t>(cylinders_.size());
+  const uint32_t versions[2] = {kBakeVersion, NavMesh::BackendTag()};
+  const float settings[] = {s.cellSize,      s.cellHeight,     s.agentRadius,
+                            s.agentHeight,   s.agentMaxClimb,  s.agentMaxSlope,
+                            s.maxEdgeLength, s.maxSimplificationError, s.minRegionArea,
+                            s.mergeRegionArea};
+  static_assert(sizeof(NavBuildSettings) == sizeof(settings), "every setting goes into the bake key");
+  uint64_t h = NavBakeCache::Hash(versions, sizeof versions);
+  h = NavBakeCache::Hash(settings, sizeof settings, h);
+  h = NavBakeCache::Hash(&key.vertices, sizeof(uint32_t) * 4, h);
+  if (!verts_.empty()) h = NavBakeCache::Hash(verts_.data(), verts_.size() * sizeof(Vec3), h);
+  if (!indices_.empty()) h = NavBakeCache::Hash(indices_.data(), indices_.size() * sizeof(int), h);
+  for (const Box& b : boxes_) {
+    const float f[10] = {b.center.x, b.center.y, b.center.z, b.half.x, b.half.y, b.half.z, b.rot.w, b.rot.x, b.rot.y, b.rot.z};
+    h = NavBakeCache::Hash(f, sizeof f, h);
+  }
+  for (const Cylinder& c : cylinders_) {
+    const float f[5] = {c.base.x, c.base.y, c.base.z, c.radius, c.height};
+    h = NavBakeCache::Hash(f, sizeof f, h);
+  }
+  key.hash = h;
+  return key;
+}
+
 // The browser build bakes its grid in nav_mesh_grid.cpp.
 #ifndef __EMSCRIPTEN__
+std::unique_ptr<NavMesh> NavMeshBuilder::FromBaked(const NavBuildSettings& s, const uint8_t* bytes, size_t size,
+                                                   std::string* error) const {
+  if (indices_.empty()) return Fail(error, "no walkable ground was added");
+  if (size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail(error, "no mesh data");
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+  if (!data) return Fail(error, "out of memory for the navigation mesh");
+  std::memcpy(data, bytes, size);
+  std::unique_ptr<NavMesh> mesh(new NavMesh());
+  if (!mesh->Init(data, static_cast<int>(size), s, verts_, indices_, error)) return nullptr;
+  return mesh;
+}
+
 std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::string* error) const {
   if (indices_.empty()) return Fail(error, "no walkable ground was added");
   if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/nav/nav_bake_cache.h"
 #include "platform/nav/nav_mesh.h"
 
 namespace eng {
@@ -35,7 +36,21 @@ class NavMeshBuilder {
   // unusable, or Recast fails; an existing mesh elsewhere is never touched.
   std::unique_ptr<NavMesh> Build(const NavBuildSettings& settings, std::string* error = nullptr) const;
 
+  // The key of a bake of this input with these settings by this build of the
+  // builder: any change to ground, obstacles, settings or the bake itself
+  // gives another key.
+  NavBakeKey BakeKey(const NavBuildSettings& settings) const;
+
  private:
+  friend class NavBakeCache;
+  // The mesh back from a bake's bytes (NavMesh::Serialize) for this input;
+  // null with the reason when they do not make one.
+  std::unique_ptr<NavMesh> FromBaked(const NavBuildSettings& settings, const uint8_t* data, size_t size,
+                                     std::string* error) const;
+#ifdef __EMSCRIPTEN__
+  static void Ready(NavMesh& mesh, const NavBuildSettings& settings);
+#endif
+
   struct Box {
     Vec3 center, half;
     Quat rot;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +279,20 @@ void NavMesh::GetTriangles(std::vector<Vec3>& out) const {
   }
 }
 
+// Search scratch and extents for a grid that is complete.
+void NavMeshBuilder::Ready(NavMesh& mesh, const NavBuildSettings& s) {
+  NavMesh::Impl& m = *mesh.impl_;
+  const size_t n = static_cast<size_t>(m.w) * static_cast<size_t>(m.h);
+  m.g.assign(n, 0);
+  m.parent.assign(n, -1);
+  m.seen.assign(n, 0);
+  m.closed.assign(n, 0);
+  m.open.reserve(n / 4 + 16);
+  m.cells.reserve(static_cast<size_t>(m.w + m.h) * 4);
+  const float r = std::max(2.0f, s.agentRadius * 4.0f);
+  mesh.searchExtents_ = Vec3(r, std::max(2.0f, s.agentHeight), r);
+}
+
 std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::string* error) const {
   if (indices_.empty()) return Fail(error, "no walkable ground was added");
   if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0) ||
@@ -433,14 +448,53 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavBuildSettings& s, std::s
 
   m.walkable = static_cast<int>(std::count(m.walk.begin(), m.walk.end(), uint8_t{1}));
   if (m.walkable == 0) return Fail(error, "nothing walkable is left after obstacles and agent radius");
-  m.g.assign(n, 0);
-  m.parent.assign(n, -1);
-  m.seen.assign(n, 0);
-  m.closed.assign(n, 0);
-  m.open.reserve(n / 4 + 16);
-  m.cells.reserve(static_cast<size_t>(m.w + m.h) * 4);
-  const float r = std::max(2.0f, s.agentRadius * 4.0f);
-  mesh->searchExtents_ = Vec3(r, std::max(2.0f, s.agentHeight), r);
+  Ready(*mesh, s);
+  return mesh;
+}
+
+uint32_t NavMesh::BackendTag() { return (2u << 16) | 1u; }
+
+void NavMesh::Serialize(std::vector<uint8_t>& out) const {
+  const Impl& m = *impl_;
+  const size_t n = static_cast<size_t>(m.w) * static_cast<size_t>(m.h);
+  const float f[3] = {m.minX, m.minZ, m.cs};
+  const int32_t i[2] = {m.w, m.h};
+  out.resize(sizeof f + sizeof i + n * sizeof(float) + n);
+  uint8_t* p = out.data();
+  std::memcpy(p, f, sizeof f);
+  std::memcpy(p + sizeof f, i, sizeof i);
+  std::memcpy(p + sizeof f + sizeof i, m.floor.data(), n * sizeof(float));
+  std::memcpy(p + sizeof f + sizeof i + n * sizeof(float), m.walk.data(), n);
+}
+
+std::unique_ptr<NavMesh> NavMeshBuilder::FromBaked(const NavBuildSettings& s, const uint8_t* data, size_t size,
+                                                   std::string* error) const {
+  float f[3];
+  int32_t i[2];
+  if (size < sizeof f + sizeof i) return Fail(error, "no grid in the data");
+  std::memcpy(f, data, sizeof f);
+  std::memcpy(i, data + sizeof f, sizeof i);
+  if (i[0] <= 0 || i[1] <= 0 || static_cast<long long>(i[0]) * i[1] > 4 * kMaxCells || !(f[2] > 0))
+    return Fail(error, "the grid's size does not read");
+  const size_t n = static_cast<size_t>(i[0]) * static_cast<size_t>(i[1]);
+  if (size != sizeof f + sizeof i + n * sizeof(float) + n) return Fail(error, "the grid's data is not whole");
+  std::unique_ptr<NavMesh> mesh(new NavMesh());
+  mesh->settings_ = s;
+  NavMesh::Impl& m = *mesh->impl_;
+  m.minX = f[0];
+  m.minZ = f[1];
+  m.cs = f[2];
+  m.w = i[0];
+  m.h = i[1];
+  m.climb = s.agentMaxClimb;
+  m.floor.resize(n);
+  m.walk.resize(n);
+  std::memcpy(m.floor.data(), data + sizeof f + sizeof i, n * sizeof(float));
+  std::memcpy(m.walk.data(), data + sizeof f + sizeof i + n * sizeof(float), n);
+  for (uint8_t& w : m.walk) w = w ? 1 : 0;
+  m.walkable = static_cast<int>(std::count(m.walk.begin(), m.walk.end(), uint8_t{1}));
+  if (m.walkable == 0) return Fail(error, "nothing walkable in the grid");
+  Ready(*mesh, s);
   return mesh;
 }
 

@@ -23,7 +23,14 @@ class NavMeshSystem : public SceneSystem {
 
   // Bakes the builder's input. On failure the previous mesh stays in use and
   // the reason is logged (and returned in `error`).
+  // With a cache folder set, a bake of the same input is read back from it
+  // instead, and a new bake is written there.
   bool Rebuild(std::string* error = nullptr);
+  // Where bakes are kept; "" (the default) bakes every time.
+  void SetCacheDir(const std::string& dir);
+  const std::string& cacheFile() const { return cacheFile_; }
+  // The last successful Rebuild read its mesh from the cache.
+  bool lastFromCache() const { return lastFromCache_; }
   void SetMesh(std::unique_ptr<NavMesh> mesh);
   void ClearMesh() { SetMesh(nullptr); }
 
@@ -37,6 +44,8 @@ class NavMeshSystem : public SceneSystem {
   NavBuildSettings settings_;
   std::unique_ptr<NavMesh> mesh_;
   uint32_t version_ = 0;
+  std::string cacheFile_;
+  bool lastFromCache_ = false;
 };
 
 }  // namespace eng

@@ -17,6 +17,7 @@
 #include <stb/stb_truetype.h>
 
 #include "platform/log/log.h"
+#include "platform/time/startup_timing.h"
 #include "platform/ui/ui_atlas.h"
 
 namespace eng {
@@ -232,6 +233,7 @@ Bytes ReadFile(Lib& l, const std::string& path) {
 int LoadFace(Lib& l, const FontFaceSpec& spec) {
   for (size_t i = 0; i < l.faces.size(); ++i)
     if (l.faces[i]->path == spec.path && l.faces[i]->index == spec.index) return static_cast<int>(i);
+  StartupTiming::Scope timing("font faces");
   Bytes data = ReadFile(l, spec.path);
   if (!data) {
     WarnOnce(l, "file:" + spec.path, "UI font file missing: " + spec.path);
@@ -370,6 +372,7 @@ const GlyphBox* FontLibrary::Box(FontGlyph& g) {
     g.box = known->second;
     return g.box >= 0 ? &l.boxes[static_cast<size_t>(g.box)] : nullptr;
   }
+  StartupTiming::Scope timing("glyph bitmaps");
   float scale = stbtt_ScaleForMappingEmToPixels(&f.info, kSdfEm);
   int w = 0, h = 0, xoff = 0, yoff = 0;
   unsigned char* bmp = CubicSafeSdf(&f.info, scale, g.index, kSdfPad, 128, 128.0f / static_cast<float>(kSdfPad), &w,

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
+#include "platform/time/startup_timing.h"
 #include "platform/ui/ui_atlas.h"
 
 namespace eng {
@@ -416,6 +417,7 @@ std::vector<std::string> SpriteLibrary::Names() {
 
 void SpriteLibrary::Rasterize() {
   State& s = St();
+  StartupTiming::Scope timing("sprite atlas");
   for (Entry& e : s.entries) Blit(s, e);
 }
 
