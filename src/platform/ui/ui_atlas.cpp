@@ -7,8 +7,22 @@ namespace eng {
 
 UIAtlas::UIAtlas(int channels, int width, int initialHeight, int maxHeight)
     : channels_(channels), width_(width), height_(initialHeight), maxHeight_(std::max(initialHeight, maxHeight)) {
-  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(channels_), 0);
   Touch(0, height_);
+}
+
+void UIAtlas::Materialize() const {
+  const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(channels_);
+  if (pixels_.size() != size) pixels_.resize(size, 0);
+}
+
+const uint8_t* UIAtlas::pixels() const {
+  Materialize();
+  return pixels_.data();
+}
+
+uint8_t* UIAtlas::mutablePixels() {
+  Materialize();
+  return pixels_.data();
 }
 
 void UIAtlas::Touch(int y0, int y1) {
@@ -29,7 +43,7 @@ bool UIAtlas::Allocate(int w, int h, int& x, int& y) {
     if (height_ * 2 > maxHeight_) return false;
     // Rows are whole lines of the same width, so the old pixels stay put.
     height_ *= 2;
-    pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(channels_), 0);
+    if (!pixels_.empty()) Materialize();
     sizeChanged_ = true;
     Touch(0, height_);
   }
@@ -42,6 +56,7 @@ bool UIAtlas::Allocate(int w, int h, int& x, int& y) {
 
 void UIAtlas::Write(int x, int y, int w, int h, const uint8_t* src, int srcStride) {
   if (w <= 0 || h <= 0) return;
+  Materialize();
   const size_t row = static_cast<size_t>(w) * static_cast<size_t>(channels_);
   for (int r = 0; r < h; ++r) {
     uint8_t* dst = pixels_.data() + (static_cast<size_t>(y + r) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
@@ -52,6 +67,7 @@ void UIAtlas::Write(int x, int y, int w, int h, const uint8_t* src, int srcStrid
 }
 
 void UIAtlas::Fill(int x, int y, int w, int h, const uint8_t* value) {
+  Materialize();
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       uint8_t* dst = pixels_.data() + (static_cast<size_t>(y + r) * static_cast<size_t>(width_) + static_cast<size_t>(x + c)) *
@@ -62,7 +78,7 @@ void UIAtlas::Fill(int x, int y, int w, int h, const uint8_t* value) {
 }
 
 void UIAtlas::Clear() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
+  std::fill(pixels_.begin(), pixels_.end(), 0);  // nothing to clear while never drawn
   shelfX_ = shelfY_ = shelfH_ = 0;
   Touch(0, height_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A texture atlas kept on the CPU: shelf packing, growth by doubling its
 // height (existing pixels keep their place, so no coordinates change), and a
-// dirty band of rows for the GPU copy to refresh.
+// dirty band of rows for the GPU copy to refresh. Its pixels are only made
+// when something draws into it or reads them, so a run that draws nothing
+// (headless) packs the same places without holding the image.
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +25,9 @@ class UIAtlas {
   int width() const { return width_; }
   int height() const { return height_; }
   int channels() const { return channels_; }
-  const uint8_t* pixels() const { return pixels_.data(); }
-  uint8_t* mutablePixels() { return pixels_.data(); }
+  // width x height x channels bytes (made, cleared, on first use).
+  const uint8_t* pixels() const;
+  uint8_t* mutablePixels();
   int padding() const { return padding_; }
 
   // Bumps whenever pixels or size change.
@@ -41,12 +44,13 @@ class UIAtlas {
 
  private:
   void Touch(int y0, int y1);
+  void Materialize() const;
   int channels_;
   int width_;
   int height_;
   int maxHeight_;
   int padding_ = 2;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;  // empty until first used
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   uint64_t version_ = 1;
   int dirtyTop_ = 0;
