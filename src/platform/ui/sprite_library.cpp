@@ -21,12 +21,14 @@ struct Entry {
   std::vector<uint8_t> pixels;  // set for pictures given as pixels
   bool fromPixels = false;
   bool drawn = false;
+  bool wanted = false;  // looked up for drawing: drawn at the next Rasterize
 };
 
 struct State {
   UIAtlas atlas{4, 1024, 512, 4096};
   std::vector<Entry> entries;
   std::unordered_map<std::string, int> byName;
+  std::vector<int> pending;  // wanted and not drawn yet
   int white = -1;
   int missing = -1;
   bool ready = false;
@@ -68,6 +70,7 @@ int Add(State& s, const std::string& name, int w, int h, Vec4 border) {
   Entry& e = s.entries[static_cast<size_t>(id)];
   e.sprite = Sprite{name, id, x, y, w, h, border};
   e.drawn = false;
+  if (e.wanted) s.pending.push_back(id);  // a picture in use, described anew
   e.fromPixels = false;
   e.pixels.clear();
   e.shape = SpriteShape{};
@@ -386,26 +389,39 @@ bool SpriteLibrary::RegisterJson(const std::string& text, std::string* error) {
   return true;
 }
 
+namespace {
+
+const Sprite& Want(State& s, int id) {
+  Entry& e = s.entries[static_cast<size_t>(id)];
+  if (!e.wanted) {
+    e.wanted = true;
+    if (!e.drawn) s.pending.push_back(id);
+  }
+  return e.sprite;
+}
+
+}  // namespace
+
 const Sprite* SpriteLibrary::Find(const std::string& name) {
   State& s = St();
   auto it = s.byName.find(name);
-  return it == s.byName.end() ? nullptr : &s.entries[static_cast<size_t>(it->second)].sprite;
+  return it == s.byName.end() ? nullptr : &Want(s, it->second);
 }
 
 const Sprite& SpriteLibrary::Get(int id) {
   State& s = St();
   if (id < 0 || static_cast<size_t>(id) >= s.entries.size()) return Missing();
-  return s.entries[static_cast<size_t>(id)].sprite;
+  return Want(s, id);
 }
 
 const Sprite& SpriteLibrary::White() {
   State& s = St();
-  return s.entries[static_cast<size_t>(s.white)].sprite;
+  return Want(s, s.white);
 }
 
 const Sprite& SpriteLibrary::Missing() {
   State& s = St();
-  return s.entries[static_cast<size_t>(s.missing)].sprite;
+  return Want(s, s.missing);
 }
 
 std::vector<std::string> SpriteLibrary::Names() {
@@ -417,8 +433,10 @@ std::vector<std::string> SpriteLibrary::Names() {
 
 void SpriteLibrary::Rasterize() {
   State& s = St();
+  if (s.pending.empty()) return;
   StartupTiming::Scope timing("sprite atlas");
-  for (Entry& e : s.entries) Blit(s, e);
+  for (int id : s.pending) Blit(s, s.entries[static_cast<size_t>(id)]);
+  s.pending.clear();
 }
 
 const UIAtlas& SpriteLibrary::atlas() { return St().atlas; }
@@ -427,6 +445,7 @@ void SpriteLibrary::Reset() {
   State& s = Raw();
   s.entries.clear();
   s.byName.clear();
+  s.pending.clear();
   s.atlas.Clear();
   s.atlas = UIAtlas(4, 1024, 512, 4096);
   s.ready = false;

@@ -1,9 +1,11 @@
 #pragma once
 // Pictures of the UI by name ("panel", "circle", "star"). Every picture lives
-// in one RGBA atlas. The built-in set is drawn from vector shape descriptions
-// when the atlas is first needed for drawing; the game adds its own the same
-// way (a list of circles, rounded boxes, polygons, ...), or from raw pixels.
-// Names, sizes and borders are known headless without drawing.
+// in one RGBA atlas. The built-in set is drawn from vector shape descriptions;
+// the game adds its own the same way (a list of circles, rounded boxes,
+// polygons, ...), or from raw pixels. Places, sizes and borders are known at
+// once without drawing; a picture is drawn into the atlas only once it has
+// been looked up (Find, Get), at the next Rasterize, so pictures nothing shows
+// (a closed popup's icons, everything in a headless run) cost no drawing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,7 +76,8 @@ class SpriteLibrary {
   static const Sprite& Missing();
   static std::vector<std::string> Names();
 
-  // Draws every picture not drawn yet into the atlas (the renderer calls it).
+  // Draws every picture looked up and not drawn yet into the atlas (the
+  // renderer calls it before each upload).
   static void Rasterize();
   static const UIAtlas& atlas();
 
