@@ -174,7 +174,9 @@ bool BuildGame(eng::Scene& scene, const GameOptions& options, std::string* error
   }
 
   if (!scene.GetSystem<eng::PhysicsWorld>()) scene.AddSystem(std::make_unique<eng::PhysicsWorld>());
-  eng::NavMeshSystem::Of(scene).SetCacheDir(cacheDir);
+  eng::NavMeshSystem& nav = eng::NavMeshSystem::Of(scene);
+  nav.SetCacheDir(cacheDir);
+  nav.SetBackgroundBake(true);  // nothing walks before the loading cover lifts
   if (!scene.GetSystem<eng::UISystem>()) {
     auto* ui = scene.AddSystem(std::make_unique<eng::UISystem>(scene));
     if (options.render) ui->AttachTo(*options.render);

@@ -186,4 +186,66 @@ TEST(NavBakeCache, WithoutACacheFolderEveryRebuildBakes) {
   EXPECT_TRUE(c.nav->cacheFile().empty());
 }
 
+TEST(NavBackgroundBake, ReadersGetWhatABakeOnTheSpotGives) {
+  platio_test::TempDir dir;
+  Cached c(dir.path, Yard);
+  c.nav->SetBackgroundBake(true);
+  const uint32_t before = c.nav->version();
+  ASSERT_TRUE(c.nav->Rebuild());
+  EXPECT_TRUE(c.nav->bakeInFlight());
+  // Input added now belongs to the next bake, not to the one running.
+  c.nav->builder().AddBoxObstacle(Vec3(-15, 1, -15), Vec3(2, 1, 2));
+  EXPECT_EQ(c.nav->version(), before + 1);  // waits for the bake
+  EXPECT_FALSE(c.nav->bakeInFlight());
+  ASSERT_NE(c.nav->mesh(), nullptr);
+
+  NavMeshBuilder fresh;
+  AddYard(fresh);
+  auto baked = fresh.Build(NavBuildSettings{});
+  ASSERT_TRUE(baked);
+  ExpectSamePaths(*baked, *c.nav->mesh());
+  // The worker wrote the cache: the next start reads it.
+  Cached next(dir.path, Yard);
+  next.nav->SetBackgroundBake(true);
+  ASSERT_TRUE(next.nav->Rebuild());
+  EXPECT_FALSE(next.nav->bakeInFlight());
+  EXPECT_TRUE(next.nav->lastFromCache());
+}
+
+TEST(NavBackgroundBake, AFailedBakeKeepsTheOldMeshAndAMeshSetByHandWins) {
+  Cached c("", Yard);
+  c.nav->SetBackgroundBake(true);
+  ASSERT_TRUE(c.nav->Rebuild());
+  const NavMesh* good = c.nav->mesh();
+  ASSERT_NE(good, nullptr);
+
+  c.nav->builder().Clear();  // nothing to walk on: this bake fails
+  ASSERT_TRUE(c.nav->Rebuild());
+  EXPECT_EQ(c.nav->mesh(), good);
+
+  Yard(*c.nav);
+  ASSERT_TRUE(c.nav->Rebuild());
+  NavMeshBuilder other;
+  other.AddGroundRect(0, 0, 4, 4);
+  c.nav->SetMesh(other.Build(NavBuildSettings{}));
+  ASSERT_NE(c.nav->mesh(), nullptr);
+  Vec3 out;
+  EXPECT_FALSE(c.nav->mesh()->FindNearestPoint(Vec3(-15, 0, -15), out));  // not the yard
+}
+
+TEST(NavBackgroundBake, ASceneMayEndWhileABakeRuns) {
+  platio_test::TempDir dir;
+  std::string file;
+  {
+    Cached c(dir.path, Yard);
+    c.nav->SetBackgroundBake(true);
+    ASSERT_TRUE(c.nav->Rebuild());
+    file = c.nav->cacheFile();
+  }
+  // The bake finished before its system went, and its cache is whole.
+  Cached next(dir.path, Yard);
+  ASSERT_TRUE(next.nav->Rebuild());
+  EXPECT_TRUE(next.nav->lastFromCache());
+}
+
 }  // namespace
