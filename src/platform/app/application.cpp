@@ -199,11 +199,14 @@ void Application::RunStart(const Hooks& hooks) {
 
 void Application::FirstFrameDone() {
   StartupTiming::MarkFirstFrame();
+  if (options_.startupTiming) {
+    std::fputs(StartupTiming::Report().c_str(), stderr);  // its first line is the log's line
+    return;
+  }
   char line[96];
   std::snprintf(line, sizeof line, "first frame at %.1f ms after process start",
                 StartupTiming::firstFrameSeconds() * 1000.0);
   Log::Info(line);
-  if (options_.startupTiming) std::fputs(StartupTiming::Report().c_str(), stderr);
 }
 
 void Application::Finish(const Hooks& hooks) {
