@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -140,6 +141,7 @@ TEST(NavBakeCache, ADamagedFileIsBakedAgainNeverTrusted) {
       {"one byte of the mesh flipped", [](std::string& f) { f[f.size() / 2] ^= 0x10; }},
       {"the last byte flipped", [](std::string& f) { f.back() ^= 0x01; }},
       {"the size field changed", [](std::string& f) { f[40] ^= 0x01; }},
+      {"a size near the top of its range", [](std::string& f) { std::memset(&f[40], 0xff, 8); }},
       {"bytes appended", [](std::string& f) { f += "trailing"; }},
       {"not a cache at all", [](std::string& f) { f = std::string(4096, 'x'); }},
   };

@@ -69,7 +69,8 @@ std::unique_ptr<NavMesh> NavBakeCache::Load(const NavMeshBuilder& builder, const
   }
   in.seekg(0, std::ios::end);
   const auto end = static_cast<uint64_t>(in.tellg());
-  if (end != sizeof h + h.payload) return damaged("holds " + std::to_string(end) + " bytes, not " + std::to_string(sizeof h + h.payload));
+  if (end - sizeof h != h.payload)  // end >= sizeof h: the header was read
+    return damaged("holds " + std::to_string(end - sizeof h) + " bytes of mesh, not " + std::to_string(h.payload));
   std::vector<uint8_t> payload(static_cast<size_t>(h.payload));
   in.seekg(sizeof h);
   if (!payload.empty() && !in.read(reinterpret_cast<char*>(payload.data()), static_cast<std::streamsize>(payload.size())))
