@@ -340,6 +340,13 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
   return it->second.text;
 }
 
+bool KeyValueStore::ReadString(std::string_view key, std::string& out) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->second.isText) return false;
+  out.assign(it->second.text);
+  return true;
+}
+
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
   auto it = values_.find(key);
   if (it == values_.end()) {

@@ -73,6 +73,9 @@ class KeyValueStore {
   // outside the 32-bit range.
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
   void SetString(std::string_view key, std::string_view value);
+  // The text under `key` copied into `out`, reusing its buffer; false (and
+  // `out` untouched) when the key is absent or holds an integer.
+  bool ReadString(std::string_view key, std::string& out) const;
   int GetInt(std::string_view key, int defaultValue = 0) const;
   void SetInt(std::string_view key, int value);
   bool HasKey(std::string_view key) const;
