@@ -296,17 +296,20 @@ void Scene::DestroyImmediate(GameObject* go) {
 void Scene::FreeGraveyard() {
   compGraveyard_.clear();
   // Children are deleted through their root's subtree.
-  std::vector<GameObject*> dead;
-  dead.swap(graveyard_);
-  for (GameObject* root : dead) {
-    std::vector<GameObject*> all{root};
-    for (size_t i = 0; i < all.size(); ++i)
-      for (Transform* ch : all[i]->transform_.children()) all.push_back(ch->gameObject());
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+  freeing_.clear();
+  freeing_.swap(graveyard_);
+  for (GameObject* root : freeing_) {
+    subtree_.clear();
+    subtree_.push_back(root);
+    for (size_t i = 0; i < subtree_.size(); ++i)
+      for (Transform* ch : subtree_[i]->transform_.children()) subtree_.push_back(ch->gameObject());
+    for (auto it = subtree_.rbegin(); it != subtree_.rend(); ++it) {
       delete *it;
       --objectCount_;
     }
   }
+  freeing_.clear();
+  subtree_.clear();
 }
 
 void Scene::BroadcastPause(bool paused) {
