@@ -273,8 +273,10 @@ void Scene::DestroyTree(GameObject* go) {
 void Scene::DestroyImmediate(GameObject* go) {
   if (!go || go->destroying_) return;
   DestroyTree(go);
-  // Children added by OnDestroy hooks are swept with the rest.
-  std::vector<GameObject*> all;
+  // Children added by OnDestroy hooks are swept with the rest. No hook runs
+  // from here on, so the kept buffer is this call's alone.
+  std::vector<GameObject*>& all = sweep_;
+  all.clear();
   all.push_back(go);
   for (size_t i = 0; i < all.size(); ++i) {
     GameObject* g = all[i];
@@ -285,6 +287,7 @@ void Scene::DestroyImmediate(GameObject* go) {
     for (auto& c : g->components_) c->InvalidateHandles();
     g->InvalidateHandles();
   }
+  all.clear();
   if (go->transform_.parent()) {
     go->transform_.DetachFromParent();
   } else {
