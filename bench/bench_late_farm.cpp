@@ -21,6 +21,7 @@
 #include "animals/animal_product.h"
 #include "bench_farm.h"
 #include "characters/worker_center.h"
+#include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
 #include "factory/factory_store.h"
 #include "game/late_farm.h"
@@ -69,9 +70,17 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     f.Run(30);  // customers queued, stacks filled, workers at work
     farm::bench::FrameTimes times;
     const long allocs0 = farm::bench::Allocations();
+    const farm::UserDataManager* udm = farm::UserDataManager::instance();
+    const int64_t saves0 = udm->saveCount(), encodes0 = udm->encodeCount(), flushes0 = udm->flushCount();
+    farm::bench::TraceAllocations(true);
     for (auto _ : state) times.Time([&] { f.Frame(); });
+    farm::bench::TraceAllocations(false);
     const long allocs = farm::bench::Allocations() - allocs0;
+    farm::bench::WriteAllocationTrace();
     times.Report(state, true);
+    state.counters["record_saves"] = static_cast<double>(udm->saveCount() - saves0);
+    state.counters["record_encodes"] = static_cast<double>(udm->encodeCount() - encodes0);
+    state.counters["record_flushes"] = static_cast<double>(udm->flushCount() - flushes0);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(1, times.count()));
     int animals = 0, resting = 0, workers = 0, customers = 0;
     for (const auto& h : farm::AnimalManager::instance()->houses())

@@ -9,7 +9,6 @@
 #include "core/animation_curve_manager.h"
 #include "core/game_config_manager.h"
 #include "core/game_layers.h"
-#include "core/game_manager.h"
 #include "core/ports.h"
 #include "core/time_manager.h"
 #include "platform/core/game_object.h"
@@ -44,7 +43,7 @@ void AnimalProduct::SetInfo(AnimalHouse* pen, Stage* s, int itemIndex) {
 }
 
 void AnimalProduct::SetCollider(bool enable) {
-  for (eng::Collider* c : gameObject()->GetComponentsInChildren<eng::Collider>(true)) c->set_enabled(enable);
+  gameObject()->ForEachComponentInChildren<eng::Collider>([&](eng::Collider* c) { c->set_enabled(enable); }, true);
   if (eng::Rigidbody* b = rb.get()) b->set_isKinematic(!enable);
 }
 
@@ -74,6 +73,10 @@ void AnimalProduct::FixedUpdate() {
 }
 
 void AnimalProduct::LateUpdate() {
+  if (restAt_ >= 0 && eng::Time::time >= restAt_) {
+    restAt_ = -1;
+    SetIdle();
+  }
   if (stacked) return;  // at rest on the pallet, shadow off
   if (eng::Rigidbody* b = rb.get()) velocityY = b->velocity().y;
   if (eng::GameObject* s = shadow.get(); s && s->activeSelf()) {
@@ -97,12 +100,7 @@ void AnimalProduct::OnCollisionEnter(const eng::Collision& c) {
                 eng::ForceMode::VelocityChange);
   }
   --bounceCount;
-  if (bounceCount == 2) {
-    eng::Ref<AnimalProduct> self(this);
-    GameManager::instance()->Delay(kRestDelay, [self] {
-      if (AnimalProduct* p = self.get()) p->SetIdle();
-    });
-  }
+  if (bounceCount == 2) restAt_ = eng::Time::time + kRestDelay;  // seen in LateUpdate: no timer to allocate
 }
 
 void AnimalProduct::SetPickupReady() {
@@ -133,7 +131,7 @@ bool AnimalProduct::Pickup() {
   if (!pickupReady && vy >= 0) return false;
   pickuped = true;
   throwed = false;
-  for (eng::Collider* c : gameObject()->GetComponentsInChildren<eng::Collider>(true)) c->set_enabled(false);
+  gameObject()->ForEachComponentInChildren<eng::Collider>([&](eng::Collider* c) { c->set_enabled(false); }, true);
   if (b) b->set_isKinematic(true);
   Ports::worker().RemoveProduce(stage.get(), this);
   if (GamePlayManager* gpm = GamePlayManager::Find()) gpm->RemoveAnimalProduct(gameObject());
@@ -213,7 +211,7 @@ eng::Routine AnimalProduct::ThrowHomeRun() {
   pickupReady = false;
   pickuped = false;
   SetShadow(true);
-  for (eng::Collider* c : gameObject()->GetComponentsInChildren<eng::Collider>(true)) c->set_enabled(true);
+  gameObject()->ForEachComponentInChildren<eng::Collider>([&](eng::Collider* c) { c->set_enabled(true); }, true);
   if (eng::Rigidbody* b = rb.get()) b->set_isKinematic(false);
   SetPickupReady();
 }
@@ -231,7 +229,8 @@ eng::Vec3 AnimalProductStack::Slot(int i) const {
 void AnimalProductStack::Stack(ProductItem* item, bool immediately) {
   auto* product = dynamic_cast<AnimalProduct*>(item);
   if (!product) return;
-  for (eng::Collider* c : product->gameObject()->GetComponentsInChildren<eng::Collider>(true)) c->set_enabled(false);
+  product->gameObject()->ForEachComponentInChildren<eng::Collider>([](eng::Collider* c) { c->set_enabled(false); },
+                                                                   true);
   product->transform()->SetParent(transform(), true);
   stackList.emplace_back(product);
   product->stacked = true;

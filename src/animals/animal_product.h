@@ -68,6 +68,7 @@ class AnimalProduct : public ProductItem {
   void SetIdle();
 
  private:
+  double restAt_ = -1;  // scaled time it settles at after its first bounce; -1: none
   eng::Routine ThrowTargetRun(eng::Vec3 point, int count, eng::AnimationCurve curve, bool hasCurve, Action finish);
   eng::Routine ThrowHomeRun();
 };

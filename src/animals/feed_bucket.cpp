@@ -233,7 +233,7 @@ void AnimalFeed::ThrowFinished() {
   GameManager::instance()->Delay(0.8f, [self] {
     AnimalFeed* f = self.get();
     if (!f) return;
-    for (eng::Collider* c : f->gameObject()->GetComponentsInChildren<eng::Collider>(true)) c->set_enabled(false);
+    f->gameObject()->ForEachComponentInChildren<eng::Collider>([&](eng::Collider* c) { c->set_enabled(false); }, true);
     if (eng::Collider* z = f->triggerCollider.get()) z->set_enabled(true);
     if (auto* b = f->GetComponent<eng::Rigidbody>()) b->set_isKinematic(true);
     f->ready = true;

@@ -91,6 +91,11 @@ void UserDataManager::AddGold(int gold) {
   Save();
 }
 
+void UserDataManager::AddSaleGold(int gold) {
+  data_.gold = SaturatingAdd(data_.gold, gold);
+  SaveLater();
+}
+
 void UserDataManager::UseGold(int useGold) {
   data_.gold = SaturatingAdd(data_.gold, -static_cast<int64_t>(useGold));
   Save();
@@ -142,7 +147,7 @@ void UserDataManager::SetExp(float exp) {
 
 void UserDataManager::AddSellCount() {
   data_.sellCount = SaturatingAdd(data_.sellCount, 1);
-  Save();
+  SaveLater();
 }
 
 void UserDataManager::SetEventIndex(int no) {
@@ -285,7 +290,7 @@ void UserDataManager::AddFactoryMat(int factoryIndex, int itemIndex, int amount)
     mat = &f.matList.back();
   }
   mat->amount = SaturatingAdd(mat->amount, amount);
-  Save();
+  SaveLater();
 }
 
 void UserDataManager::AddFactoryProduct(int factoryIndex, int itemIndex, int amount) {
@@ -297,7 +302,7 @@ void UserDataManager::AddFactoryProduct(int factoryIndex, int itemIndex, int amo
     p = &f.productList.back();
   }
   p->amount = SaturatingAdd(p->amount, amount);
-  Save();
+  SaveLater();
 }
 
 int UserDataManager::GetFactoryMatAmount(int factoryIndex, int itemIndex) const {
@@ -320,7 +325,7 @@ bool UserDataManager::UseFactoryMat(int factoryIndex, int itemIndex, int amount)
   UserFactoryMatInfo* mat = FindFirst(f->matList, [&](const UserFactoryMatInfo& e) { return e.itemIndex == itemIndex; });
   if (!mat || mat->amount < amount) return false;
   mat->amount = SaturatingAdd(mat->amount, -static_cast<int64_t>(amount));
-  Save();
+  SaveLater();
   return true;
 }
 
@@ -332,7 +337,7 @@ bool UserDataManager::UseFactoryProduct(int factoryIndex, int itemIndex, int amo
   if (it == f->productList.end() || it->amount < amount) return false;
   it->amount = SaturatingAdd(it->amount, -static_cast<int64_t>(amount));
   if (it->amount <= 0) f->productList.erase(it);
-  Save();
+  SaveLater();
   return true;
 }
 
@@ -368,7 +373,7 @@ void UserDataManager::AddFactoryAssemble(int factoryIndex, int assembleIndex, fl
   UserFactoryInfo& f = FactoryOrNew(factoryIndex);
   if (!FindFirst(f.assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; }))
     f.assembleList.push_back(UserFactoryAssembleInfo{assembleIndex, std::isfinite(time) ? time : 0.0f});
-  Save();
+  SaveLater();
 }
 
 void UserDataManager::UpdateFactoryAssembleTime(int factoryIndex, int assembleIndex, float time) {
@@ -385,7 +390,8 @@ void UserDataManager::UpdateFactoryAssembleTime(int factoryIndex, int assembleIn
 void UserDataManager::RemoveFactoryAssemble(int factoryIndex, int assembleIndex) {
   UserFactoryInfo* f = FactoryIn(data_, factoryIndex);
   if (!f) return;
-  if (EraseFirst(f->assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; })) Save();
+  if (EraseFirst(f->assembleList, [&](const UserFactoryAssembleInfo& e) { return e.index == assembleIndex; }))
+    SaveLater();
 }
 
 int UserDataManager::GetFactoryCapacityLv(int factoryIndex) const {
@@ -535,7 +541,7 @@ std::optional<UserMissionRecord> UserDataManager::UpdateDailyMissionRecord(int m
   });
   if (!r) return std::nullopt;
   r->score = SaturatingAdd(r->score, score);
-  Save();
+  SaveLater();
   return *r;
 }
 
@@ -727,6 +733,11 @@ eng::KeyValueStore& UserDataManager::store() const { return store_ ? *store_ : e
 bool UserDataManager::EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why) {
   // Reused: a save runs on every payment step, so it should not allocate.
   static thread_local std::string json;
+  return EncodeGameData(data, key, out, json, why);
+}
+
+bool UserDataManager::EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string& json,
+                                     std::string* why) {
   json.clear();
   eng::AppendJson(data, json);
   return eng::EncryptTextToBase64(key, eng::ZeroIv(), json, out, why);
@@ -824,8 +835,9 @@ void UserDataManager::SaveLater() {
 bool UserDataManager::WriteRecord() {
   recordPending_ = false;
   if (!SaveKeyUsable()) return false;
+  ++encodeCount_;
   std::string why;
-  if (!EncodeGameData(data_, SaveKey(), saveText_, &why)) {
+  if (!EncodeGameData(data_, SaveKey(), saveText_, saveJson_, &why)) {
     eng::Log::Error("UserDataManager Save failed: " + why);
     return false;
   }
@@ -866,14 +878,10 @@ void UserDataManager::FlushNow(FlushMode mode) {
   eng::KeyValueStore& s = store();
   if (backupDirty_ && SaveKeyUsable()) {
     // The copy to fall back on is taken only from a text that reads back whole.
-    std::string text = s.GetString(kGameDataKey);
-    UserData check;
-    std::string why;
-    if (DecodeGameData(text, SaveKey(), check, &why)) {
-      s.SetString(kBackupKey, text);
+    if (!s.ReadString(kGameDataKey, checkText_)) checkText_.clear();
+    if (BackupReadsBack(checkText_)) {
+      s.SetString(kBackupKey, checkText_);
       backupDirty_ = false;
-    } else {
-      eng::Log::Error("UserDataManager: stored progress does not read back (" + why + "); backup kept as it was");
     }
   }
   if (mode == FlushMode::Background) {
@@ -892,6 +900,19 @@ void UserDataManager::FlushNow(FlushMode mode) {
     eng::Log::Error("UserDataManager flush failed: " + error);
     flushPending_ = s.hasPendingChanges();  // retried by the trailing flush
   }
+}
+
+bool UserDataManager::BackupReadsBack(const std::string& text) {
+  // A text that decrypts to the very JSON the last save wrote from the record
+  // reads back as that record (the writer and the reader share the field
+  // lists); that spares parsing a whole document at every flush. Anything
+  // else is read back in full.
+  std::string why;
+  if (!saveJson_.empty() && DecodeGameDataJson(text, SaveKey(), checkJson_) && checkJson_ == saveJson_) return true;
+  UserData check;
+  if (DecodeGameData(text, SaveKey(), check, &why)) return true;
+  eng::Log::Error("UserDataManager: stored progress does not read back (" + why + "); backup kept as it was");
+  return false;
 }
 
 void UserDataManager::Update() {

@@ -1,7 +1,11 @@
 #pragma once
 // Owner of the progress record and the settings record. Every change goes through
-// one of these operations; the changing ones save the whole record before they
-// return, so the store is never more than one operation behind.
+// one of these operations. Purchases, rewards, gems and the farm's layout save
+// the whole record before they return, so any flush carries them; the play's
+// own stream of changes (goods in and out of the factories' stock, recipes,
+// sales, sale gold, mission scores) goes into the record and is encoded when
+// the flush that would carry it goes out (SaveLater): the same interval, one
+// encode instead of hundreds.
 //
 // Reading: a record getter returns a copy (std::optional, empty when there is no
 // such record; the factory lists by value), never a pointer into the record's
@@ -65,6 +69,9 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   // not a progress record (a field of the wrong kind, or one of the fields every
   // stored record has missing), with a one-line reason (never the key) in `why`.
   static bool EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why = nullptr);
+  // The same, leaving the JSON in `json` (its buffer reused).
+  static bool EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string& json,
+                             std::string* why);
   static bool DecodeGameData(std::string_view text, std::string_view key, UserData& out, std::string* why = nullptr);
   static bool DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
                                  std::string* why = nullptr);
@@ -75,9 +82,10 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   // Writes the whole record; flushes at most once per kFlushInterval. Refused before
   // Load, when the record in memory is not the player's yet.
   void Save();
-  // The same promise as Save for a change made again and again (a countdown):
-  // the record is encoded when the flush that would carry it goes out, so a
-  // kill loses no more than after Save, and a frame in between does no work.
+  // The same promise as Save for a change made again and again (a countdown, a
+  // sale): the record is encoded when this manager's next flush goes out (the
+  // trailing one, a pause, quit, or the flush of the next Save), so it reaches
+  // disk within the flush interval, and a frame in between does no work.
   void SaveLater();
   void SaveEtcInfo();
   int GetABTest() const;
@@ -121,6 +129,8 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   // ---- currencies and level (all save) ----
   // Gold and gems saturate at the 32-bit limits instead of wrapping.
   void AddGold(int gold);
+  // The gold a sale pays when its drops are picked up; saved later (above).
+  void AddSaleGold(int gold);
   void UseGold(int useGold);
   void AddGem(int gem);
   void UseGem(int useGem);
@@ -233,8 +243,10 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   void SetNotificationState(int state);
   void SetReviewState(int state);
 
-  // Diagnostics: whole-record saves and flush requests since this manager was made.
+  // Diagnostics: whole-record saves, encodes of the record and flush requests
+  // since this manager was made.
   int64_t saveCount() const { return saveCount_; }
+  int64_t encodeCount() const { return encodeCount_; }
   int64_t flushCount() const { return flushCount_; }
   bool flushPending() const { return flushPending_; }
 
@@ -261,7 +273,11 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   eng::KeyValueStore* store_ = nullptr;
   eng::SecretKey saveKey_;
   bool keyErrorLogged_ = false;
+  bool BackupReadsBack(const std::string& text);
   std::string saveText_;     // reused by every save
+  std::string saveJson_;     // the JSON of saveText_
+  std::string checkText_;    // the stored text the backup check reads, reused
+  std::string checkJson_;    // and what it decrypts to
   bool backupDirty_ = false;  // "GameData" changed since the backup was taken
   bool recordPending_ = false;  // a SaveLater not yet encoded into the store
 
@@ -275,6 +291,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   bool savingFailedSeen_ = false;
   bool retryFlush_ = false;  // the last background flush found the writer busy
   int64_t saveCount_ = 0;
+  int64_t encodeCount_ = 0;
   int64_t flushCount_ = 0;
 };
 

@@ -72,9 +72,7 @@ StoredMaterial* MakeMaterial(eng::GameObject& parent, int itemIndex, Stage* stag
 }
 
 void CollidersOff(eng::GameObject& go) {
-  std::vector<eng::Collider*> cols;
-  go.GetComponentsInChildren<eng::Collider>(cols, true);
-  for (eng::Collider* c : cols) c->set_enabled(false);
+  go.ForEachComponentInChildren<eng::Collider>([](eng::Collider* c) { c->set_enabled(false); }, true);
 }
 
 }  // namespace goods

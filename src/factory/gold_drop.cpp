@@ -195,7 +195,7 @@ void GoldDummy::Collect() {
     if (priceType == static_cast<int>(PriceType::Gem)) {
       udm->AddGem(amount);
     } else if (priceType == static_cast<int>(PriceType::Gold)) {
-      udm->AddGold(amount);
+      udm->AddSaleGold(amount);
       Ports::mission().UpdateMissionRecord(static_cast<int>(MissionType::EARN_MONEY_GOLD), amount, 0, 0);
       if (GoldThrowManager* m = GoldThrowManager::Find()) m->AddEarned(amount);
     }

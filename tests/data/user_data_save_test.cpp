@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ TEST_F(SaveFixture, FirstLaunchStoresTheNewPlayerRecord) {
 TEST_F(SaveFixture, SameRecordSavedTwiceGivesTheSameText) {
   Launch();
   m->AddFactoryAssemble(5001, 7, 0.1f);
+  m->Save();
   std::string a = store.GetString("GameData");
   m->SaveDailyMissionInfo();
   EXPECT_EQ(store.GetString("GameData"), a);
@@ -274,6 +276,82 @@ TEST_F(FlushFixture, CountdownTicksReachTheStoreWithEachFlush) {
   m->UpdateFactoryAssembleTime(5001, 7, 26.5f);
   m->AddGold(1);  // a whole save takes the tick with it
   EXPECT_NE(DecryptJson(store.GetString("GameData")).find("\"remainTime\":26.5}"), std::string::npos);
+}
+
+// The play's stream of changes is encoded once per flush, not once per change;
+// purchases, rewards and gems are encoded before the operation returns, so
+// whatever flush goes out next carries them.
+TEST_F(FlushFixture, ThePlaysChangesAreEncodedByTheFlushAndPurchasesAtOnce) {
+  Launch();
+  At(20);
+  m->AddFactory(5001);
+  m->AddFactoryMat(5001, 301, 4);
+  m->AddFactoryProduct(5001, 401, 3);
+  m->OnApplicationPause(true);
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"material in", [&] { m->AddFactoryMat(5001, 301, 1); }, false},
+      {"material used", [&] { EXPECT_TRUE(m->UseFactoryMat(5001, 301, 1)); }, false},
+      {"recipe started", [&] { m->AddFactoryAssemble(5001, 9, 5); }, false},
+      {"recipe done", [&] { m->RemoveFactoryAssemble(5001, 9); }, false},
+      {"goods made", [&] { m->AddFactoryProduct(5001, 401, 1); }, false},
+      {"good sold", [&] { EXPECT_TRUE(m->UseFactoryProduct(5001, 401, 1)); }, false},
+      {"sale counted", [&] { m->AddSellCount(); }, false},
+      {"sale gold", [&] { m->AddSaleGold(7); }, false},
+      {"reward gold", [&] { m->AddGold(7); }, true},
+      {"gold paid", [&] { m->UseGold(3); }, true},
+      {"gems", [&] { m->AddGem(2); }, true},
+  };
+  double t = 21;
+  for (const Case& c : cases) {
+    At(t += 1);
+    const std::string before = store.GetString("GameData");
+    const int64_t encodes = m->encodeCount();
+    c.op();
+    EXPECT_EQ(m->encodeCount() - encodes, c.atOnce ? 1 : 0) << c.what;
+    EXPECT_EQ(store.GetString("GameData") != before, c.atOnce) << c.what;
+    m->OnApplicationPause(true);  // any flush of the manager's carries the change
+    UserData stored;
+    ASSERT_TRUE(UserDataManager::DecodeGameData(store.GetString("GameData"), kKey, stored)) << c.what;
+    EXPECT_EQ(eng::ToJson(stored), eng::ToJson(m->userData())) << c.what;
+  }
+
+  // A minute of selling: one encode for each flush that goes out.
+  const int64_t encodes = m->encodeCount();
+  for (int i = 0; i < 600; ++i) {
+    At(t += 0.1);
+    m->AddFactoryProduct(5001, 401, 1);
+    m->UseFactoryProduct(5001, 401, 1);
+    m->AddSellCount();
+    m->AddSaleGold(5);
+  }
+  EXPECT_LE(m->encodeCount() - encodes, 7);
+  EXPECT_EQ(m->userData().sellCount, 601);
+}
+
+// The backup is taken only from a text that reads back: one that is not what
+// the last save wrote (changed behind the manager's back) is read back whole.
+TEST_F(FlushFixture, ABackupIsNeverTakenFromATextThatDoesNotReadBack) {
+  Launch();
+  At(20);
+  m->AddGold(40);
+  m->OnApplicationPause(true);
+  const std::string good = store.GetString("GameDataBackup");
+  ASSERT_EQ(good, store.GetString("GameData"));
+
+  m->AddGold(1);
+  store.SetString("GameData", EncryptJson(R"({"gold":5})"));  // decrypts, but is no progress record
+  m->OnApplicationPause(true);
+  EXPECT_EQ(store.GetString("GameDataBackup"), good);
+
+  m->AddGold(1);
+  store.SetString("GameData", EncryptJson(WithRecordFields(R"({"gold":5})")));  // a record, not the last save
+  m->OnApplicationPause(true);
+  EXPECT_EQ(store.GetString("GameDataBackup"), store.GetString("GameData"));
 }
 
 // A full disk, as a file size limit: the player is told, the trailing flush

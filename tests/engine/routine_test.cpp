@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/block_pool.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
@@ -223,3 +224,24 @@ TEST(MathTest, RoundingAndSaturatingConversions) {
 }
 
 }  // namespace
+
+// Routine frames come from BlockPool: a freed block serves the next request of
+// its size class, and nothing is handed out twice.
+TEST(BlockPool, AFreedBlockServesTheNextRequestOfItsSizeOnly) {
+  void* a = BlockPool::Allocate(100);
+  void* b = BlockPool::Allocate(100);
+  ASSERT_NE(a, b);
+  BlockPool::Free(a, 100);
+  void* small = BlockPool::Allocate(40);  // another class
+  void* again = BlockPool::Allocate(128);  // same class as 100
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(again, a);
+#endif
+  EXPECT_NE(small, a);
+  EXPECT_NE(again, b);
+  void* large = BlockPool::Allocate(BlockPool::kLargest + 1);  // the heap's
+  BlockPool::Free(large, BlockPool::kLargest + 1);
+  BlockPool::Free(small, 40);
+  BlockPool::Free(again, 128);
+  BlockPool::Free(b, 100);
+}

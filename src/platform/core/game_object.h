@@ -77,6 +77,16 @@ class GameObject : public Object {
     GetComponents<T>(out);
     for (Transform* ch : transform_.children()) ch->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
   }
+  // The same walk without a list, for frame paths: f(T*) for each in the same
+  // order. f must not add or remove components.
+  template <class T, class F>
+  void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_)
+      if (!c->destroyed_)
+        if (T* t = dynamic_cast<T*>(c.get())) f(t);
+    for (Transform* ch : transform_.children()) ch->gameObject()->ForEachComponentInChildren<T>(f, includeInactive);
+  }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;

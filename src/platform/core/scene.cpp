@@ -273,8 +273,10 @@ void Scene::DestroyTree(GameObject* go) {
 void Scene::DestroyImmediate(GameObject* go) {
   if (!go || go->destroying_) return;
   DestroyTree(go);
-  // Children added by OnDestroy hooks are swept with the rest.
-  std::vector<GameObject*> all;
+  // Children added by OnDestroy hooks are swept with the rest. No hook runs
+  // from here on, so the kept buffer is this call's alone.
+  std::vector<GameObject*>& all = sweep_;
+  all.clear();
   all.push_back(go);
   for (size_t i = 0; i < all.size(); ++i) {
     GameObject* g = all[i];
@@ -285,6 +287,7 @@ void Scene::DestroyImmediate(GameObject* go) {
     for (auto& c : g->components_) c->InvalidateHandles();
     g->InvalidateHandles();
   }
+  all.clear();
   if (go->transform_.parent()) {
     go->transform_.DetachFromParent();
   } else {
@@ -296,17 +299,20 @@ void Scene::DestroyImmediate(GameObject* go) {
 void Scene::FreeGraveyard() {
   compGraveyard_.clear();
   // Children are deleted through their root's subtree.
-  std::vector<GameObject*> dead;
-  dead.swap(graveyard_);
-  for (GameObject* root : dead) {
-    std::vector<GameObject*> all{root};
-    for (size_t i = 0; i < all.size(); ++i)
-      for (Transform* ch : all[i]->transform_.children()) all.push_back(ch->gameObject());
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+  freeing_.clear();
+  freeing_.swap(graveyard_);
+  for (GameObject* root : freeing_) {
+    subtree_.clear();
+    subtree_.push_back(root);
+    for (size_t i = 0; i < subtree_.size(); ++i)
+      for (Transform* ch : subtree_[i]->transform_.children()) subtree_.push_back(ch->gameObject());
+    for (auto it = subtree_.rbegin(); it != subtree_.rend(); ++it) {
       delete *it;
       --objectCount_;
     }
   }
+  freeing_.clear();
+  subtree_.clear();
 }
 
 void Scene::BroadcastPause(bool paused) {

@@ -129,6 +129,9 @@ class Scene {
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> destroyCompQueue_;
   std::vector<GameObject*> graveyard_;
+  std::vector<GameObject*> freeing_;  // FreeGraveyard's buffers, kept: objects die every frame
+  std::vector<GameObject*> subtree_;
+  std::vector<GameObject*> sweep_;  // DestroyImmediate's, kept likewise
   std::vector<std::unique_ptr<Component>> compGraveyard_;
   struct SystemEntry {
     std::type_index type;

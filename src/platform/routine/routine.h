@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/block_pool.h"
 #include "platform/routine/coro.h"
 
 namespace eng {
@@ -40,6 +41,9 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Routines start and end all through play: their frames are reused.
+    static void* operator new(std::size_t n) { return BlockPool::Allocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { BlockPool::Free(p, n); }
   };
 
   Routine() = default;

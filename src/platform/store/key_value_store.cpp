@@ -269,7 +269,7 @@ bool KeyValueStore::OpenDatabase(const std::string& realFile, bool existed, std:
 
 bool KeyValueStore::LoadAll(std::string* error) {
   values_.clear();
-  dirty_.clear();
+  dirtyCount_ = 0;
   clearAll_ = false;
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);
@@ -331,13 +331,35 @@ bool KeyValueStore::Close(std::string* error) {
 }
 
 void KeyValueStore::MarkDirty(std::string_view key) {
-  if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
+  auto it = values_.find(key);
+  if (it != values_.end()) {
+    if (it->second.dirty) return;
+    it->second.dirty = true;
+  }
+  // Not flagged: it may still be listed, deleted and set again since the last flush.
+  for (size_t i = 0; i < dirtyCount_; ++i)
+    if (dirty_[i] == key) return;
+  if (dirtyCount_ == dirty_.size()) dirty_.emplace_back();
+  dirty_[dirtyCount_++].assign(key);
+}
+
+void KeyValueStore::ClearDirty() {
+  for (size_t i = 0; i < dirtyCount_; ++i)
+    if (auto it = values_.find(dirty_[i]); it != values_.end()) it->second.dirty = false;
+  dirtyCount_ = 0;
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
   auto it = values_.find(key);
   if (it == values_.end() || !it->second.isText) return std::string(defaultValue);
   return it->second.text;
+}
+
+bool KeyValueStore::ReadString(std::string_view key, std::string& out) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->second.isText) return false;
+  out.assign(it->second.text);
+  return true;
 }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
@@ -391,7 +413,7 @@ void KeyValueStore::DeleteKey(std::string_view key) {
 
 void KeyValueStore::DeleteAll() {
   values_.clear();
-  dirty_.clear();
+  dirtyCount_ = 0;
   clearAll_ = true;
 }
 
@@ -437,7 +459,8 @@ std::vector<std::string> KeyValueStore::KeptAside(std::string_view key) const {
 void KeyValueStore::TakePending(Batch& b) {
   b.clearAll = clearAll_;
   b.count = 0;
-  for (const std::string& key : dirty_) {
+  for (size_t k = 0; k < dirtyCount_; ++k) {
+    const std::string& key = dirty_[k];
     if (b.count == b.changes.size()) b.changes.emplace_back();
     Change& c = b.changes[b.count++];
     c.key.assign(key);
@@ -449,7 +472,7 @@ void KeyValueStore::TakePending(Batch& b) {
       c.value.integer = it->second.integer;
     }
   }
-  dirty_.clear();
+  ClearDirty();
   clearAll_ = false;
 }
 
@@ -571,7 +594,7 @@ bool KeyValueStore::Flush(std::string* error) {
   }
   if (!db_) {
     // Memory only: there is nowhere to write, and nothing is lost by that.
-    dirty_.clear();
+    ClearDirty();
     clearAll_ = false;
     ++flushCount_;
     return true;

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,6 +72,9 @@ class KeyValueStore {
   // outside the 32-bit range.
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
   void SetString(std::string_view key, std::string_view value);
+  // The text under `key` copied into `out`, reusing its buffer; false (and
+  // `out` untouched) when the key is absent or holds an integer.
+  bool ReadString(std::string_view key, std::string& out) const;
   int GetInt(std::string_view key, int defaultValue = 0) const;
   void SetInt(std::string_view key, int value);
   bool HasKey(std::string_view key) const;
@@ -104,7 +106,7 @@ class KeyValueStore {
   // left for the next one.
   bool Checkpoint(std::string* error = nullptr);
 
-  bool hasPendingChanges() const { return clearAll_ || !dirty_.empty(); }
+  bool hasPendingChanges() const { return clearAll_ || dirtyCount_ > 0; }
   int64_t flushCount() const { return flushCount_; }  // completed flushes
   // The last flush that finished (on either thread) failed; its reason.
   bool lastFlushFailed() const { return lastFlushFailed_; }
@@ -116,6 +118,7 @@ class KeyValueStore {
     bool isText = true;
     std::string text;
     int64_t integer = 0;
+    bool dirty = false;  // listed in dirty_ (not copied into a batch)
   };
   // One flush's worth of changes, copied out of memory so the writer thread
   // never reads what the game changes meanwhile. Reused from flush to flush.
@@ -137,6 +140,7 @@ class KeyValueStore {
   void CloseDatabase();
   void StopWriter();
   void MarkDirty(std::string_view key);
+  void ClearDirty();
   void TakePending(Batch& b);
   bool Commit(Batch& b);
   void MaybeCheckpoint();
@@ -146,7 +150,11 @@ class KeyValueStore {
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
   std::map<std::string, Value, std::less<>> values_;
-  std::set<std::string, std::less<>> dirty_;
+  // Keys changed since the last flush: the first dirtyCount_ entries. The
+  // strings beyond are kept for their buffers, so marking allocates nothing
+  // once the list has grown.
+  std::vector<std::string> dirty_;
+  size_t dirtyCount_ = 0;
   bool clearAll_ = false;
   int64_t flushCount_ = 0;
   bool lastFlushFailed_ = false;
