@@ -43,9 +43,9 @@ class GridBroadPhase {
   // that only touch are skipped); with markedOnly, only pairs with a marked side.
   template <class F>
   void ForEachPair(bool markedOnly, F&& f) const;
-  // f(i) once for each item whose box overlaps q.
+  // f(i) once for each item whose box overlaps q; with markedOnly, marked items only.
   template <class F>
-  void Query(const Aabb& q, F&& f) const;
+  void Query(const Aabb& q, F&& f, bool markedOnly = false) const;
 
  private:
   static constexpr uint8_t kMarked = 1, kBig = 2;
@@ -168,7 +168,7 @@ void GridBroadPhase::ForEachPair(bool markedOnly, F&& f) const {
 }
 
 template <class F>
-void GridBroadPhase::Query(const Aabb& q, F&& f) const {
+void GridBroadPhase::Query(const Aabb& q, F&& f, bool markedOnly) const {
   if (box_.empty()) return;
   if (stamp_.size() < box_.size()) stamp_.resize(box_.size(), 0);
   if (++queryStamp_ == 0) {
@@ -176,6 +176,7 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
     queryStamp_ = 1;
   }
   for (int32_t b : big_) {
+    if (markedOnly && !(kind_[static_cast<size_t>(b)] & kMarked)) continue;
     if (box_[static_cast<size_t>(b)].Overlaps(q)) f(b);
   }
   if (cells_.empty()) return;
@@ -191,14 +192,15 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
   // A query wider than the grid is worth scanning whole.
   if (static_cast<int64_t>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > static_cast<int64_t>(box_.size())) {
     for (size_t i = 0; i < box_.size(); ++i)
-      if (!(kind_[i] & kBig) && box_[i].Overlaps(q)) f(static_cast<int32_t>(i));
+      if (!(kind_[i] & kBig) && (!markedOnly || (kind_[i] & kMarked)) && box_[i].Overlaps(q)) f(static_cast<int32_t>(i));
     return;
   }
   for (int32_t cx = cx0; cx <= cx1; ++cx) {
     for (int32_t cz = cz0; cz <= cz1; ++cz) {
       const Cell& c = cells_[Bucket(cx, cz)];
       const uint64_t key = CellKey(cx, cz);
-      for (uint32_t p = c.s; p < c.e; ++p) {
+      const uint32_t end = markedOnly ? c.m : c.e;
+      for (uint32_t p = c.s; p < end; ++p) {
         if (!dense_ && cell_[p] != key) continue;
         const int32_t item = entries_[p].item;
         uint32_t& st = stamp_[static_cast<size_t>(item)];

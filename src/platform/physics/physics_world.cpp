@@ -243,8 +243,11 @@ void PhysicsWorld::Sync(int idx) {
     slots_.box[i] = Aabb{sh.center - pl.extent, sh.center + pl.extent};
     if (v != slots_.version[i]) {
       slots_.version[i] = v;
-      // Moving may mean re-parenting: only a root that belongs to itself can skip the walk.
-      if (t->parent() || slots_.owner[i] != t->gameObject() || slots_.body[i]) slots_.epoch[i] = 0;
+      // Moving may mean re-parenting. A root's walk sees only its own object, so a
+      // root already owned by itself, with no body or its own, keeps what it has.
+      const GameObject* go = t->gameObject();
+      const Rigidbody* b = slots_.body[i];
+      if (t->parent() || slots_.owner[i] != go || (b && b->gameObject() != go)) slots_.epoch[i] = 0;
     }
   }
   if (slots_.epoch[i] != ownerEpoch_) ResolveOwner(i);
@@ -514,11 +517,15 @@ bool PhysicsWorld::GatherAwakePairs() {
   for (const int32_t i : awake_) {
     const Aabb& box = gridBox_[i];
     const bool marked = flags[i] & kSlotTrigger;
-    grid_.Query(box, [&](int j) {
-      if (j == i || (!marked && !(flags[j] & kSlotTrigger))) return;
-      if (moved[j] == stamp_ && j < i) return;  // found from j's side
-      if (box.OverlapsStrict(gridBox_[j])) gridPairs_.emplace_back(i, j);
-    });
+    // A solid side only pairs with triggers, which the grid keeps apart.
+    grid_.Query(
+        box,
+        [&](int j) {
+          if (j == i || (!marked && !(flags[j] & kSlotTrigger))) return;
+          if (moved[j] == stamp_ && j < i) return;  // found from j's side
+          if (box.OverlapsStrict(gridBox_[j])) gridPairs_.emplace_back(i, j);
+        },
+        !marked);
   }
   return true;
 }
