@@ -21,17 +21,6 @@ int32_t GridBroadPhase::CellOf(float v) const {
   return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
-namespace {
-// Bitwise, as memcmp would be, but inline: this runs for every item every step.
-bool SameBox(const Aabb& a, const Aabb& b) {
-  static_assert(sizeof(Aabb) == 24);
-  uint64_t x[3], y[3];
-  std::memcpy(x, &a, sizeof x);
-  std::memcpy(y, &b, sizeof y);
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
-}
-}  // namespace
-
 GridBroadPhase::Entry GridBroadPhase::MakeEntry(int32_t item, int32_t cx, int32_t cz) const {
   const Aabb& b = box_[static_cast<size_t>(item)];
   const Range& r = range_[static_cast<size_t>(item)];
@@ -59,7 +48,7 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
     const uint8_t mark = flags && (flags[i] & markBit) ? kMarked : 0;
     const bool kept = i < old && !fresh;
     // Much of a scene stands still: same box, same mark, nothing to do.
-    if (kept && (kind_[i] & kMarked) == mark && SameBox(boxes[i], box_[i])) continue;
+    if (kept && (kind_[i] & kMarked) == mark && std::memcmp(&boxes[i], &box_[i], sizeof(Aabb)) == 0) continue;
     box_[i] = boxes[i];
     const Range r = RangeOf(boxes[i]);
     const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1);

@@ -77,6 +77,7 @@ void PhysicsWorld::Slots::Push(Collider* c) {
   box.emplace_back();
   version.push_back(0);
   epoch.push_back(0);
+  hierarchy.push_back(0);
   owner.push_back(c->gameObject());
   body.push_back(nullptr);
   id.push_back(static_cast<uint32_t>(c->GetInstanceID()));
@@ -95,6 +96,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
     box[i] = box[last];
     version[i] = version[last];
     epoch[i] = epoch[last];
+    hierarchy[i] = hierarchy[last];
     owner[i] = owner[last];
     body[i] = body[last];
     id[i] = id[last];
@@ -110,6 +112,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
   box.pop_back();
   version.pop_back();
   epoch.pop_back();
+  hierarchy.pop_back();
   owner.pop_back();
   body.pop_back();
   id.pop_back();
@@ -243,11 +246,14 @@ void PhysicsWorld::Sync(int idx) {
     slots_.box[i] = Aabb{sh.center - pl.extent, sh.center + pl.extent};
     if (v != slots_.version[i]) {
       slots_.version[i] = v;
-      // Moving may mean re-parenting. A root's walk sees only its own object, so a
-      // root already owned by itself, with no body or its own, keeps what it has.
+      // Moving may mean re-parenting, unless nothing was re-parented since the
+      // owner was found. A root's walk sees only its own object, so a root owned
+      // by itself, with no body or its own, keeps what it has either way.
       const GameObject* go = t->gameObject();
       const Rigidbody* b = slots_.body[i];
-      if (t->parent() || slots_.owner[i] != go || (b && b->gameObject() != go)) slots_.epoch[i] = 0;
+      if (slots_.hierarchy[i] != Transform::hierarchyVersion() &&
+          (t->parent() || slots_.owner[i] != go || (b && b->gameObject() != go)))
+        slots_.epoch[i] = 0;
     }
   }
   if (slots_.epoch[i] != ownerEpoch_) ResolveOwner(i);
@@ -255,6 +261,7 @@ void PhysicsWorld::Sync(int idx) {
 
 void PhysicsWorld::ResolveOwner(size_t i) {
   slots_.epoch[i] = ownerEpoch_;
+  slots_.hierarchy[i] = Transform::hierarchyVersion();
   Rigidbody* body = nullptr;
   const GameObject* owner = nullptr;
   if (!bodyOf_.empty() || !controllerOf_.empty()) {

@@ -93,6 +93,7 @@ class PhysicsWorld : public SceneSystem {
     std::vector<Aabb> box;
     std::vector<uint64_t> version;  // transform version the shape was built from
     std::vector<uint64_t> epoch;    // owner epoch the owner was resolved in
+    std::vector<uint64_t> hierarchy;  // Transform::hierarchyVersion() it was resolved at
     std::vector<const GameObject*> owner;  // body or controller object the shape belongs to
     std::vector<Rigidbody*> body;   // attached body
     std::vector<uint32_t> id;       // instance id
