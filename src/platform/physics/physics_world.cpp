@@ -306,6 +306,11 @@ void PhysicsWorld::FixedStep(float dt) {
       const auto* t = reinterpret_cast<const char*>(slots_.xf[static_cast<size_t>(i + kAhead)]);
       for (size_t off = 0; off < sizeof(Transform); off += 64) Prefetch(t + off);
     }
+    // Most colliders stand still: settle those here rather than in a call each.
+    const auto k = static_cast<size_t>(i);
+    if (slots_.xf[k]->version() == slots_.version[k] && !(slots_.flags[k] & kSlotDirty) &&
+        slots_.epoch[k] == ownerEpoch_)
+      continue;
     Sync(i);
   }
   Integrate(dt);
@@ -332,7 +337,9 @@ void PhysicsWorld::Integrate(float dt) {
   }
   for (Rigidbody* b : bodies_) {
     if (b->isKinematic_ || !(dt > 0)) {
-      b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
+      // Most bodies are kinematic and never queue anything.
+      if (b->pending_) b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
+      b->pending_ = false;
       continue;
     }
     Vec3 v = b->velocity_ + b->pendingDv_ + b->pendingAccel_ * dt;
@@ -348,6 +355,7 @@ void PhysicsWorld::Integrate(float dt) {
       wl = b->maxAngularVelocity_;
     }
     b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
+    b->pending_ = false;
     b->velocity_ = v;
     b->angularVelocity_ = w;
     Transform* t = b->transform();
