@@ -33,8 +33,11 @@ class GridBroadPhase {
 
   // Brings the grid to these boxes. Item i is marked when flags[i] & markBit (flags
   // may be null: none marked). An item is its index: whatever sits at index i now
-  // keeps the entries of index i if its cells and mark are the same.
-  void Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count);
+  // keeps the entries of index i if its cells and mark are the same. With a
+  // `changed` list (and the same count as last time) only those items are looked
+  // at: the caller vouches that every other box and mark is as last given.
+  void Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count, const int32_t* changed = nullptr,
+              int changedCount = 0);
   int count() const { return static_cast<int>(box_.size()); }
   // Full layouts so far (the rest were incremental updates).
   uint64_t layouts() const { return layouts_; }
@@ -78,7 +81,15 @@ class GridBroadPhase {
   struct Cell {
     uint32_t s, m, e, cap;
   };
-  int32_t CellOf(float v) const;
+  int32_t CellOf(float v) const {
+    const float c = v * invCell_;
+    // Far-away or non-finite boxes collapse onto the edge cells instead of overflowing.
+    if (!(c > -1e6f)) return -1000000;
+    if (c > 1e6f) return 1000000;
+    // Floor by hand: without SSE4.1 std::floor is a library call, and this runs 4 times per item.
+    const auto i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
+  }
   Range RangeOf(const Aabb& b) const { return {CellOf(b.min.x), CellOf(b.min.z), CellOf(b.max.x), CellOf(b.max.z)}; }
   uint32_t Bucket(int32_t cx, int32_t cz) const {
     if (dense_) return static_cast<uint32_t>((cx - ox_) + (cz - oz_) * w_);

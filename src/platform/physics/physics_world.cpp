@@ -145,6 +145,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->episodes_ = 0;
   slots_.Push(c);
   slots_.moved.back() = stamp_ + 1;
+  gridAll_ = true;
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllerOf_[cc->gameObject()] = cc;
     ++ownerEpoch_;
@@ -156,6 +157,7 @@ void PhysicsWorld::Unregister(Collider* c, bool notify) {
   Rigidbody* body = slots_.body[static_cast<size_t>(c->index_)];
   // Out of the registry first: callbacks below already see it gone, and may re-enable it.
   slots_.SwapRemove(static_cast<size_t>(c->index_));
+  gridAll_ = true;
   c->index_ = -1;
   c->world_ = nullptr;
   auto it = controllerOf_.find(c->gameObject());
@@ -217,9 +219,22 @@ void PhysicsWorld::TriggerFlipped(Collider* c) {
     uint8_t& f = slots_.flags[static_cast<size_t>(c->index_)];
     f = static_cast<uint8_t>(c->isTrigger_ ? (f | kSlotTrigger) : (f & ~kSlotTrigger));
     slots_.moved[static_cast<size_t>(c->index_)] = stamp_ + 1;
+    NoteGridChange(c->index_);
   }
   ForgetTouches(c);
   EndEpisodes(c);
+}
+
+void PhysicsWorld::NoteGridChange(int32_t i) {
+  if (gridAll_) return;
+  // Queries between steps may change many shapes many times: past one per slot,
+  // comparing them all is cheaper and the list stops growing.
+  if (gridChanged_.size() >= slots_.size()) {
+    gridAll_ = true;
+    gridChanged_.clear();
+    return;
+  }
+  gridChanged_.push_back(i);
 }
 
 // ---- shapes and owners ----
@@ -230,6 +245,7 @@ void PhysicsWorld::Sync(int idx) {
   const uint64_t v = t->version();
   if (v != slots_.version[i] || (slots_.flags[i] & kSlotDirty)) {
     slots_.moved[i] = stamp_ + 1;
+    NoteGridChange(idx);
     const Mat4& m = t->localToWorldMatrix();
     WorldShape& sh = slots_.shape[i];
     ShapePlacement& pl = slots_.placed[i];
@@ -377,7 +393,17 @@ void PhysicsWorld::BuildGrid(float dt) {
     }
     gridBox_ = gridBoxes_.data();
   }
-  grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
+  const auto n = static_cast<int>(slots_.size());
+  gridChanged_.insert(gridChanged_.end(), dynSlots_.begin(), dynSlots_.end());
+  gridChanged_.insert(gridChanged_.end(), grownSlots_.begin(), grownSlots_.end());
+  if (gridAll_ || gridChanged_.size() > slots_.size()) {
+    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, n);
+  } else {
+    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, n, gridChanged_.data(), static_cast<int>(gridChanged_.size()));
+  }
+  gridChanged_.clear();
+  gridAll_ = false;
+  grownSlots_.assign(dynSlots_.begin(), dynSlots_.end());
 }
 
 void PhysicsWorld::ResolveBodies() {

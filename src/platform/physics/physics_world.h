@@ -133,6 +133,7 @@ class PhysicsWorld : public SceneSystem {
   void TriggerFlipped(Collider* c);
 
   void Sync(int i);
+  void NoteGridChange(int32_t i);
   void ResolveOwner(size_t i);
   bool Dynamic(size_t i) const;
   static uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -176,6 +177,12 @@ class PhysicsWorld : public SceneSystem {
   std::vector<Aabb> gridBoxes_;    // boxes with room for moving bodies
   const Aabb* gridBox_ = nullptr;  // what the grid was built from
   std::vector<int32_t> dynSlots_;  // slots riding dynamic bodies, this step
+  // What the grid has not seen yet: slots whose box or trigger flag changed, and
+  // those it was last given grown boxes for. gridAll_: slots came, went or were
+  // reordered, so it compares them all.
+  std::vector<int32_t> gridChanged_;
+  std::vector<int32_t> grownSlots_;
+  bool gridAll_ = true;
 
   std::vector<Episode> episodes_;
   std::vector<IndexSlot> index_;
