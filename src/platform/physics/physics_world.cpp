@@ -382,24 +382,28 @@ void PhysicsWorld::Integrate(float dt) {
 }
 
 void PhysicsWorld::BuildGrid(float dt) {
-  gridBox_ = slots_.box.data();
-  if (!dynSlots_.empty()) {
-    // Moving bodies get room for this step's push-out, so the grid stays valid after
-    // it; a body shoved further (by something moved into it) costs a rebuild.
-    gridBoxes_ = slots_.box;
-    for (int32_t i : dynSlots_) {
-      const auto k = static_cast<size_t>(i);
-      gridBoxes_[k] = slots_.box[k].Expanded(glm::length(slots_.body[k]->velocity_) * dt + contactOffset + kPushRoom);
-    }
-    gridBox_ = gridBoxes_.data();
-  }
-  const auto n = static_cast<int>(slots_.size());
+  const size_t n = slots_.size();
   gridChanged_.insert(gridChanged_.end(), dynSlots_.begin(), dynSlots_.end());
   gridChanged_.insert(gridChanged_.end(), grownSlots_.begin(), grownSlots_.end());
-  if (gridAll_ || gridChanged_.size() > slots_.size()) {
-    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, n);
+  const bool all = gridAll_ || gridChanged_.size() > n || gridBoxes_.size() != n;
+  // The grid's copy of the boxes follows only what changed.
+  if (all) {
+    gridBoxes_ = slots_.box;
   } else {
-    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, n, gridChanged_.data(), static_cast<int>(gridChanged_.size()));
+    for (int32_t i : gridChanged_) gridBoxes_[static_cast<size_t>(i)] = slots_.box[static_cast<size_t>(i)];
+  }
+  // Moving bodies get room for this step's push-out, so the grid stays valid after
+  // it; a body shoved further (by something moved into it) costs a rebuild.
+  for (int32_t i : dynSlots_) {
+    const auto k = static_cast<size_t>(i);
+    gridBoxes_[k] = slots_.box[k].Expanded(glm::length(slots_.body[k]->velocity_) * dt + contactOffset + kPushRoom);
+  }
+  gridBox_ = gridBoxes_.data();
+  if (all) {
+    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(n));
+  } else {
+    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(n), gridChanged_.data(),
+                 static_cast<int>(gridChanged_.size()));
   }
   gridChanged_.clear();
   gridAll_ = false;

@@ -174,7 +174,7 @@ class PhysicsWorld : public SceneSystem {
   uint64_t ownerEpoch_ = 1;
 
   GridBroadPhase grid_;
-  std::vector<Aabb> gridBoxes_;    // boxes with room for moving bodies
+  std::vector<Aabb> gridBoxes_;    // the slots' boxes, with room for moving bodies
   const Aabb* gridBox_ = nullptr;  // what the grid was built from
   std::vector<int32_t> dynSlots_;  // slots riding dynamic bodies, this step
   // What the grid has not seen yet: slots whose box or trigger flag changed, and
