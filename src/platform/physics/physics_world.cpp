@@ -61,11 +61,6 @@ bool RayHitsAabb(const Aabb& b, const Vec3& o, const Vec3& d, float maxDist) {
   return true;
 }
 
-bool SameShape(const WorldShape& a, const WorldShape& b) {
-  return a.kind == b.kind && a.center == b.center && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1] &&
-         a.axis[2] == b.axis[2] && a.half == b.half && a.radius == b.radius && a.halfSegment == b.halfSegment;
-}
-
 bool Contains(const Aabb& outer, const Aabb& inner) {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
          inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
@@ -249,29 +244,20 @@ void PhysicsWorld::Sync(int idx) {
   Transform* t = slots_.xf[i];
   const uint64_t v = t->version();
   if (v != slots_.version[i] || (slots_.flags[i] & kSlotDirty)) {
+    slots_.moved[i] = stamp_ + 1;
+    NoteGridChange(idx);
     const Mat4& m = t->localToWorldMatrix();
     WorldShape& sh = slots_.shape[i];
     ShapePlacement& pl = slots_.placed[i];
-    bool changed = true;
     if (slots_.flags[i] & kSlotDirty) {
       slots_.col[i]->Describe(slots_.params[i]);
       slots_.flags[i] &= static_cast<uint8_t>(~kSlotDirty);
       BuildWorldShape(slots_.params[i], m, sh, pl);
     } else if (pl.SameBasis(m)) {
       // Moved without turning or scaling, as most movers do.
-      const Vec3 c = Vec3(m[3]) + pl.offset;
-      changed = c != sh.center;
-      sh.center = c;
+      sh.center = Vec3(m[3]) + pl.offset;
     } else {
-      const WorldShape was = sh;
       BuildWorldShape(slots_.params[i], m, sh, pl);
-      changed = !SameShape(was, sh);
-    }
-    // A pose written again unchanged (or a turn a sphere doesn't show) changes no
-    // contact: the pass need not test it again, nor the grid look at it.
-    if (changed) {
-      slots_.moved[i] = stamp_ + 1;
-      NoteGridChange(idx);
     }
     slots_.box[i] = Aabb{sh.center - pl.extent, sh.center + pl.extent};
     if (v != slots_.version[i]) {
