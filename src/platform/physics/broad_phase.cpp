@@ -39,7 +39,7 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
     const uint8_t mark = flags && (flags[i] & markBit) ? kMarked : 0;
     const bool kept = i < old && !fresh;
     // Much of a scene stands still: same box, same mark, nothing to do.
-    if (kept && (kind_[i] & kMarked) == mark && std::memcmp(&boxes[i], &box_[i], sizeof(Aabb)) == 0) return;
+    if (kept && (kind_[i] & kMarked) == mark && boxes[i].min == box_[i].min && boxes[i].max == box_[i].max) return;
     box_[i] = boxes[i];
     const Range r = RangeOf(boxes[i]);
     const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1);

@@ -83,6 +83,7 @@ void PhysicsWorld::Slots::Push(Collider* c) {
   id.push_back(static_cast<uint32_t>(c->GetInstanceID()));
   flags.push_back(static_cast<uint8_t>((c->isTrigger() ? kSlotTrigger : 0) | kSlotDirty));
   moved.push_back(0);
+  listed.push_back(0);
 }
 
 void PhysicsWorld::Slots::SwapRemove(size_t i) {
@@ -102,6 +103,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
     id[i] = id[last];
     flags[i] = flags[last];
     moved[i] = moved[last];
+    listed[i] = listed[last];
     col[i]->index_ = static_cast<int32_t>(i);
   }
   col.pop_back();
@@ -118,6 +120,7 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
   id.pop_back();
   flags.pop_back();
   moved.pop_back();
+  listed.pop_back();
 }
 
 PhysicsWorld::PhysicsWorld() { episodes_.reserve(256); }
@@ -227,13 +230,10 @@ void PhysicsWorld::TriggerFlipped(Collider* c) {
 
 void PhysicsWorld::NoteGridChange(int32_t i) {
   if (gridAll_) return;
-  // Queries between steps may change many shapes many times: past one per slot,
-  // comparing them all is cheaper and the list stops growing.
-  if (gridChanged_.size() >= slots_.size()) {
-    gridAll_ = true;
-    gridChanged_.clear();
-    return;
-  }
+  // Once per slot and update, however often queries between steps bring it up to date.
+  uint64_t& at = slots_.listed[static_cast<size_t>(i)];
+  if (at == gridUpdates_) return;
+  at = gridUpdates_;
   gridChanged_.push_back(i);
 }
 
@@ -407,6 +407,7 @@ void PhysicsWorld::BuildGrid(float dt) {
   }
   gridChanged_.clear();
   gridAll_ = false;
+  ++gridUpdates_;
   grownSlots_.assign(dynSlots_.begin(), dynSlots_.end());
 }
 

@@ -99,6 +99,7 @@ class PhysicsWorld : public SceneSystem {
     std::vector<uint32_t> id;       // instance id
     std::vector<uint8_t> flags;
     std::vector<uint32_t> moved;    // the trigger pass that must test it again
+    std::vector<uint64_t> listed;   // the grid update it is listed for
     size_t size() const { return col.size(); }
     void Push(Collider* c);
     void SwapRemove(size_t i);
@@ -183,6 +184,7 @@ class PhysicsWorld : public SceneSystem {
   std::vector<int32_t> gridChanged_;
   std::vector<int32_t> grownSlots_;
   bool gridAll_ = true;
+  uint64_t gridUpdates_ = 1;  // grid updates so far, plus one
 
   std::vector<Episode> episodes_;
   std::vector<IndexSlot> index_;
