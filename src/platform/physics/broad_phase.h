@@ -77,6 +77,17 @@ class GridBroadPhase {
            (a.lo[2] < b.hi[2]) & (b.lo[2] < a.hi[2]);
 #endif
   }
+  // Boxes overlap or touch on all three axes, as Aabb::Overlaps.
+  static bool Touch(const Entry& a, const Entry& b) {
+#if defined(__SSE2__)
+    const __m128 m = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(a.lo), _mm_loadu_ps(b.hi)),
+                                _mm_cmple_ps(_mm_loadu_ps(b.lo), _mm_loadu_ps(a.hi)));
+    return _mm_movemask_ps(m) == 15;
+#else
+    return (a.lo[0] <= b.hi[0]) & (b.lo[0] <= a.hi[0]) & (a.lo[1] <= b.hi[1]) & (b.lo[1] <= a.hi[1]) &
+           (a.lo[2] <= b.hi[2]) & (b.lo[2] <= a.hi[2]);
+#endif
+  }
   // Marked entries in [s, m), the others in [m, e), room up to cap.
   struct Cell {
     uint32_t s, m, e, cap;
@@ -206,6 +217,8 @@ void GridBroadPhase::Query(const Aabb& q, F&& f, bool markedOnly) const {
       if (!(kind_[i] & kBig) && (!markedOnly || (kind_[i] & kMarked)) && box_[i].Overlaps(q)) f(static_cast<int32_t>(i));
     return;
   }
+  // Entries carry their item's box: test that first, where the cell already is.
+  const Entry qe{{q.min.x, q.min.z, q.min.y, 0}, {q.max.x, q.max.z, q.max.y, 1}, -1, 0};
   for (int32_t cx = cx0; cx <= cx1; ++cx) {
     for (int32_t cz = cz0; cz <= cz1; ++cz) {
       const Cell& c = cells_[Bucket(cx, cz)];
@@ -213,11 +226,12 @@ void GridBroadPhase::Query(const Aabb& q, F&& f, bool markedOnly) const {
       const uint32_t end = markedOnly ? c.m : c.e;
       for (uint32_t p = c.s; p < end; ++p) {
         if (!dense_ && cell_[p] != key) continue;
-        const int32_t item = entries_[p].item;
-        uint32_t& st = stamp_[static_cast<size_t>(item)];
+        const Entry& e = entries_[p];
+        if (!Touch(e, qe)) continue;
+        uint32_t& st = stamp_[static_cast<size_t>(e.item)];
         if (st == queryStamp_) continue;
         st = queryStamp_;
-        if (box_[static_cast<size_t>(item)].Overlaps(q)) f(item);
+        f(e.item);
       }
     }
   }
