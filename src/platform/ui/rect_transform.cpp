@@ -1,5 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
+#include <cstring>
+
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
 
@@ -39,18 +41,12 @@ void RectTransform::Compute(const UIRect& pr, const Affine2& parentToCanvas) {
   parentToCanvas_ = parentToCanvas;
   const Transform* t = gameObject()->transform();
   const Vec3& ls = t->localScale();
-  const Inputs& c = computedFrom_;
+  const Inputs in{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, visualScale,
+                  t->localRotation(), Vec2(ls.x, ls.y), pr, parentToCanvas};
+  static_assert(sizeof(Inputs) == 27 * sizeof(float), "compared as plain floats");
   // Most of a screen stands still from frame to frame.
-  if (computed_ && anchoredPosition == c.anchoredPosition && visualScale == c.visualScale &&
-      parentToCanvas.tx == c.parentToCanvas.tx && parentToCanvas.ty == c.parentToCanvas.ty &&
-      anchorMin == c.anchorMin && anchorMax == c.anchorMax && pivot == c.pivot && sizeDelta == c.sizeDelta &&
-      t->localRotation() == c.rotation && ls.x == c.scale.x && ls.y == c.scale.y && pr.x == c.parentRect.x &&
-      pr.y == c.parentRect.y && pr.w == c.parentRect.w && pr.h == c.parentRect.h &&
-      parentToCanvas.a == c.parentToCanvas.a && parentToCanvas.b == c.parentToCanvas.b &&
-      parentToCanvas.c == c.parentToCanvas.c && parentToCanvas.d == c.parentToCanvas.d)
-    return;
-  computedFrom_ = Inputs{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, visualScale,
-                         t->localRotation(), Vec2(ls.x, ls.y), pr, parentToCanvas};
+  if (computed_ && std::memcmp(&in, &computedFrom_, sizeof in) == 0) return;
+  computedFrom_ = in;
   computed_ = true;
   Vec2 psize = pr.size();
   Vec2 span = anchorMax - anchorMin;

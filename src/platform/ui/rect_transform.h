@@ -101,7 +101,7 @@ class RectTransform : public Component {
     toCanvas_ = toCanvas;
     computed_ = false;
   }
-  // Everything Compute reads.
+  // Everything Compute reads, compared bit for bit.
   struct Inputs {
     Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
     float visualScale;
