@@ -343,15 +343,8 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::Integrate(float dt) {
-  dynSlots_.clear();
-  for (Rigidbody* b : bodies_) b->shapes_.clear();
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Rigidbody* b = slots_.body[i];
-    if (!b || b->isKinematic_) continue;
-    dynSlots_.push_back(static_cast<int32_t>(i));
-    if (!(slots_.flags[i] & kSlotTrigger)) b->shapes_.push_back(slots_.col[i]);
-  }
   for (Rigidbody* b : bodies_) {
+    b->shapes_.clear();
     if (b->isKinematic_ || !(dt > 0)) {
       // Most bodies are kinematic and never queue anything.
       if (b->pending_) b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
@@ -377,6 +370,13 @@ void PhysicsWorld::Integrate(float dt) {
     Transform* t = b->transform();
     if (v != Vec3(0)) t->setPosition(t->position() + v * dt);
     if (wl > 1e-9f) t->setRotation(glm::normalize(glm::angleAxis(wl * dt, w / wl) * t->rotation()));
+  }
+  dynSlots_.clear();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Rigidbody* b = slots_.body[i];
+    if (!b || b->isKinematic_) continue;
+    dynSlots_.push_back(static_cast<int32_t>(i));
+    if (!(slots_.flags[i] & kSlotTrigger)) b->shapes_.push_back(slots_.col[i]);
   }
   for (int32_t i : dynSlots_) Sync(i);
 }
