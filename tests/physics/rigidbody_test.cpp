@@ -212,3 +212,49 @@ TEST_F(Bodies, ShapesOnChildrenBelongToTheBodyAndTeleportsStick) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+
+// A collider's body is found again after a re-parent, whether its own parent
+// or one further up changed, and not only while its object keeps moving.
+TEST_F(Bodies, ReparentingMovesAShapeToItsNewBody) {
+  auto carrier = [&](const std::string& name, const Vec3& pos) {
+    GameObject* go = Make(name, pos);
+    auto* b = go->AddComponent<Rigidbody>();
+    b->set_isKinematic(true);
+    return b;
+  };
+  Rigidbody* a = carrier("A", Vec3(0, 0, 0));
+  Rigidbody* b = carrier("B", Vec3(10, 0, 0));
+  GameObject* mid = Make("mid", Vec3(0, 1, 0), a->gameObject());
+  SphereCollider* leaf = Ball("leaf", Vec3(0, 2, 0), 0.5f, true, false, mid);
+  SphereCollider* loose = Ball("loose", Vec3(0, 3, 0), 0.5f, true, false, a->gameObject());
+  Frame();
+  EXPECT_EQ(leaf->attachedRigidbody(), a);
+  EXPECT_EQ(loose->attachedRigidbody(), a);
+
+  for (int i = 0; i < 3; ++i) {  // carried along: still A's
+    a->transform()->setPosition(Vec3(0.1f * static_cast<float>(i), 0, 0));
+    Frame();
+  }
+  EXPECT_EQ(leaf->attachedRigidbody(), a);
+
+  mid->transform()->SetParent(b->transform());
+  loose->transform()->SetParent(nullptr);
+  Frame();
+  EXPECT_EQ(leaf->attachedRigidbody(), b);
+  EXPECT_EQ(loose->attachedRigidbody(), nullptr);
+
+  loose->gameObject()->AddComponent<Rigidbody>()->set_isKinematic(true);
+  Frame();
+  Rigidbody* own = loose->gameObject()->GetComponent<Rigidbody>();
+  EXPECT_EQ(loose->attachedRigidbody(), own);
+  loose->transform()->setPosition(Vec3(5, 0, 0));
+  Frame();
+  EXPECT_EQ(loose->attachedRigidbody(), own);
+  loose->transform()->SetParent(a->transform());
+  Frame();
+  EXPECT_EQ(loose->attachedRigidbody(), own);  // its own body comes first
+}
+
+}  // namespace physics_test

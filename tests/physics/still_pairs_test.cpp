@@ -88,5 +88,59 @@ TEST_F(StillPairs, EpisodesAreTheOverlapsWhileOnlyAFewThingsChange) {
   }
 }
 
+// Loose bodies get grown boxes in the grid for a step; the grid must shrink them
+// back once a body stops, turns kinematic or leaves, or pairs go missing.
+TEST_F(StillPairs, EpisodesStayTheOverlapsAsLooseBodiesStartAndStop) {
+  Inside::Sides().clear();
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> pos(-10, 10), u01(0, 1), vel(-6, 6);
+  std::vector<SphereCollider*> all;
+  for (int i = 0; i < 120; ++i) {
+    SphereCollider* s = Ball("s" + std::to_string(i), {pos(rng), 0, pos(rng)}, 0.3f + u01(rng), u01(rng) < 0.5f, false);
+    s->gameObject()->AddComponent<Inside>();
+    all.push_back(s);
+  }
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < 6; ++i) {
+    SphereCollider* s = Ball("d" + std::to_string(i), {pos(rng), 0, pos(rng)}, 0.5f, true, false);
+    s->gameObject()->AddComponent<Inside>();
+    Rigidbody* b = s->gameObject()->AddComponent<Rigidbody>();
+    b->set_useGravity(false);
+    bodies.push_back(b);
+    all.push_back(s);
+  }
+  for (int round = 0; round < 240; ++round) {
+    Rigidbody* b = bodies[static_cast<size_t>(round) % bodies.size()];
+    switch (round % 5) {
+      case 0: b->set_velocity(Vec3(vel(rng), 0, vel(rng))); break;
+      case 1: b->set_isKinematic(!b->isKinematic()); break;
+      case 2: b->set_velocity(Vec3(0)); break;
+      case 3:
+        b->set_enabled(false);
+        Frame();
+        b->set_enabled(true);
+        break;
+      default: break;
+    }
+    for (Rigidbody* r : bodies)  // keep them over the still ones
+      if (glm::length(r->transform()->position()) > 12) r->transform()->setPosition(Vec3(0));
+    Frame();
+
+    std::set<std::pair<int, int>> want, got;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        Collider* x = all[i];
+        Collider* y = all[j];
+        if (!(x->isTrigger() || y->isTrigger())) continue;
+        if (!ShapesOverlap(x->worldShape(), y->worldShape())) continue;
+        const int p = x->gameObject()->GetInstanceID(), q = y->gameObject()->GetInstanceID();
+        want.insert({std::min(p, q), std::max(p, q)});
+      }
+    for (const auto& [self, other] : Inside::Sides())
+      if (Inside::Sides().count({other, self})) got.insert({std::min(self, other), std::max(self, other)});
+    ASSERT_EQ(got, want) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -56,6 +56,31 @@ TEST_F(UIFixture, ANonDrawingSceneBuildsNoMeshButStillTakesTaps) {
   EXPECT_EQ(clicks, 2);
 }
 
+// Without batching the hit-test list is built when first read, from the pass's
+// rectangles: a node moved since answers where the pass put it, and a canvas
+// destroyed since answers nothing instead of being walked.
+TEST_F(UIFixture, ANonDrawingSceneHitTestsThePassItLastRan) {
+  RenderSystem* rs = scene.AddSystem(std::make_unique<RenderSystem>(scene, std::make_unique<NullBackend>()));
+  rs->settings().collect = false;
+  int clicks = 0;
+  Button* b = MakeButton("button", Vec2(0), Vec2(300, 200), &clicks);
+  Frame();
+  const Vec2 p = Px(Vec2(540, 960)), q = Px(Vec2(540, 960 + 600));
+  b->GetComponent<RectTransform>()->anchoredPosition = Vec2(0, 600);
+  EXPECT_EQ(ui->Raycast(p), b->GetComponent<Graphic>());
+  EXPECT_EQ(ui->Raycast(q), nullptr);
+  Frame();
+  EXPECT_EQ(ui->Raycast(p), nullptr);
+  EXPECT_EQ(ui->Raycast(q), b->GetComponent<Graphic>());
+
+  Frame();
+  DestroyImmediate(canvas);
+  canvas = nullptr;
+  EXPECT_EQ(ui->Raycast(q), nullptr);
+  Frame();
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(UIFixture, DecorationsWithoutRaycastDoNotBlockButOpaquePanelsDo) {
   int clicks = 0;
   MakeButton("button", Vec2(0), Vec2(300, 200), &clicks);

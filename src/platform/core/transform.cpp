@@ -7,6 +7,9 @@
 namespace eng {
 
 static uint64_t g_poseVersion = 0;
+static uint64_t g_hierarchyVersion = 0;
+
+uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) return owner_->scene() ? owner_->scene()->RootIndex(owner_) : 0;
@@ -53,6 +56,7 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* p, bool keepWorld) {
   if (p == parent_) return;
   if (p && p->IsChildOf(this)) return;  // would make a cycle
+  ++g_hierarchyVersion;
   Vec3 wp;
   Quat wr;
   Vec3 ws;
@@ -126,7 +130,13 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& p) {
-  localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  if (parent_) {
+    // The parent's matrix is affine: invert its 3x3 part instead of the whole 4x4.
+    const Mat4& m = parent_->localToWorldMatrix();
+    localPos_ = glm::inverse(glm::mat3(m)) * (p - Vec3(m[3]));
+  } else {
+    localPos_ = p;
+  }
   MarkDirty();
 }
 

@@ -71,6 +71,9 @@ class Transform {
     if (dirty_) Rebuild();
     return version_;
   }
+  // Bumps whenever any transform changes parent: lets caches of what sits above
+  // an object skip the walk up while nothing was re-parented.
+  static uint64_t hierarchyVersion();
 
  private:
   friend class GameObject;

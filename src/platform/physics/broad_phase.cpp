@@ -11,16 +11,6 @@ void GridBroadPhase::set_cellSize(float s) {
   cellSize_ = s;
 }
 
-int32_t GridBroadPhase::CellOf(float v) const {
-  const float c = v * invCell_;
-  // Far-away or non-finite boxes collapse onto the edge cells instead of overflowing.
-  if (!(c > -1e6f)) return -1000000;
-  if (c > 1e6f) return 1000000;
-  // Floor by hand: without SSE4.1 std::floor is a library call, and this runs 4 times per item.
-  const auto i = static_cast<int32_t>(c);
-  return i - (c < static_cast<float>(i) ? 1 : 0);
-}
-
 GridBroadPhase::Entry GridBroadPhase::MakeEntry(int32_t item, int32_t cx, int32_t cz) const {
   const Aabb& b = box_[static_cast<size_t>(item)];
   const Range& r = range_[static_cast<size_t>(item)];
@@ -28,7 +18,8 @@ GridBroadPhase::Entry GridBroadPhase::MakeEntry(int32_t item, int32_t cx, int32_
                (cx == r.x0 ? 1u : 0u) | (cz == r.z0 ? 2u : 0u)};
 }
 
-void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count) {
+void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count, const int32_t* changed,
+                            int changedCount) {
   invCell_ = 1.0f / cellSize_;
   const auto n = static_cast<size_t>(count);
   const size_t old = box_.size();
@@ -44,18 +35,18 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
   box_.resize(n);
   range_.resize(n);
   kind_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
+  auto consider = [&](size_t i) {
     const uint8_t mark = flags && (flags[i] & markBit) ? kMarked : 0;
     const bool kept = i < old && !fresh;
     // Much of a scene stands still: same box, same mark, nothing to do.
-    if (kept && (kind_[i] & kMarked) == mark && std::memcmp(&boxes[i], &box_[i], sizeof(Aabb)) == 0) continue;
+    if (kept && (kind_[i] & kMarked) == mark && boxes[i].min == box_[i].min && boxes[i].max == box_[i].max) return;
     box_[i] = boxes[i];
     const Range r = RangeOf(boxes[i]);
     const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1);
     const auto kind = static_cast<uint8_t>(mark | (cells > kMaxCellsPerItem ? kBig : 0));
     if (kept && r == range_[i] && kind == kind_[i]) {
       if (!(kind & kBig)) moved_.push_back(static_cast<int32_t>(i));
-      continue;
+      return;
     }
     if (kept) {
       if (!relayout) Remove(static_cast<int32_t>(i));
@@ -64,6 +55,11 @@ void GridBroadPhase::Update(const Aabb* boxes, const uint8_t* flags, uint8_t mar
     range_[i] = r;
     kind_[i] = kind;
     changed_.push_back(static_cast<int32_t>(i));
+  };
+  if (changed && n == old && !relayout) {
+    for (int k = 0; k < changedCount; ++k) consider(static_cast<size_t>(changed[k]));
+  } else {
+    for (size_t i = 0; i < n; ++i) consider(i);
   }
   if (!relayout) {
     for (int32_t i : changed_) {

@@ -33,8 +33,11 @@ class GridBroadPhase {
 
   // Brings the grid to these boxes. Item i is marked when flags[i] & markBit (flags
   // may be null: none marked). An item is its index: whatever sits at index i now
-  // keeps the entries of index i if its cells and mark are the same.
-  void Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count);
+  // keeps the entries of index i if its cells and mark are the same. With a
+  // `changed` list (and the same count as last time) only those items are looked
+  // at: the caller vouches that every other box and mark is as last given.
+  void Update(const Aabb* boxes, const uint8_t* flags, uint8_t markBit, int count, const int32_t* changed = nullptr,
+              int changedCount = 0);
   int count() const { return static_cast<int>(box_.size()); }
   // Full layouts so far (the rest were incremental updates).
   uint64_t layouts() const { return layouts_; }
@@ -43,9 +46,9 @@ class GridBroadPhase {
   // that only touch are skipped); with markedOnly, only pairs with a marked side.
   template <class F>
   void ForEachPair(bool markedOnly, F&& f) const;
-  // f(i) once for each item whose box overlaps q.
+  // f(i) once for each item whose box overlaps q; with markedOnly, marked items only.
   template <class F>
-  void Query(const Aabb& q, F&& f) const;
+  void Query(const Aabb& q, F&& f, bool markedOnly = false) const;
 
  private:
   static constexpr uint8_t kMarked = 1, kBig = 2;
@@ -74,11 +77,30 @@ class GridBroadPhase {
            (a.lo[2] < b.hi[2]) & (b.lo[2] < a.hi[2]);
 #endif
   }
+  // Boxes overlap or touch on all three axes, as Aabb::Overlaps.
+  static bool Touch(const Entry& a, const Entry& b) {
+#if defined(__SSE2__)
+    const __m128 m = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(a.lo), _mm_loadu_ps(b.hi)),
+                                _mm_cmple_ps(_mm_loadu_ps(b.lo), _mm_loadu_ps(a.hi)));
+    return _mm_movemask_ps(m) == 15;
+#else
+    return (a.lo[0] <= b.hi[0]) & (b.lo[0] <= a.hi[0]) & (a.lo[1] <= b.hi[1]) & (b.lo[1] <= a.hi[1]) &
+           (a.lo[2] <= b.hi[2]) & (b.lo[2] <= a.hi[2]);
+#endif
+  }
   // Marked entries in [s, m), the others in [m, e), room up to cap.
   struct Cell {
     uint32_t s, m, e, cap;
   };
-  int32_t CellOf(float v) const;
+  int32_t CellOf(float v) const {
+    const float c = v * invCell_;
+    // Far-away or non-finite boxes collapse onto the edge cells instead of overflowing.
+    if (!(c > -1e6f)) return -1000000;
+    if (c > 1e6f) return 1000000;
+    // Floor by hand: without SSE4.1 std::floor is a library call, and this runs 4 times per item.
+    const auto i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
+  }
   Range RangeOf(const Aabb& b) const { return {CellOf(b.min.x), CellOf(b.min.z), CellOf(b.max.x), CellOf(b.max.z)}; }
   uint32_t Bucket(int32_t cx, int32_t cz) const {
     if (dense_) return static_cast<uint32_t>((cx - ox_) + (cz - oz_) * w_);
@@ -168,7 +190,7 @@ void GridBroadPhase::ForEachPair(bool markedOnly, F&& f) const {
 }
 
 template <class F>
-void GridBroadPhase::Query(const Aabb& q, F&& f) const {
+void GridBroadPhase::Query(const Aabb& q, F&& f, bool markedOnly) const {
   if (box_.empty()) return;
   if (stamp_.size() < box_.size()) stamp_.resize(box_.size(), 0);
   if (++queryStamp_ == 0) {
@@ -176,6 +198,7 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
     queryStamp_ = 1;
   }
   for (int32_t b : big_) {
+    if (markedOnly && !(kind_[static_cast<size_t>(b)] & kMarked)) continue;
     if (box_[static_cast<size_t>(b)].Overlaps(q)) f(b);
   }
   if (cells_.empty()) return;
@@ -191,20 +214,24 @@ void GridBroadPhase::Query(const Aabb& q, F&& f) const {
   // A query wider than the grid is worth scanning whole.
   if (static_cast<int64_t>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) > static_cast<int64_t>(box_.size())) {
     for (size_t i = 0; i < box_.size(); ++i)
-      if (!(kind_[i] & kBig) && box_[i].Overlaps(q)) f(static_cast<int32_t>(i));
+      if (!(kind_[i] & kBig) && (!markedOnly || (kind_[i] & kMarked)) && box_[i].Overlaps(q)) f(static_cast<int32_t>(i));
     return;
   }
+  // Entries carry their item's box: test that first, where the cell already is.
+  const Entry qe{{q.min.x, q.min.z, q.min.y, 0}, {q.max.x, q.max.z, q.max.y, 1}, -1, 0};
   for (int32_t cx = cx0; cx <= cx1; ++cx) {
     for (int32_t cz = cz0; cz <= cz1; ++cz) {
       const Cell& c = cells_[Bucket(cx, cz)];
       const uint64_t key = CellKey(cx, cz);
-      for (uint32_t p = c.s; p < c.e; ++p) {
+      const uint32_t end = markedOnly ? c.m : c.e;
+      for (uint32_t p = c.s; p < end; ++p) {
         if (!dense_ && cell_[p] != key) continue;
-        const int32_t item = entries_[p].item;
-        uint32_t& st = stamp_[static_cast<size_t>(item)];
+        const Entry& e = entries_[p];
+        if (!Touch(e, qe)) continue;
+        uint32_t& st = stamp_[static_cast<size_t>(e.item)];
         if (st == queryStamp_) continue;
         st = queryStamp_;
-        if (box_[static_cast<size_t>(item)].Overlaps(q)) f(item);
+        f(e.item);
       }
     }
   }

@@ -77,11 +77,13 @@ void PhysicsWorld::Slots::Push(Collider* c) {
   box.emplace_back();
   version.push_back(0);
   epoch.push_back(0);
+  hierarchy.push_back(0);
   owner.push_back(c->gameObject());
   body.push_back(nullptr);
   id.push_back(static_cast<uint32_t>(c->GetInstanceID()));
   flags.push_back(static_cast<uint8_t>((c->isTrigger() ? kSlotTrigger : 0) | kSlotDirty));
   moved.push_back(0);
+  listed.push_back(0);
 }
 
 void PhysicsWorld::Slots::SwapRemove(size_t i) {
@@ -95,11 +97,13 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
     box[i] = box[last];
     version[i] = version[last];
     epoch[i] = epoch[last];
+    hierarchy[i] = hierarchy[last];
     owner[i] = owner[last];
     body[i] = body[last];
     id[i] = id[last];
     flags[i] = flags[last];
     moved[i] = moved[last];
+    listed[i] = listed[last];
     col[i]->index_ = static_cast<int32_t>(i);
   }
   col.pop_back();
@@ -110,11 +114,13 @@ void PhysicsWorld::Slots::SwapRemove(size_t i) {
   box.pop_back();
   version.pop_back();
   epoch.pop_back();
+  hierarchy.pop_back();
   owner.pop_back();
   body.pop_back();
   id.pop_back();
   flags.pop_back();
   moved.pop_back();
+  listed.pop_back();
 }
 
 PhysicsWorld::PhysicsWorld() { episodes_.reserve(256); }
@@ -142,6 +148,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->episodes_ = 0;
   slots_.Push(c);
   slots_.moved.back() = stamp_ + 1;
+  gridAll_ = true;
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllerOf_[cc->gameObject()] = cc;
     ++ownerEpoch_;
@@ -153,6 +160,7 @@ void PhysicsWorld::Unregister(Collider* c, bool notify) {
   Rigidbody* body = slots_.body[static_cast<size_t>(c->index_)];
   // Out of the registry first: callbacks below already see it gone, and may re-enable it.
   slots_.SwapRemove(static_cast<size_t>(c->index_));
+  gridAll_ = true;
   c->index_ = -1;
   c->world_ = nullptr;
   auto it = controllerOf_.find(c->gameObject());
@@ -214,9 +222,19 @@ void PhysicsWorld::TriggerFlipped(Collider* c) {
     uint8_t& f = slots_.flags[static_cast<size_t>(c->index_)];
     f = static_cast<uint8_t>(c->isTrigger_ ? (f | kSlotTrigger) : (f & ~kSlotTrigger));
     slots_.moved[static_cast<size_t>(c->index_)] = stamp_ + 1;
+    NoteGridChange(c->index_);
   }
   ForgetTouches(c);
   EndEpisodes(c);
+}
+
+void PhysicsWorld::NoteGridChange(int32_t i) {
+  if (gridAll_) return;
+  // Once per slot and update, however often queries between steps bring it up to date.
+  uint64_t& at = slots_.listed[static_cast<size_t>(i)];
+  if (at == gridUpdates_) return;
+  at = gridUpdates_;
+  gridChanged_.push_back(i);
 }
 
 // ---- shapes and owners ----
@@ -227,6 +245,7 @@ void PhysicsWorld::Sync(int idx) {
   const uint64_t v = t->version();
   if (v != slots_.version[i] || (slots_.flags[i] & kSlotDirty)) {
     slots_.moved[i] = stamp_ + 1;
+    NoteGridChange(idx);
     const Mat4& m = t->localToWorldMatrix();
     WorldShape& sh = slots_.shape[i];
     ShapePlacement& pl = slots_.placed[i];
@@ -243,8 +262,14 @@ void PhysicsWorld::Sync(int idx) {
     slots_.box[i] = Aabb{sh.center - pl.extent, sh.center + pl.extent};
     if (v != slots_.version[i]) {
       slots_.version[i] = v;
-      // Moving may mean re-parenting: only a root that belongs to itself can skip the walk.
-      if (t->parent() || slots_.owner[i] != t->gameObject() || slots_.body[i]) slots_.epoch[i] = 0;
+      // Moving may mean re-parenting, unless nothing was re-parented since the
+      // owner was found. A root's walk sees only its own object, so a root owned
+      // by itself, with no body or its own, keeps what it has either way.
+      const GameObject* go = t->gameObject();
+      const Rigidbody* b = slots_.body[i];
+      if (slots_.hierarchy[i] != Transform::hierarchyVersion() &&
+          (t->parent() || slots_.owner[i] != go || (b && b->gameObject() != go)))
+        slots_.epoch[i] = 0;
     }
   }
   if (slots_.epoch[i] != ownerEpoch_) ResolveOwner(i);
@@ -252,6 +277,7 @@ void PhysicsWorld::Sync(int idx) {
 
 void PhysicsWorld::ResolveOwner(size_t i) {
   slots_.epoch[i] = ownerEpoch_;
+  slots_.hierarchy[i] = Transform::hierarchyVersion();
   Rigidbody* body = nullptr;
   const GameObject* owner = nullptr;
   if (!bodyOf_.empty() || !controllerOf_.empty()) {
@@ -296,6 +322,11 @@ void PhysicsWorld::FixedStep(float dt) {
       const auto* t = reinterpret_cast<const char*>(slots_.xf[static_cast<size_t>(i + kAhead)]);
       for (size_t off = 0; off < sizeof(Transform); off += 64) Prefetch(t + off);
     }
+    // Most colliders stand still: settle those here rather than in a call each.
+    const auto k = static_cast<size_t>(i);
+    if (slots_.xf[k]->version() == slots_.version[k] && !(slots_.flags[k] & kSlotDirty) &&
+        slots_.epoch[k] == ownerEpoch_)
+      continue;
     Sync(i);
   }
   Integrate(dt);
@@ -312,17 +343,12 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::Integrate(float dt) {
-  dynSlots_.clear();
-  for (Rigidbody* b : bodies_) b->shapes_.clear();
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Rigidbody* b = slots_.body[i];
-    if (!b || b->isKinematic_) continue;
-    dynSlots_.push_back(static_cast<int32_t>(i));
-    if (!(slots_.flags[i] & kSlotTrigger)) b->shapes_.push_back(slots_.col[i]);
-  }
   for (Rigidbody* b : bodies_) {
+    b->shapes_.clear();
     if (b->isKinematic_ || !(dt > 0)) {
-      b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
+      // Most bodies are kinematic and never queue anything.
+      if (b->pending_) b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
+      b->pending_ = false;
       continue;
     }
     Vec3 v = b->velocity_ + b->pendingDv_ + b->pendingAccel_ * dt;
@@ -338,28 +364,51 @@ void PhysicsWorld::Integrate(float dt) {
       wl = b->maxAngularVelocity_;
     }
     b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
+    b->pending_ = false;
     b->velocity_ = v;
     b->angularVelocity_ = w;
     Transform* t = b->transform();
     if (v != Vec3(0)) t->setPosition(t->position() + v * dt);
     if (wl > 1e-9f) t->setRotation(glm::normalize(glm::angleAxis(wl * dt, w / wl) * t->rotation()));
   }
+  dynSlots_.clear();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Rigidbody* b = slots_.body[i];
+    if (!b || b->isKinematic_) continue;
+    dynSlots_.push_back(static_cast<int32_t>(i));
+    if (!(slots_.flags[i] & kSlotTrigger)) b->shapes_.push_back(slots_.col[i]);
+  }
   for (int32_t i : dynSlots_) Sync(i);
 }
 
 void PhysicsWorld::BuildGrid(float dt) {
-  gridBox_ = slots_.box.data();
-  if (!dynSlots_.empty()) {
-    // Moving bodies get room for this step's push-out, so the grid stays valid after
-    // it; a body shoved further (by something moved into it) costs a rebuild.
+  const size_t n = slots_.size();
+  gridChanged_.insert(gridChanged_.end(), dynSlots_.begin(), dynSlots_.end());
+  gridChanged_.insert(gridChanged_.end(), grownSlots_.begin(), grownSlots_.end());
+  const bool all = gridAll_ || gridChanged_.size() > n || gridBoxes_.size() != n;
+  // The grid's copy of the boxes follows only what changed.
+  if (all) {
     gridBoxes_ = slots_.box;
-    for (int32_t i : dynSlots_) {
-      const auto k = static_cast<size_t>(i);
-      gridBoxes_[k] = slots_.box[k].Expanded(glm::length(slots_.body[k]->velocity_) * dt + contactOffset + kPushRoom);
-    }
-    gridBox_ = gridBoxes_.data();
+  } else {
+    for (int32_t i : gridChanged_) gridBoxes_[static_cast<size_t>(i)] = slots_.box[static_cast<size_t>(i)];
   }
-  grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(slots_.size()));
+  // Moving bodies get room for this step's push-out, so the grid stays valid after
+  // it; a body shoved further (by something moved into it) costs a rebuild.
+  for (int32_t i : dynSlots_) {
+    const auto k = static_cast<size_t>(i);
+    gridBoxes_[k] = slots_.box[k].Expanded(glm::length(slots_.body[k]->velocity_) * dt + contactOffset + kPushRoom);
+  }
+  gridBox_ = gridBoxes_.data();
+  if (all) {
+    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(n));
+  } else {
+    grid_.Update(gridBox_, slots_.flags.data(), kSlotTrigger, static_cast<int>(n), gridChanged_.data(),
+                 static_cast<int>(gridChanged_.size()));
+  }
+  gridChanged_.clear();
+  gridAll_ = false;
+  ++gridUpdates_;
+  grownSlots_.assign(dynSlots_.begin(), dynSlots_.end());
 }
 
 void PhysicsWorld::ResolveBodies() {
@@ -514,11 +563,15 @@ bool PhysicsWorld::GatherAwakePairs() {
   for (const int32_t i : awake_) {
     const Aabb& box = gridBox_[i];
     const bool marked = flags[i] & kSlotTrigger;
-    grid_.Query(box, [&](int j) {
-      if (j == i || (!marked && !(flags[j] & kSlotTrigger))) return;
-      if (moved[j] == stamp_ && j < i) return;  // found from j's side
-      if (box.OverlapsStrict(gridBox_[j])) gridPairs_.emplace_back(i, j);
-    });
+    // A solid side only pairs with triggers, which the grid keeps apart.
+    grid_.Query(
+        box,
+        [&](int j) {
+          if (j == i || (!marked && !(flags[j] & kSlotTrigger))) return;
+          if (moved[j] == stamp_ && j < i) return;  // found from j's side
+          if (box.OverlapsStrict(gridBox_[j])) gridPairs_.emplace_back(i, j);
+        },
+        !marked);
   }
   return true;
 }

@@ -93,11 +93,13 @@ class PhysicsWorld : public SceneSystem {
     std::vector<Aabb> box;
     std::vector<uint64_t> version;  // transform version the shape was built from
     std::vector<uint64_t> epoch;    // owner epoch the owner was resolved in
+    std::vector<uint64_t> hierarchy;  // Transform::hierarchyVersion() it was resolved at
     std::vector<const GameObject*> owner;  // body or controller object the shape belongs to
     std::vector<Rigidbody*> body;   // attached body
     std::vector<uint32_t> id;       // instance id
     std::vector<uint8_t> flags;
     std::vector<uint32_t> moved;    // the trigger pass that must test it again
+    std::vector<uint64_t> listed;   // the grid update it is listed for
     size_t size() const { return col.size(); }
     void Push(Collider* c);
     void SwapRemove(size_t i);
@@ -132,6 +134,7 @@ class PhysicsWorld : public SceneSystem {
   void TriggerFlipped(Collider* c);
 
   void Sync(int i);
+  void NoteGridChange(int32_t i);
   void ResolveOwner(size_t i);
   bool Dynamic(size_t i) const;
   static uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -172,9 +175,16 @@ class PhysicsWorld : public SceneSystem {
   uint64_t ownerEpoch_ = 1;
 
   GridBroadPhase grid_;
-  std::vector<Aabb> gridBoxes_;    // boxes with room for moving bodies
+  std::vector<Aabb> gridBoxes_;    // the slots' boxes, with room for moving bodies
   const Aabb* gridBox_ = nullptr;  // what the grid was built from
   std::vector<int32_t> dynSlots_;  // slots riding dynamic bodies, this step
+  // What the grid has not seen yet: slots whose box or trigger flag changed, and
+  // those it was last given grown boxes for. gridAll_: slots came, went or were
+  // reordered, so it compares them all.
+  std::vector<int32_t> gridChanged_;
+  std::vector<int32_t> grownSlots_;
+  bool gridAll_ = true;
+  uint64_t gridUpdates_ = 1;  // grid updates so far, plus one
 
   std::vector<Episode> episodes_;
   std::vector<IndexSlot> index_;

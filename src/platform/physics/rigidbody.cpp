@@ -19,6 +19,7 @@ void Rigidbody::set_mass(float m) {
 }
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
+  pending_ = true;
   switch (mode) {
     case ForceMode::Force: pendingAccel_ += f / mass_; break;
     case ForceMode::Acceleration: pendingAccel_ += f; break;
@@ -29,6 +30,7 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
   const float i = inertia();
+  pending_ = true;
   switch (mode) {
     case ForceMode::Force: pendingAlpha_ += t / i; break;
     case ForceMode::Acceleration: pendingAlpha_ += t; break;

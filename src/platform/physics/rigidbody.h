@@ -88,6 +88,7 @@ class Rigidbody : public Component {
   // Pending: velocity changes (Impulse, VelocityChange) and accelerations (Force, Acceleration).
   Vec3 pendingDv_{0}, pendingAccel_{0};
   Vec3 pendingDw_{0}, pendingAlpha_{0};
+  bool pending_ = false;  // something queued since the last step took it
   float mass_ = 1;
   float inertia_ = -1;
   float drag_ = 0;

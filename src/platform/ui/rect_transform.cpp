@@ -1,5 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
+#include <cstring>
+
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
 
@@ -37,13 +39,21 @@ RectTransform* RectTransform::parentRect() const {
 void RectTransform::Compute(const UIRect& pr, const Affine2& parentToCanvas) {
   parentRectCache_ = pr;
   parentToCanvas_ = parentToCanvas;
+  const Transform* t = gameObject()->transform();
+  const Vec3& ls = t->localScale();
+  const Inputs in{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, visualScale,
+                  t->localRotation(), Vec2(ls.x, ls.y), pr, parentToCanvas};
+  static_assert(sizeof(Inputs) == 27 * sizeof(float), "compared as plain floats");
+  // Most of a screen stands still from frame to frame.
+  if (computed_ && std::memcmp(&in, &computedFrom_, sizeof in) == 0) return;
+  computedFrom_ = in;
+  computed_ = true;
   Vec2 psize = pr.size();
   Vec2 span = anchorMax - anchorMin;
   Vec2 size = psize * span + sizeDelta;
   rect_ = UIRect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
   Vec2 pivotPos = pr.min() + psize * anchorMin + span * psize * pivot + anchoredPosition;
 
-  const Transform* t = gameObject()->transform();
   const Quat& q = t->localRotation();
   float rot = 0;
   if (q.x != 0 || q.y != 0 || q.z != 0) {

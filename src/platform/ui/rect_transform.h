@@ -92,8 +92,24 @@ class RectTransform : public Component {
   friend class Canvas;
   friend class WorldLabel;
 
-  // Computes rect_ and toCanvas_ from the parent's results.
+  // Computes rect_ and toCanvas_ from the parent's results; nothing to do when
+  // neither they nor this node's placement changed since the last time.
   void Compute(const UIRect& parentRect, const Affine2& parentToCanvas);
+  // rect_ and toCanvas_ set by the pass itself (a canvas is the screen).
+  void SetLaidOut(const UIRect& rect, const Affine2& toCanvas) {
+    rect_ = rect;
+    toCanvas_ = toCanvas;
+    computed_ = false;
+  }
+  // Everything Compute reads, compared bit for bit.
+  struct Inputs {
+    Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    float visualScale;
+    Quat rotation;
+    Vec2 scale;
+    UIRect parentRect;
+    Affine2 parentToCanvas;
+  };
 
   UIRect rect_;
   Affine2 toCanvas_;
@@ -106,6 +122,8 @@ class RectTransform : public Component {
   bool hasClip_ = false;
   UIRect clip_;  // canvas units, valid when hasClip_
   int64_t layoutFrame_ = -1;
+  Inputs computedFrom_{};
+  bool computed_ = false;  // rect_ and toCanvas_ come from computedFrom_
 
   Graphic* graphic_ = nullptr;
   LayoutGroup* layout_ = nullptr;

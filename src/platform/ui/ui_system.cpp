@@ -180,16 +180,14 @@ void UISystem::RunPass(float dt, float udt, bool advance) {
   list_.width = Screen::width;
   list_.height = Screen::height;
   list_.batches.push_back(UIDrawBatch{});
-  rays_.clear();
-  stats_.graphics = 0;
-  // A scene whose render system collects nothing shows nothing: its mesh would
-  // be thrown away, but taps still need the hit-test list.
-  RenderSystem* rs = scene_.GetSystem<RenderSystem>();
-  emit_ = !rs || rs->settings().collect;
   InsertionSort(drawRoots_, [](const DrawRoot& a, const DrawRoot& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
-  for (const DrawRoot& d : drawRoots_) DrawNode(d.rt, true);
+  // A scene whose render system collects nothing shows nothing: its mesh would
+  // be thrown away, and the hit-test list waits for a press or a tap to read it.
+  RenderSystem* rs = scene_.GetSystem<RenderSystem>();
+  emit_ = !rs || rs->settings().collect;
+  if (emit_) WalkDrawRoots();
   UIDrawBatch& last = list_.batches.back();
   last.indexCount = static_cast<uint32_t>(list_.mesh.indices.size()) - last.indexStart;
   if (last.indexCount == 0 && list_.batches.size() > 1) list_.batches.pop_back();
@@ -197,7 +195,21 @@ void UISystem::RunPass(float dt, float udt, bool advance) {
   stats_.vertices = static_cast<int>(list_.mesh.vertices.size());
   stats_.batches = static_cast<int>(list_.batches.size());
   stats_.glyphs = list_.glyphs;
+}
+
+void UISystem::WalkDrawRoots() {
+  rays_.clear();
+  stats_.graphics = 0;
+  for (const DrawRoot& d : drawRoots_)
+    if (RectTransform* rt = d.rt.get()) DrawNode(rt, true);
+  raysPass_ = passId_;
   stats_.raycastTargets = static_cast<int>(rays_.size());
+}
+
+void UISystem::EnsureRays() const {
+  if (raysPass_ == passId_) return;
+  // Only the list is built here: the pass left the mesh out, and emit_ stays off.
+  const_cast<UISystem*>(this)->WalkDrawRoots();
 }
 
 void UISystem::LayoutAll() {
@@ -221,11 +233,10 @@ void UISystem::LayoutAll() {
     rt->pivot = Vec2(0);
     rt->anchoredPosition = Vec2(0);
     rt->sizeDelta = Vec2(0);
-    drawRoots_.push_back(DrawRoot{rt, c->sortingOrder, drawSeq_++});
+    drawRoots_.push_back(DrawRoot{Ref<RectTransform>(rt), c->sortingOrder, drawSeq_++});
     LayoutNode(rt, full, id, NodeState{}, c, c->sortingOrder);
     // The root ignores its own transform: the canvas is the screen.
-    rt->toCanvas_ = id;
-    rt->rect_ = full;
+    rt->SetLaidOut(full, id);
   }
 }
 
@@ -238,8 +249,7 @@ void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm
   if (rt->ownCanvas_ == root) {
     rt->parentRectCache_ = pr;
     rt->parentToCanvas_ = pm;
-    rt->rect_ = pr;
-    rt->toCanvas_ = pm;
+    rt->SetLaidOut(pr, pm);
   } else {
     rt->Compute(pr, pm);
   }
@@ -269,7 +279,7 @@ void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm
   if (group) group->Arrange(*rt);
   if (Canvas* own = rt->ownCanvas_; own && own != root && own->overrideSorting && own->isActiveAndEnabled()) {
     order = own->sortingOrder;
-    drawRoots_.push_back(DrawRoot{rt, order, drawSeq_++});
+    drawRoots_.push_back(DrawRoot{Ref<RectTransform>(rt), order, drawSeq_++});
   }
   for (Transform* t : rt->gameObject()->transform()->children()) {
     GameObject* go = t->gameObject();
@@ -353,6 +363,7 @@ void UISystem::DrawNode(RectTransform* rt, bool isRoot) {
 // ---------------------------------------------------------------- input
 
 Graphic* UISystem::Raycast(Vec2 px) const {
+  EnsureRays();
   for (size_t i = rays_.size(); i-- > 0;) {
     const RayEntry& e = rays_[i];
     Graphic* g = e.graphic.get();

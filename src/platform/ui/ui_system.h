@@ -8,7 +8,10 @@
 //    no node go to the joystick. The back key is the game's (Input::backPressed).
 //  - AfterLateUpdate: UI animation clips advance, control looks update, every
 //    canvas is laid out (layout groups included), scroll views move, and the
-//    whole UI is batched into one draw list (headless too).
+//    whole UI is batched into one draw list (headless too, unless the scene's
+//    render system collects nothing). The hit-test list is built with the
+//    batching, or, with no batching, when a raycast first reads it after the
+//    pass, from that pass's rectangles.
 //  - Drawing happens in the render system's overlay, after the 3D pass.
 #include <memory>
 #include <string>
@@ -66,7 +69,7 @@ class UISystem : public SceneSystem {
     int glyphs = 0;
     int vertices = 0;
     int batches = 0;
-    int raycastTargets = 0;
+    int raycastTargets = 0;  // graphics and targets: of the last hit-test list built
   };
   const Stats& stats() const { return stats_; }
 
@@ -83,7 +86,7 @@ class UISystem : public SceneSystem {
     UIRect clip;
   };
   struct DrawRoot {
-    RectTransform* rt;
+    Ref<RectTransform> rt;  // read again when the hit-test list is built later
     int order;
     int seq;
   };
@@ -108,7 +111,11 @@ class UISystem : public SceneSystem {
   void LayoutAll();
   void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root, int order);
   void DrawNode(RectTransform* rt, bool isRoot);
-  bool emit_ = true;  // this pass builds the mesh; the hit-test list is built always
+  // The hit-test list of the last pass, built now if the pass left it out.
+  void EnsureRays() const;
+  void WalkDrawRoots();
+  bool emit_ = true;  // this pass builds the mesh (and the hit-test list with it)
+  int64_t raysPass_ = -1;  // pass whose hit-test list rays_ holds
   void Emit(Graphic& g, const RectTransform& rt, const Color& modulate);
   uint8_t ClipSlot(const RectTransform& rt);
   void DrawOverlay(const OverlayContext& ctx);
