@@ -199,6 +199,19 @@ TEST_P(GlRender, BatchesOutOfViewCostNoDrawCall) {
   EXPECT_EQ(rs->stats().drawCalls, 3);  // the box, the shadow mask, the darkening
 }
 
+// A ball a few pixels across is drawn with the coarse mesh (a draw of its
+// own) and still shows in its colour where it stands.
+TEST_P(GlRender, TinyRoundThingsDrawCoarseInTheirColour) {
+  Add(MeshShape::Sphere(1.0f), 0xf2d36b, Vec3(-1.5f, 1.0f, 2.0f));
+  Add(MeshShape::Sphere(0.08f), 0xc9503f, Vec3(3.0f, 1.0f, 14.0f));
+  Camera* cam = AddCamera(Vec3(0, 2, -6), Vec3(0, 1, 4));
+  Draw();
+  EXPECT_EQ(rs->lastFrame().batches.size(), 1u);
+  EXPECT_EQ(rs->stats().drawCalls, 4);  // full mesh, coarse mesh, the shadow mask, the darkening
+  Rgb tiny = AtWorld(cam, Vec3(3.0f, 1.0f, 14.0f));
+  EXPECT_GT(tiny.r, tiny.b + 60) << "the tiny ball reads red";
+}
+
 // More instances than one row of the instance data holds: every box still
 // draws where it stands, and the shadows read the right rows.
 TEST_P(GlRender, CrowdedFrameKeepsEveryInstanceAndShadow) {

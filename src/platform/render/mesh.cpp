@@ -208,7 +208,7 @@ Vec3 UnitScaleOf(const MeshShape& s) {
 MeshData BuildMesh(const MeshKey& key, bool coarse) {
   switch (key.kind) {
     case MeshKind::Box: return mesh::Box();
-    case MeshKind::Sphere: return coarse ? mesh::Sphere(8, 5) : mesh::Sphere();
+    case MeshKind::Sphere: return coarse ? mesh::Sphere(8, 6) : mesh::Sphere();
     case MeshKind::Cylinder: return mesh::Cylinder(coarse ? 8 : 12);
     case MeshKind::Cone: return mesh::Cone(coarse ? 8 : 12);
     case MeshKind::Capsule: return coarse ? mesh::Capsule(VariantParam(key), 8, 2) : mesh::Capsule(VariantParam(key));
