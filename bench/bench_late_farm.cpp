@@ -99,6 +99,10 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     state.counters["workers"] = workers;
     state.counters["customers"] = customers;
     state.counters["resting"] = resting;
+    if (f.render) {
+      state.counters["draw_calls"] = f.render->stats().drawCalls;  // the last frame's 3D pass
+      state.counters["instances"] = f.render->stats().renderers;
+    }
   }
   std::filesystem::remove_all(dir);
 }

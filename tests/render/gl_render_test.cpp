@@ -199,6 +199,40 @@ TEST_P(GlRender, BatchesOutOfViewCostNoDrawCall) {
   EXPECT_EQ(rs->stats().drawCalls, 3);  // the box, the shadow mask, the darkening
 }
 
+// A ball a few pixels across is drawn with the coarse mesh (a draw of its
+// own) and still shows in its colour where it stands.
+TEST_P(GlRender, TinyRoundThingsDrawCoarseInTheirColour) {
+  Add(MeshShape::Sphere(1.0f), 0xf2d36b, Vec3(-1.5f, 1.0f, 2.0f));
+  Add(MeshShape::Sphere(0.08f), 0xc9503f, Vec3(3.0f, 1.0f, 14.0f));
+  Camera* cam = AddCamera(Vec3(0, 2, -6), Vec3(0, 1, 4));
+  Draw();
+  EXPECT_EQ(rs->lastFrame().batches.size(), 1u);
+  EXPECT_EQ(rs->stats().drawCalls, 4);  // full mesh, coarse mesh, the shadow mask, the darkening
+  Rgb tiny = AtWorld(cam, Vec3(3.0f, 1.0f, 14.0f));
+  EXPECT_GT(tiny.r, tiny.b + 60) << "the tiny ball reads red";
+}
+
+// More instances than one row of the instance data holds: every box still
+// draws where it stands, and the shadows read the right rows.
+TEST_P(GlRender, CrowdedFrameKeepsEveryInstanceAndShadow) {
+  MeshRenderer* ground = Add(MeshShape::Plane(60, 60), 0x86c25a, Vec3(0));
+  ground->set_castShadows(false);
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 25; ++j) Add(MeshShape::Box(Vec3(0.2f)), 0x3d78c9, Vec3(2.0f + i * 0.22f, 0.1f, 1.0f + j * 0.22f));
+  MeshRenderer* last = Add(MeshShape::Box(Vec3(0.6f)), 0xc9503f, Vec3(-1.0f, 0.3f, 3.0f));
+  last->set_castShadows(false);
+  Add(MeshShape::Sphere(0.5f), 0xf2d36b, Vec3(-2.2f, 1.2f, -1.5f));
+  Camera* cam = AddCamera(Vec3(-3, 9, -8), Vec3(0, 0.5f, 1));
+  Draw();
+  ASSERT_EQ(rs->lastFrame().blobs.size(), 1001u);
+  Rgb red = AtWorld(cam, Vec3(-1.0f, 0.6f, 3.0f));
+  EXPECT_GT(red.r, red.g + 40) << "an instance after the crowd draws with its own data";
+  const Vec4& ball = rs->lastFrame().blobs.back().centre;
+  Rgb shadowed = AtWorld(cam, Vec3(ball.x, 0, ball.y));
+  Rgb open = AtWorld(cam, Vec3(-4.0f, 0, 0.5f));
+  EXPECT_LT(shadowed.lum(), open.lum() - 20) << "the last blob still darkens the ground";
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, GlRender, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
 

@@ -152,6 +152,13 @@ TEST(Mesh, ShapesScaleTheirSharedUnitMesh) {
     EXPECT_NEAR(e.x, c.extent.x, c.extent.x * 0.03f + 1e-4f);
     EXPECT_NEAR(e.y, c.extent.y, c.extent.y * 0.03f + 1e-4f);
     EXPECT_NEAR(e.z, c.extent.z, c.extent.z * 0.03f + 1e-4f);
+    // The coarse mesh, for things a few pixels across, keeps the size with fewer triangles.
+    MeshData coarse = BuildMesh(KeyOf(c.shape), true);
+    Vec3 ce = Extent(coarse, UnitScaleOf(c.shape));
+    EXPECT_NEAR(ce.x, c.extent.x, c.extent.x * 0.03f + 1e-4f);
+    EXPECT_NEAR(ce.y, c.extent.y, c.extent.y * 0.03f + 1e-4f);
+    EXPECT_NEAR(ce.z, c.extent.z, c.extent.z * 0.03f + 1e-4f);
+    if (HasCoarseMesh(c.shape.kind)) EXPECT_LE(coarse.triangleCount() * 3, m.triangleCount() * 2);
   }
   // The ring keeps its hole.
   MeshData ring = BuildMesh(KeyOf(MeshShape::Ring(1.0f, 2.0f)));

@@ -205,15 +205,15 @@ Vec3 UnitScaleOf(const MeshShape& s) {
   return s.size;
 }
 
-MeshData BuildMesh(const MeshKey& key) {
+MeshData BuildMesh(const MeshKey& key, bool coarse) {
   switch (key.kind) {
     case MeshKind::Box: return mesh::Box();
-    case MeshKind::Sphere: return mesh::Sphere();
-    case MeshKind::Cylinder: return mesh::Cylinder();
-    case MeshKind::Cone: return mesh::Cone();
-    case MeshKind::Capsule: return mesh::Capsule(VariantParam(key));
+    case MeshKind::Sphere: return coarse ? mesh::Sphere(8, 6) : mesh::Sphere();
+    case MeshKind::Cylinder: return mesh::Cylinder(coarse ? 8 : 12);
+    case MeshKind::Cone: return mesh::Cone(coarse ? 8 : 12);
+    case MeshKind::Capsule: return coarse ? mesh::Capsule(VariantParam(key), 8, 2) : mesh::Capsule(VariantParam(key));
     case MeshKind::Plane: return mesh::Plane();
-    case MeshKind::Ring: return mesh::Ring(VariantParam(key), 1.0f, 64);
+    case MeshKind::Ring: return mesh::Ring(VariantParam(key), 1.0f, coarse ? 24 : 64);
     default: return {};
   }
 }

@@ -71,7 +71,11 @@ MeshKey KeyOf(const MeshShape& s);
 // Scale that turns the key's unit mesh into the shape.
 Vec3 UnitScaleOf(const MeshShape& s);
 // The unit mesh of a key (capsule aspect or ring ratio decoded from the variant).
-MeshData BuildMesh(const MeshKey& key);
+// `coarse`: fewer segments round the axis, for things a few pixels across,
+// where the full count only costs vertex and setup work.
+MeshData BuildMesh(const MeshKey& key, bool coarse = false);
+// Whether a kind has a coarse mesh that differs from its full one.
+inline bool HasCoarseMesh(MeshKind k) { return k != MeshKind::Box && k != MeshKind::Plane; }
 // Shape parameter as the quantised key stores it.
 float VariantParam(const MeshKey& key);
 

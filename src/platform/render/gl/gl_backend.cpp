@@ -162,6 +162,7 @@ GLuint Link(const char* vs, const char* fs, bool es, std::string* error) {
 
 struct GpuMesh {
   MeshKey key;
+  bool coarse = false;
   GLuint vao = 0;
   GLuint vbo = 0;
   GLuint ibo = 0;
@@ -192,6 +193,10 @@ void Weld(const MeshData& in, std::vector<Vec3>& verts, std::vector<uint16_t>& i
   }
 }
 
+// Round things whose bounding sphere is under this many pixels in radius are
+// drawn with their coarse mesh: the difference is below a pixel.
+constexpr float kCoarseBelowPixels = 5.0f;
+
 struct Target {
   int w = 0, h = 0, samples = 0;
   GLuint fbo = 0, color = 0, depth = 0;      // drawn into (multisampled)
@@ -217,22 +222,26 @@ struct GlBackend::Impl {
   struct Span {
     size_t offset;  // bytes into the instance buffer
     uint32_t count;
+    uint32_t coarse;  // of them, the last ones drawn with the coarse mesh
   };
   std::vector<InstanceData> staging;  // this frame's visible instances
+  std::vector<InstanceData> small;    // a batch's visible instances a few pixels across
+  std::vector<ShadowBlob> blobs;      // this frame's blobs in view
   std::vector<Span> spans;            // per batch
   bool frameDrawn = false;
   bool software = false;  // llvmpipe and friends: every sample costs CPU time
   int maxSamples = 0;
 
-  GpuMesh& MeshFor(const MeshKey& key) {
+  GpuMesh& MeshFor(const MeshKey& key, bool coarse) {
     for (auto& m : meshes)
-      if (m.key == key) return m;
-    MeshData data = BuildMesh(key);
+      if (m.key == key && m.coarse == coarse) return m;
+    MeshData data = BuildMesh(key, coarse);
     std::vector<Vec3> verts;
     std::vector<uint16_t> idx;
     Weld(data, verts, idx);
     GpuMesh g;
     g.key = key;
+    g.coarse = coarse;
     g.indices = static_cast<GLsizei>(idx.size());
     GenVertexArrays(1, &g.vao);
     GenBuffers(1, &g.vbo);
@@ -428,21 +437,38 @@ void GlBackend::Draw(const RenderFrame& f) {
     planes[i * 2 + 1] = w - row;
   }
   for (Vec4& p : planes) p /= glm::length(Vec3(p));
-  auto visible = [&](const InstanceData& in) {
-    Vec3 c(in.model[3]);
-    float r = 0.5f * std::sqrt(glm::dot(Vec3(in.model[0]), Vec3(in.model[0])) + glm::dot(Vec3(in.model[1]), Vec3(in.model[1])) +
-                               glm::dot(Vec3(in.model[2]), Vec3(in.model[2])));
+  auto inView = [&](const Vec3& c, float r) {
     for (const Vec4& p : planes)
       if (glm::dot(Vec3(p), c) + p.w < -r) return false;
     return true;
   };
+  // Bounding-sphere radius in pixels over its distance along the view:
+  // pixels = r * pxPerUnit / w.
+  const float pxPerUnit = 0.5f * static_cast<float>(f.height) * f.proj[1][1];
+  const Vec4 wRow(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+  enum Seen { kOut, kFull, kSmall };
+  auto seen = [&](const InstanceData& in) {
+    Vec3 c(in.model[3]);
+    float r = 0.5f * std::sqrt(glm::dot(Vec3(in.model[0]), Vec3(in.model[0])) + glm::dot(Vec3(in.model[1]), Vec3(in.model[1])) +
+                               glm::dot(Vec3(in.model[2]), Vec3(in.model[2])));
+    if (!inView(c, r)) return kOut;
+    const float w = glm::dot(wRow, Vec4(c, 1.0f));
+    return w > r && r * pxPerUnit < kCoarseBelowPixels * w ? kSmall : kFull;
+  };
   m.staging.clear();
   m.spans.clear();
   for (const RenderBatch& b : f.batches) {
-    size_t first = m.staging.size();
-    for (uint32_t i = 0; i < b.count; ++i)
-      if (visible(b.instances[i])) m.staging.push_back(b.instances[i]);
-    m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(m.staging.size() - first)});
+    const size_t first = m.staging.size();
+    const bool lod = HasCoarseMesh(b.key.kind);
+    m.small.clear();
+    for (uint32_t i = 0; i < b.count; ++i) {
+      const Seen v = seen(b.instances[i]);
+      if (v == kOut) continue;
+      (v == kSmall && lod ? m.small : m.staging).push_back(b.instances[i]);
+    }
+    m.staging.insert(m.staging.end(), m.small.begin(), m.small.end());
+    m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(m.staging.size() - first),
+                       static_cast<uint32_t>(m.small.size())});
   }
   const size_t particleOffset = m.staging.size() * sizeof(InstanceData);
   m.staging.insert(m.staging.end(), f.particles.instances, f.particles.instances + f.particles.count);
@@ -472,14 +498,19 @@ void GlBackend::Draw(const RenderFrame& f) {
   CullFace(GL_BACK);
   FrontFace(GL_CW);  // our meshes are clockwise seen from outside (left-handed world)
 
-  auto drawBatch = [&](const MeshKey& key, size_t byteOffset, uint32_t count) {
+  auto drawPart = [&](const MeshKey& key, bool coarse, size_t byteOffset, uint32_t count) {
     if (!count) return;
-    GpuMesh& g = m.MeshFor(key);
+    GpuMesh& g = m.MeshFor(key, coarse);
     BindVertexArray(g.vao);
     m.PointInstances(byteOffset);
     Uniform1f(m.u.ring, key.kind == MeshKind::Ring ? 1.0f : 0.0f);
     DrawElementsInstanced(GL_TRIANGLES, g.indices, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls_;
+  };
+  auto drawBatch = [&](const MeshKey& key, const Impl::Span& sp) {
+    const uint32_t full = sp.count - sp.coarse;
+    drawPart(key, false, sp.offset, full);
+    drawPart(key, true, sp.offset + full * sizeof(InstanceData), sp.coarse);
   };
 
   // Opaque: receivers mark the stencil so shadows fall on them only; alpha is
@@ -491,18 +522,26 @@ void GlBackend::Draw(const RenderFrame& f) {
     const RenderBatch& b = f.batches[i];
     if (!b.transparent) {
       StencilFunc(GL_ALWAYS, b.receiveShadows ? 1 : 0, 0xff);
-      drawBatch(b.key, m.spans[i].offset, m.spans[i].count);
+      drawBatch(b.key, m.spans[i]);
     }
   }
 
   // Blob shadows: the darkest blob wins per pixel (MAX into alpha), then one pass
   // darkens the colour by it, so overlapping parts of a model never stack up.
-  if (!f.blobs.empty()) {
-    m.Upload(m.blobVbo, m.blobCapacity, f.blobs.data(), f.blobs.size() * sizeof(ShadowBlob));
+  // Blobs out of view cost vertex and clipping work for nothing.
+  m.blobs.clear();
+  const float blobY = s.groundHeight + 0.01f;
+  for (const ShadowBlob& sb : f.blobs) {
+    const float r = std::sqrt(sb.axes.x * sb.axes.x + sb.axes.y * sb.axes.y) +
+                    std::sqrt(sb.axes.z * sb.axes.z + sb.axes.w * sb.axes.w);
+    if (inView(Vec3(sb.centre.x, blobY, sb.centre.y), r)) m.blobs.push_back(sb);
+  }
+  if (!m.blobs.empty()) {
+    m.Upload(m.blobVbo, m.blobCapacity, m.blobs.data(), m.blobs.size() * sizeof(ShadowBlob));
     UseProgram(m.blob);
     UniformMatrix4fv(m.blobViewProj, 1, GL_FALSE, &viewProj[0][0]);
     // A hair above the ground against z-fighting.
-    Uniform1f(m.blobGround, s.groundHeight + 0.01f);
+    Uniform1f(m.blobGround, blobY);
     BindVertexArray(m.blobVao);
     BindBuffer(GL_ARRAY_BUFFER, m.blobVbo);
     VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), nullptr);
@@ -514,7 +553,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     Enable(GL_BLEND);
     BlendEquation(GL_MAX);
-    DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(f.blobs.size()));
+    DrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.blobs.size()));
     ++drawCalls_;
 
     UseProgram(m.darken);
@@ -543,11 +582,11 @@ void GlBackend::Draw(const RenderFrame& f) {
     BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DepthMask(GL_FALSE);
     for (size_t i = 0; i < f.batches.size(); ++i)
-      if (f.batches[i].transparent) drawBatch(f.batches[i].key, m.spans[i].offset, m.spans[i].count);
+      if (f.batches[i].transparent) drawBatch(f.batches[i].key, m.spans[i]);
     DepthMask(GL_TRUE);
     Disable(GL_BLEND);
   }
-  if (f.particles.count) drawBatch(MeshKey{MeshKind::Box, 0}, particleOffset, f.particles.count);
+  if (f.particles.count) drawPart(MeshKey{MeshKind::Box, 0}, false, particleOffset, f.particles.count);
 
   BindVertexArray(0);
   ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
