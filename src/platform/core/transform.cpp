@@ -107,20 +107,16 @@ void Transform::Rebuild() const {
     world_[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0);
     world_[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0);
     world_[3] = Vec4(p0 * localPos_.x + p1 * localPos_.y + p2 * localPos_.z + p3, 1);
+    worldRot_ = parent_->worldRot_ * localRot_;
   } else {
     world_[0] = Vec4(c0, 0);
     world_[1] = Vec4(c1, 0);
     world_[2] = Vec4(c2, 0);
     world_[3] = Vec4(localPos_, 1);
+    worldRot_ = localRot_;
   }
   dirty_ = false;
   version_ = ++g_poseVersion;
-}
-
-Quat Transform::rotation() const {
-  Quat r = localRot_;
-  for (Transform* p = parent_; p; p = p->parent_) r = p->localRot_ * r;
-  return r;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -39,7 +39,10 @@ class Transform {
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::Euler(e)); }
 
   Vec3 position() const { return Vec3(localToWorldMatrix()[3]); }
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_) Rebuild();
+    return worldRot_;
+  }
   Vec3 lossyScale() const;
   void setPosition(const Vec3& p);
   void setRotation(const Quat& q);
@@ -80,7 +83,7 @@ class Transform {
   friend class Scene;
   void MarkDirty();
   void DetachFromParent();
-  void Rebuild() const;  // world matrix from the local pose and the parent's
+  void Rebuild() const;  // world matrix and rotation from the local pose and the parent's
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -89,6 +92,7 @@ class Transform {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
+  mutable Quat worldRot_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   mutable uint64_t version_ = 0;
 };
