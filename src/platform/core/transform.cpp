@@ -107,16 +107,20 @@ void Transform::Rebuild() const {
     world_[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0);
     world_[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0);
     world_[3] = Vec4(p0 * localPos_.x + p1 * localPos_.y + p2 * localPos_.z + p3, 1);
-    worldRot_ = parent_->worldRot_ * localRot_;
   } else {
     world_[0] = Vec4(c0, 0);
     world_[1] = Vec4(c1, 0);
     world_[2] = Vec4(c2, 0);
     world_[3] = Vec4(localPos_, 1);
-    worldRot_ = localRot_;
   }
   dirty_ = false;
+  rotationStale_ = true;
   version_ = ++g_poseVersion;
+}
+
+void Transform::RebuildRotation() const {
+  worldRot_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+  rotationStale_ = false;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -137,7 +141,8 @@ void Transform::setPosition(const Vec3& p) {
 }
 
 void Transform::setRotation(const Quat& q) {
-  localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  // Normalised after, so the conjugate does for the inverse without its divide.
+  localRot_ = parent_ ? glm::normalize(glm::conjugate(parent_->rotation()) * q) : q;
   MarkDirty();
 }
 

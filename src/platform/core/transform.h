@@ -41,6 +41,7 @@ class Transform {
   Vec3 position() const { return Vec3(localToWorldMatrix()[3]); }
   Quat rotation() const {
     if (dirty_) Rebuild();
+    if (rotationStale_) RebuildRotation();
     return worldRot_;
   }
   Vec3 lossyScale() const;
@@ -83,7 +84,10 @@ class Transform {
   friend class Scene;
   void MarkDirty();
   void DetachFromParent();
-  void Rebuild() const;  // world matrix and rotation from the local pose and the parent's
+  void Rebuild() const;  // world matrix from the local pose and the parent's
+  // The world rotation is taken on first read after a rebuild: most moved
+  // objects never have it read.
+  void RebuildRotation() const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -94,6 +98,7 @@ class Transform {
   mutable Mat4 world_{1.0f};
   mutable Quat worldRot_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  mutable bool rotationStale_ = true;
   mutable uint64_t version_ = 0;
 };
 
