@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -227,6 +228,43 @@ TEST_F(SceneFixture, EulerRoundTripAndYaw) {
   }
   EXPECT_NEAR(math::Yaw(math::Euler(0, 270, 0)), 270, 1e-3);
   EXPECT_NEAR(math::Yaw(math::LookRotation({-1, 0, 0})), 270, 1e-3);
+}
+
+// The world rotation is kept with the world matrix: it must follow every change
+// above it, however the change was made, as the walk up the parents did.
+TEST_F(SceneFixture, WorldRotationFollowsEveryChangeAboveIt) {
+  GameObject* a = scene.Create("a");
+  GameObject* b = scene.Create("b", a);
+  GameObject* c = scene.Create("c", b);
+  GameObject* other = scene.Create("other");
+  other->transform()->setRotation(math::Euler(0, 0, 40));
+  auto walk = [](const Transform* t) {
+    Quat r = t->localRotation();
+    for (const Transform* p = t->parent(); p; p = p->parent()) r = p->localRotation() * r;
+    return r;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"child's own turn", [&] { c->transform()->setLocalRotation(math::Euler(10, 0, 0)); }},
+      {"grandparent turned", [&] { a->transform()->setRotation(math::Euler(0, 90, 0)); }},
+      {"parent turned by euler", [&] { b->transform()->setLocalEulerAngles(Vec3(0, 0, 30)); }},
+      {"parent rotated", [&] { b->transform()->Rotate(Vec3(0, 15, 0)); }},
+      {"grandparent looks away", [&] { a->transform()->LookAt(Vec3(-3, 2, 1)); }},
+      {"world rotation set under parents", [&] { c->transform()->setRotation(math::Euler(5, 60, 0)); }},
+      {"re-parented keeping the world", [&] { b->transform()->SetParent(other->transform(), true); }},
+      {"re-parented keeping the local", [&] { b->transform()->SetParent(a->transform(), false); }},
+      {"detached", [&] { c->transform()->SetParent(nullptr, false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    c->transform()->rotation();  // the cache is warm before each change
+    change();
+    EXPECT_LT(math::Angle(c->transform()->rotation(), walk(c->transform())), 0.01f) << what;
+    EXPECT_LT(math::Angle(b->transform()->rotation(), walk(b->transform())), 0.01f) << what;
+  }
+  // Setting a world rotation under a turned parent reads back as set.
+  c->transform()->SetParent(b->transform(), false);
+  const Quat want = math::Euler(20, 200, 10);
+  c->transform()->setRotation(want);
+  EXPECT_LT(math::Angle(c->transform()->rotation(), want), 0.01f);
 }
 
 }  // namespace

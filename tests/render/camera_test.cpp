@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
@@ -109,6 +113,46 @@ TEST_F(CameraFixture, MainPrefersTaggedAndForgetsDisabledCameras) {
   EXPECT_EQ(Camera::main(), second);
   scene.DestroyImmediate(other);
   EXPECT_EQ(Camera::main(), nullptr);
+}
+
+// Projection keeps what it needs while nothing changes: every change it depends
+// on must show in the next point, as the matrices the backend draws with say.
+TEST_F(CameraFixture, ProjectionFollowsPoseParentFieldOfViewAndScreen) {
+  GameObject* rig = scene.Create("rig");
+  cam->transform()->SetParent(rig->transform(), false);
+  Pose(Vec3(-4, 7, -6), Vec3(1, 0, 3));
+  const Vec3 p(2, 1, 4);
+  auto expected = [&] {
+    Vec4 clip = cam->projectionMatrix() * cam->worldToCameraMatrix() * Vec4(p, 1);
+    Vec3 ndc = Vec3(clip) / clip.w;
+    return Vec3((ndc.x + 1) * 0.5f * Screen::width, (1 - ndc.y) * 0.5f * Screen::height, clip.w);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"moved", [&] { cam->transform()->setPosition(Vec3(-3, 8, -7)); }},
+      {"turned", [&] { cam->transform()->LookAt(Vec3(3, 0, 5)); }},
+      {"rig moved", [&] { rig->transform()->setPosition(Vec3(1, 0, -1)); }},
+      {"rig turned", [&] { rig->transform()->setRotation(math::Euler(0, 20, 0)); }},
+      {"field of view", [&] { cam->fieldOfView = 40; }},
+      {"screen turned", [&] { std::swap(Screen::width, Screen::height); }},
+      {"screen resized", [&] { Screen::width = 1280; }},
+  };
+  for (const auto& [what, change] : changes) {
+    cam->WorldToScreenPoint(p);  // taken before the change
+    change();
+    ExpectNear(cam->WorldToScreenPoint(p), expected(), 0.05f);
+    if (HasFailure()) FAIL() << what;
+  }
+}
+
+TEST_F(CameraFixture, MainFollowsATagChange) {
+  GameObject* other = scene.Create("other");
+  auto* second = other->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), cam);
+  cam->gameObject()->set_tag("Untagged");
+  other->set_tag("MainCamera");
+  EXPECT_EQ(Camera::main(), second);
+  other->set_tag("MainCameraX");  // a longer tag is not the main one
+  EXPECT_EQ(Camera::main(), cam);  // none tagged: the first
 }
 
 }  // namespace

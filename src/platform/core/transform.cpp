@@ -114,13 +114,13 @@ void Transform::Rebuild() const {
     world_[3] = Vec4(localPos_, 1);
   }
   dirty_ = false;
+  rotationStale_ = true;
   version_ = ++g_poseVersion;
 }
 
-Quat Transform::rotation() const {
-  Quat r = localRot_;
-  for (Transform* p = parent_; p; p = p->parent_) r = p->localRot_ * r;
-  return r;
+void Transform::RebuildRotation() const {
+  worldRot_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+  rotationStale_ = false;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -141,7 +141,8 @@ void Transform::setPosition(const Vec3& p) {
 }
 
 void Transform::setRotation(const Quat& q) {
-  localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  // Normalised after, so the conjugate does for the inverse without its divide.
+  localRot_ = parent_ ? glm::normalize(glm::conjugate(parent_->rotation()) * q) : q;
   MarkDirty();
 }
 

@@ -39,7 +39,11 @@ class Transform {
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::Euler(e)); }
 
   Vec3 position() const { return Vec3(localToWorldMatrix()[3]); }
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_) Rebuild();
+    if (rotationStale_) RebuildRotation();
+    return worldRot_;
+  }
   Vec3 lossyScale() const;
   void setPosition(const Vec3& p);
   void setRotation(const Quat& q);
@@ -81,6 +85,9 @@ class Transform {
   void MarkDirty();
   void DetachFromParent();
   void Rebuild() const;  // world matrix from the local pose and the parent's
+  // The world rotation is taken on first read after a rebuild: most moved
+  // objects never have it read.
+  void RebuildRotation() const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -89,7 +96,9 @@ class Transform {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
+  mutable Quat worldRot_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  mutable bool rotationStale_ = true;
   mutable uint64_t version_ = 0;
 };
 

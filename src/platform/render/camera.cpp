@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/game_object.h"
 #include "platform/render/screen.h"
@@ -8,16 +9,21 @@
 namespace eng {
 
 namespace {
-std::vector<Camera*>& Registry() {
-  static std::vector<Camera*> cams;
-  return cams;
+// Constant-initialised, so reading it needs no guard: main() runs for every
+// label every frame.
+constinit std::vector<Camera*> g_cameras;
+std::vector<Camera*>& Registry() { return g_cameras; }
+
+bool IsMainTag(const std::string& tag) {
+  constexpr char kMain[] = "MainCamera";
+  return tag.size() == sizeof kMain - 1 && std::memcmp(tag.data(), kMain, sizeof kMain - 1) == 0;
 }
 }  // namespace
 
 Camera* Camera::main() {
   const auto& cams = Registry();
   for (Camera* c : cams)
-    if (c->gameObject()->tag() == "MainCamera") return c;
+    if (IsMainTag(c->gameObject()->tag())) return c;
   return cams.empty() ? nullptr : cams.front();
 }
 
@@ -44,14 +50,31 @@ Mat4 Camera::projectionMatrix() const {
   return glm::perspectiveLH_NO(fieldOfView * kDeg2Rad, aspect(), nearClipPlane, farClipPlane);
 }
 
+const Camera::View& Camera::view() const {
+  const Transform* t = transform();
+  const uint64_t version = t->version();
+  if (view_.poseVersion != version || view_.fieldOfView != fieldOfView || view_.width != pixelWidth() ||
+      view_.height != pixelHeight()) {
+    view_.poseVersion = version;
+    view_.fieldOfView = fieldOfView;
+    view_.width = pixelWidth();
+    view_.height = pixelHeight();
+    view_.toCamera = glm::inverse(glm::normalize(t->rotation()));
+    view_.position = t->position();
+    view_.tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    view_.aspect = aspect();
+  }
+  return view_;
+}
+
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
-  Quat r = glm::normalize(transform()->rotation());
-  Vec3 v = glm::inverse(r) * (world - transform()->position());
-  float t = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+  const View& cv = view();
+  Vec3 v = cv.toCamera * (world - cv.position);
+  float t = cv.tanHalf;
   // Behind the camera the point mirrors, as a projection does; depth says so.
   float z = v.z;
   float w = std::fabs(z) < 1e-20f ? 1e-20f : z;
-  float nx = v.x / (w * t * aspect());
+  float nx = v.x / (w * t * cv.aspect);
   float ny = v.y / (w * t);
   return Vec3((nx + 1.0f) * 0.5f, (1.0f - ny) * 0.5f, z);
 }

@@ -48,6 +48,20 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // What projecting a point needs, kept while the pose, field of view and
+  // screen size stay: labels project dozens of points a frame.
+  struct View {
+    uint64_t poseVersion = 0;  // 0: never taken (a transform's version starts at 1)
+    float fieldOfView = 0;
+    int width = 0, height = 0;
+    Quat toCamera{1, 0, 0, 0};
+    Vec3 position{0, 0, 0};
+    float tanHalf = 0, aspect = 0;
+  };
+  const View& view() const;
+  mutable View view_;
 };
 
 }  // namespace eng
