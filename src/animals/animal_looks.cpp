@@ -392,9 +392,9 @@ void RegisterAnimalPrefabs() {
   }
   for (const ProductLook& p : kProducts) {
     const ProductLook copy = p;
-    eng::PrefabRegistry::Register(std::string("Prefab\\Item\\") + p.name, [copy](GameObject& root) { ProductModel(root, copy); });
+    eng::PrefabRegistry::Register(std::string("Prefab\\Item\\") + p.name, [copy](GameObject& root) { ProductModel(root, copy); }, true);
   }
-  eng::PrefabRegistry::Register(looks::kFeedPrefab, FeedModel);
+  eng::PrefabRegistry::Register(looks::kFeedPrefab, FeedModel, true);  // laid and used up all through play
   const std::vector<looks::PrefabInfo> prefabs = looks::StagePrefabs();
   for (const looks::PrefabInfo& info : prefabs) {
     if (info.kind != "pen") continue;

@@ -142,16 +142,17 @@ bool AnimalProduct::Pickup() {
   return true;
 }
 
-void AnimalProduct::SetThrowStopCallback(eng::RoutineHandle co, Action cancel) {
+void AnimalProduct::SetThrowStopCallback(eng::RoutineHandle co, eng::Component* runner) {
   throwCo = co;
-  cancelThrow = std::move(cancel);
+  throwRunner = runner;
 }
 
 void AnimalProduct::CanceThrow() {
-  Action cancel = std::move(cancelThrow);
-  cancelThrow = nullptr;
+  eng::Component* runner = throwRunner.get();
+  const eng::RoutineHandle co = throwCo;
+  throwRunner = nullptr;
   throwCo = {};
-  if (cancel) cancel();
+  if (runner && co) runner->StopRoutine(co);
 }
 
 void AnimalProduct::ResetScale() { transform()->setLocalScale(initScale); }
@@ -244,24 +245,18 @@ void AnimalProductStack::Stack(ProductItem* item, bool immediately) {
     if (GetStackAmount() >= maxAmount) ShowMaxAlert(true, slot.y + 1);
     return;
   }
-  eng::Ref<AnimalProductStack> self(this);
   const eng::Vec3 scale = product->transform()->localScale();
   eng::Ref<AnimalProduct> ref(product);
-  eng::RoutineHandle co = StartRoutine(Throw(ref, slot, true, scale, scale, eng::math::Identity(), [self, slot] {
-    AnimalProductStack* s = self.get();
-    if (s && s->GetStackAmount() >= s->maxAmount) s->ShowMaxAlert(true, slot.y + 1);
-  }));
+  eng::RoutineHandle co = StartRoutine(Throw(ref, slot, true, scale, scale, eng::math::Identity(), slot.y + 1));
   if (!co) {
     product->transform()->setLocalPosition(slot);
     return;
   }
-  product->SetThrowStopCallback(co, [self, co] {
-    if (AnimalProductStack* s = self.get()) s->StopRoutine(co);
-  });
+  product->SetThrowStopCallback(co, this);
 }
 
 eng::Routine AnimalProductStack::Throw(eng::Ref<AnimalProduct> obj, eng::Vec3 target, bool isLocal,
-                                       eng::Vec3 startScale, eng::Vec3 endScale, eng::Quat rot, Action finish) {
+                                       eng::Vec3 startScale, eng::Vec3 endScale, eng::Quat rot, float alertHeight) {
   AnimalProduct* p = obj.get();
   if (!p) co_return;
   const eng::Vec3 world = p->transform()->position();
@@ -290,7 +285,8 @@ eng::Routine AnimalProductStack::Throw(eng::Ref<AnimalProduct> obj, eng::Vec3 ta
     last = now;
   }
   p->SetThrowStopCallback({}, nullptr);
-  if (finish) finish();
+  // The routine is this stack's: it is alive here.
+  if (GetStackAmount() >= maxAmount) ShowMaxAlert(true, alertHeight);
 }
 
 ProductItem* AnimalProductStack::GetItem() {

@@ -41,8 +41,8 @@ class AnimalProduct : public ProductItem {
   float velocityY = 0;
   eng::Vec3 pickupPos{0};
   eng::Vec3 initScale{1};
-  eng::RoutineHandle throwCo;
-  Action cancelThrow;
+  eng::RoutineHandle throwCo;                // its flight onto a stack, run by that stack
+  eng::Ref<eng::Component> throwRunner;
 
   void Awake() override;
   void FixedUpdate() override;
@@ -61,7 +61,8 @@ class AnimalProduct : public ProductItem {
   bool Pickup() override;
   void ThrowTarget(const eng::Vec3& point, int count, const eng::AnimationCurve* curve, Action finish);
   void ThrowToHouse() override;
-  void SetThrowStopCallback(eng::RoutineHandle co, Action cancel);
+  // The flight that CanceThrow stops: `co`, run by `runner`.
+  void SetThrowStopCallback(eng::RoutineHandle co, eng::Component* runner);
   void CanceThrow();
   void ResetScale();
   void SetPickupReady();
@@ -92,8 +93,9 @@ class AnimalProductStack : public ProductSource {
   void Clear();
 
  private:
+  // Lands `obj` on its place; the stack shows its full sign above a landing at `alertHeight`.
   eng::Routine Throw(eng::Ref<AnimalProduct> obj, eng::Vec3 target, bool isLocal, eng::Vec3 startScale,
-                     eng::Vec3 endScale, eng::Quat rot, Action finish);
+                     eng::Vec3 endScale, eng::Quat rot, float alertHeight);
   void ShowMaxAlert(bool on, float height);
 };
 

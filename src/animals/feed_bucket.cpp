@@ -82,7 +82,7 @@ bool FeedBucket::AddFeed(FeedItem* feed) {
     b->RefreshLabel();
   };
   CarryFlight flight(t->localPosition(), stackInfo.GetSlot(GetFeedAmount() + flying_ - 1), duration,
-                     curves ? curves->playerToFeedBucket : eng::AnimationCurve());
+                     curves ? &curves->playerToFeedBucket : nullptr);
   // Gone before it lands: it no longer counts as coming.
   auto keep = [self, unit] {
     if (unit) return true;

@@ -41,8 +41,8 @@ void FaceTowards(eng::Transform* self, const eng::Vec3& point) {
 
 // ---------------------------------------------------------------- flights
 
-CarryFlight::CarryFlight(const eng::Vec3& start, const eng::Vec3& target, double seconds, eng::AnimationCurve curve)
-    : from(start), to(target), duration(seconds > kMinDuration ? seconds : kMinDuration), hop(std::move(curve)) {}
+CarryFlight::CarryFlight(const eng::Vec3& start, const eng::Vec3& target, double seconds, const eng::AnimationCurve* curve)
+    : from(start), to(target), duration(seconds > kMinDuration ? seconds : kMinDuration), hop(curve) {}
 
 bool CarryFlight::Step(eng::Transform& t, double dt) {
   if (dt > 0) elapsed += dt;
@@ -51,27 +51,11 @@ bool CarryFlight::Step(eng::Transform& t, double dt) {
   eng::Vec3 p = to;
   if (!landed) {
     p = eng::math::Lerp(from, to, u);
-    p.y += kHopHeight * hop.Evaluate(u);
+    if (hop) p.y += kHopHeight * hop->Evaluate(u);
   }
   t.setLocalPosition(p);
   t.setLocalRotation(eng::math::Slerp(t.localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
   return landed;
-}
-
-eng::Routine FlyCarried(eng::Ref<eng::Component> item, CarryFlight flight, std::function<bool()> keep,
-                        Action landed) {
-  double last = TimeManager::instance()->GetScaledGameTime();
-  while (true) {
-    eng::Component* c = item.get();
-    // Handed on (or gone) before it landed: the new holder moves it now.
-    if (!c || (keep && !keep())) co_return;
-    const double now = TimeManager::instance()->GetScaledGameTime();
-    const double dt = now - last;
-    last = now;
-    if (flight.Step(*c->transform(), dt)) break;
-    co_await eng::NextFrame{};
-  }
-  if (landed) landed();
 }
 
 // ---------------------------------------------------------------- feed item
@@ -82,7 +66,7 @@ void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::An
   moveFinish_ = std::move(finish);
   flying_ = true;
   eng::Ref<FeedItem> self(this);
-  moveCo_ = StartRoutine(FlyCarried(self, CarryFlight(transform()->localPosition(), target, duration, hop), nullptr,
+  moveCo_ = StartRoutine(FlyCarried(self, CarryFlight(transform()->localPosition(), target, duration, &hop), KeepAlways{},
                                     [self] {
                                       if (FeedItem* f = self.get()) {
                                         f->moveCo_ = {};
@@ -319,7 +303,7 @@ bool PlayerBase::AddAnimalProduct(ProductItem* item) {
   eng::Ref<ProductItem> product(item);
   eng::Transform* t = item->transform();
   t->SetParent(Back ? Back->transform() : transform(), true);
-  CarryFlight flight(t->localPosition(), ProductSlot(GetAnimalProductAmount() - 1), ProductPickupDuration(), curve);
+  CarryFlight flight(t->localPosition(), ProductSlot(GetAnimalProductAmount() - 1), ProductPickupDuration(), &curve);
   auto mine = [self, product] {
     PlayerBase* me = self.get();
     return me && std::find(me->animalProductList.begin(), me->animalProductList.end(), product) !=

@@ -28,9 +28,9 @@ int Product::GetPrice() const {
 
 void Product::Throw(const eng::Vec3& point, float time, Action finish) {
   flying_ = true;
-  CarryFlight flight(transform()->localPosition(), point, time, AnimationCurveManager::instance()->factoryToInventoryHeight);
+  CarryFlight flight(transform()->localPosition(), point, time, &AnimationCurveManager::instance()->factoryToInventoryHeight);
   eng::Ref<Product> self(this);
-  StartRoutine(FlyCarried(self, std::move(flight), nullptr, [self, finish = std::move(finish)] {
+  StartRoutine(FlyCarried(self, std::move(flight), KeepAlways{}, [self, finish = std::move(finish)] {
     if (Product* p = self.get()) p->flying_ = false;
     if (finish) finish();
   }));

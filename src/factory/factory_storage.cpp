@@ -150,7 +150,7 @@ bool FactoryStorage::AddMaterial(ProductItem* item, Action finish) {
   eng::Transform* t = item->transform();
   t->SetParent(transform(), true);
   CarryFlight flight(t->localPosition(), LocalSlot(count() - 1), GameConfigManager::instance()->productPutDuration,
-                     AnimationCurveManager::instance()->playerToFactory);
+                     &AnimationCurveManager::instance()->playerToFactory);
   eng::Ref<FactoryStorage> self(this);
   eng::Ref<ProductItem> product(item);
   // Only while it is still in the pile (an assembly may take it on the way).
@@ -188,12 +188,12 @@ void FactoryStorage::GetMaterial(const eng::Vec3& targetPoint, const TableAsseml
     t->SetParent(machineSpace->transform(), true);
     const eng::Vec3 to = machineSpace->transform()->InverseTransformPoint(targetPoint);
     CarryFlight flight(t->localPosition(), to, cfg->materialToFactoryDuration,
-                       AnimationCurveManager::instance()->storageToFactoryHeight);
+                       &AnimationCurveManager::instance()->storageToFactoryHeight);
     eng::Ref<ProductItem> item(p);
     const double wait = cfg->materialToFactoryInterval * k++;
     StartRoutine([](eng::Ref<ProductItem> item, CarryFlight flight, double wait) -> eng::Routine {
       if (wait > 0) co_await eng::WaitSeconds(wait);
-      co_await FlyCarried(item, std::move(flight), nullptr, [item] {
+      co_await FlyCarried(item, std::move(flight), KeepAlways{}, [item] {
         if (ProductItem* q = item.get()) eng::Destroy(q->gameObject());
       });
     }(item, std::move(flight), wait));

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/scene_singleton.h"
+#include "core/time_manager.h"
 #include "platform/anim/animation_curve.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -23,28 +24,48 @@ class PlayerBase;
 
 // An item flying onto a carrier, in its parent's space: the straight line from
 // `from` to `to` by u = clamp(elapsed / duration), lifted by 2 x hop(u), turning
-// to no rotation. The hop is a copy, so the flight reads nothing of whoever
-// started it.
+// to no rotation. The hop is shared, not copied (flights start all through
+// play): a config curve or one of the starter's own, which outlives the flight
+// because the flight's routine dies with the starter or its item. Null: no hop.
 struct CarryFlight {
   static constexpr double kMinDuration = 1e-4;
   static constexpr float kHopHeight = 2.0f;
 
   eng::Vec3 from{0}, to{0};
   double duration = kMinDuration;
-  eng::AnimationCurve hop;
+  const eng::AnimationCurve* hop = nullptr;
   double elapsed = 0;
 
   CarryFlight() = default;
-  CarryFlight(const eng::Vec3& from, const eng::Vec3& to, double duration, eng::AnimationCurve hop);
+  CarryFlight(const eng::Vec3& from, const eng::Vec3& to, double duration, const eng::AnimationCurve* hop);
   // Advances by dt and places `t`; true once landed, resting exactly on `to`.
   bool Step(eng::Transform& t, double dt);
 };
 
+// A flight's `keep` that never lets go.
+struct KeepAlways {
+  bool operator()() const { return true; }
+};
+
 // Flies `item` along `flight` on the game clock, one step a frame (the first at
 // once), then calls `landed`. Ends without `landed` when the item is gone or
-// `keep` (if given) says the item is no longer the starter's to move.
-eng::Routine FlyCarried(eng::Ref<eng::Component> item, CarryFlight flight, std::function<bool()> keep,
-                        Action landed);
+// `keep` says the item is no longer the starter's to move. The callables live
+// in the routine's frame, so their captures allocate nothing.
+template <class Keep, class Landed>
+eng::Routine FlyCarried(eng::Ref<eng::Component> item, CarryFlight flight, Keep keep, Landed landed) {
+  double last = TimeManager::instance()->GetScaledGameTime();
+  while (true) {
+    eng::Component* c = item.get();
+    // Handed on (or gone) before it landed: the new holder moves it now.
+    if (!c || !keep()) co_return;
+    const double now = TimeManager::instance()->GetScaledGameTime();
+    const double dt = now - last;
+    last = now;
+    if (flight.Step(*c->transform(), dt)) break;
+    co_await eng::NextFrame{};
+  }
+  landed();
+}
 
 // One unit of feed: made by a barn's bay, carried in the hand, dropped into a
 // bucket or thrown at an animal.

@@ -10,14 +10,18 @@ GameObject::~GameObject() = default;
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
-  raw->owner_ = this;
   components_.push_back(std::move(c));
+  Activate(raw);
+}
+
+void GameObject::Activate(Component* c) {
+  c->owner_ = this;
   if (destroying_) return;
   if (activeInHierarchy_) {
     if (scene_->building()) {
-      scene_->QueuePendingAwake(raw);
+      scene_->QueuePendingAwake(c);
     } else {
-      scene_->ActivateComponent(raw);
+      scene_->ActivateComponent(c);
     }
   }
 }

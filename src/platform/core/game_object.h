@@ -1,6 +1,7 @@
 #pragma once
 // A node of the scene: name, activation, layer, transform and components.
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ class GameObject : public Object {
   // active (or at the end of the enclosing build scope).
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
+    if (rebuilding_) {
+      // A recycled object: the component its builder made here last time is
+      // made again in the same storage, as new.
+      if (rebuildComp_ < components_.size()) {
+        Component* old = components_[rebuildComp_].get();
+        if (typeid(*old) == typeid(T)) {
+          old->~Component();
+          T* raw = ::new (static_cast<void*>(old)) T(std::forward<Args>(args)...);
+          ++rebuildComp_;
+          raw->hookMask_ = HookMaskOf<T>();
+          Activate(raw);
+          return raw;
+        }
+        components_.resize(rebuildComp_);  // the builder now differs: the rest is dropped
+      }
+      ++rebuildComp_;
+    }
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     raw->hookMask_ = HookMaskOf<T>();
@@ -110,6 +128,7 @@ class GameObject : public Object {
   friend class PrefabRegistry;
   GameObject(Scene* scene, std::string name);
   void Attach(std::unique_ptr<Component> c);
+  void Activate(Component* c);  // its Awake/OnEnable now or at the end of the build
   void OnHierarchyActiveMaybeChanged(bool wasActive);
   void PropagateActivation(bool active);
 
@@ -123,6 +142,9 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   bool markedForDestroy_ = false;
+  bool recycle_ = false;     // a recycled prefab's root: kept by the scene when it dies
+  bool rebuilding_ = false;  // its builder is running again on it
+  uint32_t rebuildChild_ = 0, rebuildComp_ = 0;  // children and components rebuilt so far
 };
 
 // Shorthands in the host's style.

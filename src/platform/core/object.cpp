@@ -39,4 +39,11 @@ void Object::InvalidateHandles() {
   ObjectRegistry::Unregister(slot_);
 }
 
+void Object::RenewHandles() {
+  InvalidateHandles();
+  instanceId_ = g_nextInstanceId++;
+  slot_ = ObjectRegistry::Register(this);
+  alive_ = true;
+}
+
 }  // namespace eng

@@ -50,6 +50,9 @@ class Object {
   // Makes every handle to this object read null now, ahead of its deletion.
   void InvalidateHandles();
   bool handlesValid() const { return alive_; }
+  // A recycled object starts over: a new instance id and a new generation, so
+  // every handle taken before reads null.
+  void RenewHandles();
 
  protected:
   std::string name_;

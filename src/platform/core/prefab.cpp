@@ -8,9 +8,21 @@
 namespace eng {
 
 namespace {
-std::unordered_map<std::string, PrefabRegistry::Builder>& builders() {
-  static std::unordered_map<std::string, PrefabRegistry::Builder> b;
+struct Entry {
+  PrefabRegistry::Builder build;
+  bool recycled = false;
+};
+std::unordered_map<std::string, Entry>& builders() {
+  static std::unordered_map<std::string, Entry> b;
   return b;
+}
+// The normalised key, kept: goods are instantiated all through play.
+const std::string& KeyOf(const std::string& path) {
+  static std::string key;
+  key.assign(path);
+  for (char& c : key)
+    if (c == '\\') c = '/';
+  return key;
 }
 }  // namespace
 
@@ -21,22 +33,30 @@ std::string PrefabRegistry::Normalize(const std::string& path) {
   return p;
 }
 
-void PrefabRegistry::Register(const std::string& path, Builder b) { builders()[Normalize(path)] = std::move(b); }
+void PrefabRegistry::Register(const std::string& path, Builder b, bool recycled) {
+  builders()[Normalize(path)] = Entry{std::move(b), recycled};
+}
 bool PrefabRegistry::Has(const std::string& path) { return builders().count(Normalize(path)) != 0; }
 void PrefabRegistry::Clear() { builders().clear(); }
 
 GameObject* PrefabRegistry::Instantiate(Scene& scene, const std::string& path, Transform* parent) {
-  std::string key = Normalize(path);
-  auto it = builders().find(key);
+  auto it = builders().find(KeyOf(path));
   if (it == builders().end()) {
     Log::Warning("Prefab not found: " + path);
     return nullptr;
   }
-  size_t slash = key.rfind('/');
+  const std::string& key = it->first;
+  const size_t slash = key.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   Scene::BuildScope scope(scene);
-  GameObject* root = scene.Create(slash == std::string::npos ? key : key.substr(slash + 1), parent);
-  root->prefabPath_ = key;
-  it->second(*root);
+  GameObject* root = it->second.recycled ? scene.TakeRecycled(key, nameAt, parent) : nullptr;
+  if (!root) {
+    root = scene.Create(key.substr(nameAt), parent);
+    root->prefabPath_ = key;
+    root->recycle_ = it->second.recycled;
+  }
+  it->second.build(*root);
+  if (root->rebuilding_) scene.FinishRebuild(root);
   return root;
 }
 

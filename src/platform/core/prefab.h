@@ -18,7 +18,12 @@ class PrefabRegistry {
   // The builder fills `root` (already named after the last path segment).
   using Builder = std::function<void(GameObject& root)>;
 
-  static void Register(const std::string& path, Builder b);
+  // A recycled prefab's instances are kept by their scene when destroyed and
+  // rebuilt in place on the next Instantiate: every handle to the old one reads
+  // null, and the builder runs again on the kept objects and components, so the
+  // copy starts exactly as a new one would. For goods made and used up all
+  // through play.
+  static void Register(const std::string& path, Builder b, bool recycled = false);
   static bool Has(const std::string& path);
   static void Clear();
 

@@ -14,13 +14,39 @@ Scene::~Scene() {
   while (!roots_.empty()) DestroyImmediate(roots_.back());
   routines_.Clear();
   FreeGraveyard();
+  for (RecyclePool& pool : pools_)
+    for (GameObject* go : pool.kept) DeleteTree(go, false);
+  pools_.clear();
   systems_.clear();
   if (active_ == this) active_ = nullptr;
 }
 
+namespace {
+// Kept dead copies of one recycled prefab, at most; more are freed.
+constexpr size_t kMaxKept = 256;
+}  // namespace
+
 GameObject* Scene::Create(const std::string& name, Transform* parent) {
+  if (parent && parent->gameObject()->rebuilding_) {
+    // The builder of a recycled object: its next child from last time is made again.
+    GameObject* p = parent->gameObject();
+    std::vector<Transform*>& ch = parent->children_;
+    if (p->rebuildChild_ < ch.size()) {
+      GameObject* go = ch[p->rebuildChild_++]->gameObject();
+      go->name_.assign(name);
+      go->activeInHierarchy_ = p->activeInHierarchy();
+      Revive(go, parent);
+      return go;
+    }
+    ++p->rebuildChild_;
+  }
   auto* go = new GameObject(this, name);
   ++objectCount_;
+  Attach(go, parent);
+  return go;
+}
+
+void Scene::Attach(GameObject* go, Transform* parent) {
   if (parent) {
     go->transform_.parent_ = parent;
     parent->children_.push_back(&go->transform_);
@@ -28,7 +54,93 @@ GameObject* Scene::Create(const std::string& name, Transform* parent) {
   } else {
     roots_.push_back(go);
   }
-  return go;
+}
+
+GameObject* Scene::TakeRecycled(const std::string& path, size_t nameAt, Transform* parent) {
+  for (RecyclePool& pool : pools_) {
+    if (pool.path != path) continue;
+    if (pool.kept.empty()) return nullptr;
+    GameObject* go = pool.kept.back();
+    pool.kept.pop_back();
+    go->name_.assign(path, nameAt);
+    Attach(go, parent);
+    if (!parent) go->activeInHierarchy_ = true;
+    Revive(go, parent);
+    go->prefabPath_.assign(path);
+    go->recycle_ = true;
+    return go;
+  }
+  return nullptr;
+}
+
+// Live again with fresh handles and the state of a new object; its components
+// and children wait for the builder.
+void Scene::Revive(GameObject* go, Transform* /*parent*/) {
+  go->RenewHandles();
+  go->tag_.clear();
+  go->prefabPath_.clear();
+  go->recycle_ = false;
+  go->layer_ = 0;
+  go->activeSelf_ = true;
+  go->destroying_ = false;
+  go->markedForDestroy_ = false;
+  go->rebuilding_ = true;
+  go->rebuildChild_ = 0;
+  go->rebuildComp_ = 0;
+  go->transform_.setLocalPosition(Vec3(0));
+  go->transform_.setLocalRotation(Quat(1, 0, 0, 0));
+  go->transform_.setLocalScale(Vec3(1));
+  ++objectCount_;
+}
+
+void Scene::FinishRebuild(GameObject* go) {
+  go->rebuilding_ = false;
+  if (go->components_.size() > go->rebuildComp_) go->components_.resize(go->rebuildComp_);
+  std::vector<Transform*>& ch = go->transform_.children_;
+  while (ch.size() > go->rebuildChild_) {
+    GameObject* extra = ch.back()->gameObject();
+    ch.pop_back();
+    extra->transform_.parent_ = nullptr;
+    DeleteTree(extra, false);
+  }
+  for (Transform* c : ch)
+    if (c->gameObject()->rebuilding_) FinishRebuild(c->gameObject());
+}
+
+size_t Scene::recycledCount() const {
+  size_t n = 0;
+  for (const RecyclePool& pool : pools_) n += pool.kept.size();
+  return n;
+}
+
+bool Scene::Keep(GameObject* root) {
+  if (!root->recycle_ || quitting_) return false;
+  RecyclePool* pool = nullptr;
+  for (RecyclePool& p : pools_)
+    if (p.path == root->prefabPath_) pool = &p;
+  if (!pool) pool = &pools_.emplace_back(RecyclePool{root->prefabPath_, {}});
+  if (pool->kept.size() >= kMaxKept) return false;
+  pool->kept.push_back(root);
+  // Kept objects are not the scene's any more.
+  subtree_.clear();
+  subtree_.push_back(root);
+  for (size_t i = 0; i < subtree_.size(); ++i)
+    for (Transform* c : subtree_[i]->transform_.children()) subtree_.push_back(c->gameObject());
+  objectCount_ -= subtree_.size();
+  subtree_.clear();
+  return true;
+}
+
+void Scene::DeleteTree(GameObject* root, bool counted) {
+  subtree_.clear();
+  subtree_.push_back(root);
+  for (size_t i = 0; i < subtree_.size(); ++i)
+    for (Transform* ch : subtree_[i]->transform_.children()) subtree_.push_back(ch->gameObject());
+  for (auto it = subtree_.rbegin(); it != subtree_.rend(); ++it) {
+    delete *it;
+    if (counted) --objectCount_;
+  }
+  subtree_.clear();
 }
 
 GameObject* Scene::Create(const std::string& name, GameObject* parent) {
@@ -301,18 +413,9 @@ void Scene::FreeGraveyard() {
   // Children are deleted through their root's subtree.
   freeing_.clear();
   freeing_.swap(graveyard_);
-  for (GameObject* root : freeing_) {
-    subtree_.clear();
-    subtree_.push_back(root);
-    for (size_t i = 0; i < subtree_.size(); ++i)
-      for (Transform* ch : subtree_[i]->transform_.children()) subtree_.push_back(ch->gameObject());
-    for (auto it = subtree_.rbegin(); it != subtree_.rend(); ++it) {
-      delete *it;
-      --objectCount_;
-    }
-  }
+  for (GameObject* root : freeing_)
+    if (!Keep(root)) DeleteTree(root, true);
   freeing_.clear();
-  subtree_.clear();
 }
 
 void Scene::BroadcastPause(bool paused) {
@@ -332,6 +435,9 @@ void Scene::Quit() {
     if (r) r->OnApplicationQuit();
   while (!roots_.empty()) DestroyImmediate(roots_.back());
   FreeGraveyard();
+  for (RecyclePool& pool : pools_)
+    for (GameObject* go : pool.kept) DeleteTree(go, false);
+  pools_.clear();
 }
 
 }  // namespace eng

@@ -108,6 +108,12 @@ class Scene {
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
   bool building() const { return buildDepth_ > 0; }
+  // Recycled prefabs (PrefabRegistry): a kept instance of `path` made live again
+  // under `parent`, named from path[nameAt...], for its builder to run on; null
+  // when none is kept. FinishRebuild drops what the builder did not make again.
+  GameObject* TakeRecycled(const std::string& path, size_t nameAt, Transform* parent);
+  void FinishRebuild(GameObject* root);
+  size_t recycledCount() const;
   void QueuePendingAwake(Component* c) { pendingAwake_.push_back(c); }
 
  private:
@@ -118,6 +124,10 @@ class Scene {
   void CompactList(int which);
   void DestroyTree(GameObject* go);
   void FreeGraveyard();
+  void Revive(GameObject* go, Transform* parent);
+  void Attach(GameObject* go, Transform* parent);
+  void DeleteTree(GameObject* root, bool counted);
+  bool Keep(GameObject* root);
 
   static inline Scene* active_ = nullptr;
   std::vector<GameObject*> roots_;
@@ -133,6 +143,11 @@ class Scene {
   std::vector<GameObject*> subtree_;
   std::vector<GameObject*> sweep_;  // DestroyImmediate's, kept likewise
   std::vector<std::unique_ptr<Component>> compGraveyard_;
+  struct RecyclePool {
+    std::string path;
+    std::vector<GameObject*> kept;  // dead trees, detached, handles invalid
+  };
+  std::vector<RecyclePool> pools_;
   struct SystemEntry {
     std::type_index type;
     std::unique_ptr<SceneSystem> sys;

@@ -190,7 +190,17 @@ void PhysicsWorld::Register(Rigidbody* b) {
   b->world_ = this;
   b->index_ = static_cast<int32_t>(bodies_.size());
   bodies_.push_back(b);
-  bodyOf_[b->gameObject()] = b;
+  if (auto it = bodyOf_.find(b->gameObject()); it != bodyOf_.end()) {
+    it->second = b;
+  } else if (!spareBodyNodes_.empty()) {
+    auto node = std::move(spareBodyNodes_.back());
+    spareBodyNodes_.pop_back();
+    node.key() = b->gameObject();
+    node.mapped() = b;
+    bodyOf_.insert(std::move(node));
+  } else {
+    bodyOf_.emplace(b->gameObject(), b);
+  }
   ++ownerEpoch_;
 }
 
@@ -204,7 +214,10 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
   b->world_ = nullptr;
   b->shapes_.clear();
   auto it = bodyOf_.find(b->gameObject());
-  if (it != bodyOf_.end() && it->second == b) bodyOf_.erase(it);
+  if (it != bodyOf_.end() && it->second == b) {
+    if (spareBodyNodes_.size() < 256) spareBodyNodes_.push_back(bodyOf_.extract(it));
+    else bodyOf_.erase(it);
+  }
   ++ownerEpoch_;
   for (Rigidbody*& sb : slots_.body)
     if (sb == b) sb = nullptr;

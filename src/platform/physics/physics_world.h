@@ -171,6 +171,8 @@ class PhysicsWorld : public SceneSystem {
   Slots slots_;
   std::vector<Rigidbody*> bodies_;
   std::unordered_map<const GameObject*, Rigidbody*> bodyOf_;
+  // Nodes of bodies that left, kept: products join and leave all through play.
+  std::vector<std::unordered_map<const GameObject*, Rigidbody*>::node_type> spareBodyNodes_;
   std::unordered_map<const GameObject*, CharacterController*> controllerOf_;
   uint64_t ownerEpoch_ = 1;
 

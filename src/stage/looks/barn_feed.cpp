@@ -32,7 +32,7 @@ void BuildFeed(eng::GameObject& root) {
 }  // namespace
 
 void RegisterFeedLook() {
-  if (!eng::PrefabRegistry::Has(kFeedPrefab)) eng::PrefabRegistry::Register(kFeedPrefab, BuildFeed);
+  if (!eng::PrefabRegistry::Has(kFeedPrefab)) eng::PrefabRegistry::Register(kFeedPrefab, BuildFeed, true);
 }
 
 }  // namespace looks
