@@ -44,6 +44,13 @@ void FaceTowards(eng::Transform* self, const eng::Vec3& point) {
 CarryFlight::CarryFlight(const eng::Vec3& start, const eng::Vec3& target, double seconds, const eng::AnimationCurve* curve)
     : from(start), to(target), duration(seconds > kMinDuration ? seconds : kMinDuration), hop(curve) {}
 
+CarryFlight::CarryFlight(const eng::Vec3& start, const eng::Vec3& target, double seconds,
+                         const eng::AnimationCurve* curve, eng::Component* owner)
+    : CarryFlight(start, target, seconds, curve) {
+  hopOwner = eng::Ref<eng::Component>(owner);
+  hopOwned = true;
+}
+
 bool CarryFlight::Step(eng::Transform& t, double dt) {
   if (dt > 0) elapsed += dt;
   const float u = static_cast<float>(elapsed / duration);
@@ -51,7 +58,7 @@ bool CarryFlight::Step(eng::Transform& t, double dt) {
   eng::Vec3 p = to;
   if (!landed) {
     p = eng::math::Lerp(from, to, u);
-    if (hop) p.y += kHopHeight * hop->Evaluate(u);
+    if (hop && (!hopOwned || hopOwner.get())) p.y += kHopHeight * hop->Evaluate(u);
   }
   t.setLocalPosition(p);
   t.setLocalRotation(eng::math::Slerp(t.localRotation(), eng::math::Identity(), eng::math::Clamp01(u)));
@@ -60,13 +67,14 @@ bool CarryFlight::Step(eng::Transform& t, double dt) {
 
 // ---------------------------------------------------------------- feed item
 
-void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop, Action finish) {
+void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop,
+                          eng::Component* hopOwner, Action finish) {
   StopMove();
   moveTarget_ = target;
   moveFinish_ = std::move(finish);
   flying_ = true;
   eng::Ref<FeedItem> self(this);
-  moveCo_ = StartRoutine(FlyCarried(self, CarryFlight(transform()->localPosition(), target, duration, &hop), KeepAlways{},
+  moveCo_ = StartRoutine(FlyCarried(self, CarryFlight(transform()->localPosition(), target, duration, &hop, hopOwner), KeepAlways{},
                                     [self] {
                                       if (FeedItem* f = self.get()) {
                                         f->moveCo_ = {};
@@ -207,7 +215,7 @@ void PlayerBase::AddFeed(FeedItem* item) {
   item->transform()->SetParent(hand, true);
   eng::Ref<PlayerBase> self(this);
   eng::Ref<FeedItem> unit(item);
-  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), curve, [self, unit, full] {
+  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), curve, this, [self, unit, full] {
     PlayerBase* me = self.get();
     FeedItem* f = unit.get();
     if (!me || !f) return;

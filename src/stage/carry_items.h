@@ -25,8 +25,9 @@ class PlayerBase;
 // An item flying onto a carrier, in its parent's space: the straight line from
 // `from` to `to` by u = clamp(elapsed / duration), lifted by 2 x hop(u), turning
 // to no rotation. The hop is shared, not copied (flights start all through
-// play): a config curve or one of the starter's own, which outlives the flight
-// because the flight's routine dies with the starter or its item. Null: no hop.
+// play): a config curve, or one of a component's own, named as `hopOwner` when
+// the flight may outlive it (a feed unit flying on after its carrier is gone):
+// the hop is dropped then, never read. Null: no hop.
 struct CarryFlight {
   static constexpr double kMinDuration = 1e-4;
   static constexpr float kHopHeight = 2.0f;
@@ -34,10 +35,14 @@ struct CarryFlight {
   eng::Vec3 from{0}, to{0};
   double duration = kMinDuration;
   const eng::AnimationCurve* hop = nullptr;
+  eng::Ref<eng::Component> hopOwner;
+  bool hopOwned = false;
   double elapsed = 0;
 
   CarryFlight() = default;
   CarryFlight(const eng::Vec3& from, const eng::Vec3& to, double duration, const eng::AnimationCurve* hop);
+  CarryFlight(const eng::Vec3& from, const eng::Vec3& to, double duration, const eng::AnimationCurve* hop,
+              eng::Component* owner);
   // Advances by dt and places `t`; true once landed, resting exactly on `to`.
   bool Step(eng::Transform& t, double dt);
 };
@@ -82,7 +87,8 @@ class FeedItem : public eng::Component {
  public:
   // Flies in the carrier's hand-stack space from where it is now to the local
   // point `target` (a CarryFlight with `hop`); `finish` when it lands.
-  virtual void MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop, Action finish);
+  virtual void MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop,
+                          eng::Component* hopOwner, Action finish);
   // Thrown from the character at an animal: `rotate` is the heading in degrees.
   // The base detaches the unit and lets it vanish; the animals' feed overrides it.
   virtual void Throw(float rotate, Action ready, float throwSpdY, float throwSpdZ);
