@@ -126,7 +126,9 @@ test('the bot plays, its progress is on the console, and the farm survives a rel
   assert.ok(saved.gold > 0 || saved.unlocked.length > 0, 'the bot changed nothing to save');
 
   // The same browser comes back to the same farm.
-  const files = await page.evaluate(() => FS.readdir('/save').filter((f) => f[0] !== '.')
+  // The files of the save; the navigation cache's folder stays behind.
+  const files = await page.evaluate(() => FS.readdir('/save')
+    .filter((f) => f[0] !== '.' && FS.isFile(FS.stat('/save/' + f).mode))
     .map((f) => [f, Array.from(FS.readFile('/save/' + f))]));
   await page.close();
   const again = await h.openFarm(context, port);
@@ -181,7 +183,8 @@ test('a save made on the desktop opens in the browser', limit, async () => {
   const data = path.join(dir, 'data');
   const made = desktopReport(data, ['--autoplay', '--seed', '9', '--seconds', '90']);
   assert.ok(made.gold > 0 || made.unlocked.length > 0);
-  const files = fs.readdirSync(data).map((f) => [f, Array.from(fs.readFileSync(path.join(data, f)))]);
+  const files = fs.readdirSync(data).filter((f) => fs.statSync(path.join(data, f)).isFile())
+    .map((f) => [f, Array.from(fs.readFileSync(path.join(data, f)))]);
   fs.rmSync(dir, { recursive: true, force: true });
 
   const context = await browser.newContext(phone);

@@ -9,9 +9,11 @@
 namespace eng {
 
 namespace {
-// Constant-initialised, so reading it needs no guard: main() runs for every
-// label every frame.
-constinit std::vector<Camera*> g_cameras;
+// A namespace-scope list rather than a function's static, so reading it needs
+// no guard: main() runs for every label every frame. (Not `constinit`: the web
+// build's standard library has no constant vector constructor.) No camera is
+// made during static initialisation.
+std::vector<Camera*> g_cameras;
 std::vector<Camera*>& Registry() { return g_cameras; }
 
 bool IsMainTag(const std::string& tag) {
