@@ -9,6 +9,7 @@
 #include "animals/animal_manager.h"
 #include "animals/animal_product.h"
 #include "animals/feed_bucket.h"
+#include "autoplay/autoplay_factory.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "data/user_data_manager.h"
@@ -133,9 +134,10 @@ std::string DescribeAnimalGoal(const BotGoal& g) {
 
 eng::Vec3 PenFrontPoint(const AnimalHouse* house, const eng::Component* at) { return FrontOf(house, at, 0.6f); }
 
-BotGoal NextAnimalPurchase(eng::Scene& /*scene*/, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
+BotGoal NextAnimalPurchase(eng::Scene& scene, const eng::Vec3& from, int gold, const std::vector<BotGoal>& avoid) {
   AnimalManager* m = AnimalManager::Find();
-  if (!m) return {};
+  // Before the farm's factory their products have nowhere to go: save for it.
+  if (!m || bot::FactoryOnOffer(scene)) return {};
   BotGoal best;
   float bestDist = 0;
   // Animals the gold covers: the cheapest, the nearer on a tie.

@@ -13,6 +13,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "stage/stage.h"
+#include "stage/stage_object_contact.h"
+#include "stage/stage_object_lock.h"
 
 namespace farm {
 namespace bot {
@@ -81,6 +83,18 @@ bool SellNow(const FactoryInventory& inv) {
 }  // namespace
 
 eng::Vec3 StorageDropPoint(const FactoryStorage& storage) { return DropPoint(storage); }
+
+bool FactoryOnOffer(eng::Scene& scene) {
+  const int stageNo = UserDataManager::instance()->StageNo();
+  for (FacilityFactory* f : scene.FindObjectsOfType<FacilityFactory>()) {
+    const Stage* s = f->GetStage();
+    if (f->IsUnlock() || !s || s->GetStageNo() != stageNo) continue;
+    const StageObjectLock* lock = f->GetLock();
+    const StageObjectContact* pad = lock ? lock->contact.get() : nullptr;
+    if (pad && lock->IsLockPriceState() && pad->gameObject()->activeInHierarchy() && pad->enabled()) return true;
+  }
+  return false;
+}
 
 BotGoal NextFactoryGoal(eng::Scene& scene, const eng::Vec3& from, const std::vector<BotGoal>& avoid) {
   BotGoal best;

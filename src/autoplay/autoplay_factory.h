@@ -18,6 +18,9 @@ namespace bot {
 // Where to stand inside the storage's zone to unload.
 eng::Vec3 StorageDropPoint(const FactoryStorage& storage);
 
+// The current farm's factory can be paid for but is not bought yet.
+bool FactoryOnOffer(eng::Scene& scene);
+
 // The most pressing factory goal for a farmer at `from`, or none: a bag of
 // gold on the ground first (nearest), then unloading what is carried, then a
 // counter whose goods can be sold now.

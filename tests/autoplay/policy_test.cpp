@@ -13,6 +13,7 @@
 #include "stage/scene_loader.h"
 #include "data/user_data_manager.h"
 #include "stage/stage_object_base.h"
+#include "platform/core/game_object.h"
 #include "support/headless_world.h"
 
 namespace farm {
@@ -90,6 +91,32 @@ TEST(BotPolicy, PicksTheCheapestAffordablePurchaseOfAnyKind) {
       EXPECT_EQ(g.price, first.price);
     }
   }
+}
+
+// With the farm's factory on offer and not bought, animals wait: their
+// products would pile up with nothing to turn them into gold.
+TEST(BotPolicy, SavesForTheFactoryBeforeBuyingAnimals) {
+  test::HeadlessWorldOptions o;
+  o.tablesDir = TableDataManager::DefaultTablesDir();
+  o.scenePath = DefaultFarmScenePath();
+  test::HeadlessWorld w(o);
+  ASSERT_TRUE(w.Start()) << w.error;
+  for (int i : {1001, 1002, 1003}) w.object(i)->UnlockCheat();
+  // The factory's lock shows once the farm has shown the new buildings in turn.
+  ASSERT_TRUE(w.RunUntil([&] { return w.object(1004)->gameObject()->activeInHierarchy(); }, 60));
+  const eng::Vec3 at = w.player()->GetPosition();
+  const std::vector<BotGoal> avoid;
+  const BotGoal factory = BotPlanner::Next(w.scene(), at, 100000, avoid);
+  ASSERT_EQ(factory.kind, BotGoal::Kind::PayLock) << factory.Describe();
+  ASSERT_EQ(factory.index, 1004);
+  // A hen costs less than the factory: with the gold for a hen only, nothing is bought.
+  const BotGoal waiting = BotPlanner::Next(w.scene(), at, factory.price - 1, avoid);
+  EXPECT_FALSE(IsPurchase(waiting)) << waiting.Describe();
+
+  w.object(1004)->UnlockCheat();
+  w.Run(2);
+  const BotGoal hen = BotPlanner::Next(w.scene(), at, factory.price - 1, avoid);
+  EXPECT_EQ(hen.kind, BotGoal::Kind::BuyAnimal) << hen.Describe();
 }
 
 }  // namespace
