@@ -61,15 +61,27 @@ std::string Array(const List& list, Fn fn) {
   return out + "]";
 }
 
+// The factory's trade over the run, on every stage: goods made, customers
+// served, truck sales, gold paid in. The report's top line and its timeline
+// both read it here, so they count the same sales.
+struct Trade {
+  bool have = false;
+  int goodsMade = 0, sales = 0, carSales = 0;
+  int64_t goldEarned = 0;
+};
+
+Trade ReadTrade(const GoldThrowManager* m) {
+  if (!m) return {};
+  return {true, m->goodsMade, m->sales, m->carSales, m->goldEarned};
+}
+
 struct Snapshot {
   bool have = false;
   UserData data;
   bool bot = false;
   int goalsDone = 0, goalsGivenUp = 0;
   std::vector<Autoplay::LogEntry> log;
-  bool trade = false;
-  int goodsMade = 0, sales = 0, carSales = 0;
-  int64_t goldEarned = 0;
+  Trade trade;
   bool timed = false;
   RunTimeline timeline;
 };
@@ -93,7 +105,9 @@ class RunRecorder : public eng::Component {
     // Once a game second is plenty for minute samples and stuck spans.
     if (t < nextLook_) return;
     nextLook_ = t + 1.0;
-    timeline.Observe(t, ReadProgress(udm->userData()));
+    ProgressFigures f = ReadProgress(udm->userData());
+    f.sales = ReadTrade(GoldThrowManager::Find()).sales;
+    timeline.Observe(t, f);
   }
   void OnApplicationQuit() override { CaptureRunSnapshot(scene()); }
 
@@ -125,13 +139,7 @@ void CaptureRunSnapshot(eng::Scene* scene) {
   bot::CaptureUpgradeSnapshot(scene);
   const GoldThrowManager* gtm = GoldThrowManager::Find();
   if (!gtm && scene) gtm = scene->FindObjectOfType<GoldThrowManager>(true);
-  if (gtm) {
-    s.trade = true;
-    s.goodsMade = gtm->goodsMade;
-    s.sales = gtm->sales;
-    s.carSales = gtm->carSales;
-    s.goldEarned = gtm->goldEarned;
-  }
+  s.trade = ReadTrade(gtm);
   if (Autoplay* bot = scene ? Autoplay::Find(*scene) : nullptr) {
     s.bot = true;
     s.goalsDone = bot->goalsDone();
@@ -192,13 +200,12 @@ std::string AutoplayReportJson(const RunSummary& run) {
   }
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";
-  // The factory's trade over the run: goods made, customers served, truck sales, gold paid in.
-  const GoldThrowManager* gtm = udm ? GoldThrowManager::Find() : nullptr;
-  if (gtm || snap.trade) {
-    j += ",\n  \"goodsMade\": " + std::to_string(gtm ? gtm->goodsMade : snap.goodsMade);
-    j += ",\n  \"sales\": " + std::to_string(gtm ? gtm->sales : snap.sales);
-    j += ",\n  \"carSales\": " + std::to_string(gtm ? gtm->carSales : snap.carSales);
-    j += ",\n  \"goldEarned\": " + std::to_string(gtm ? gtm->goldEarned : snap.goldEarned);
+  const Trade trade = udm ? ReadTrade(GoldThrowManager::Find()) : snap.trade;
+  if (trade.have) {
+    j += ",\n  \"goodsMade\": " + std::to_string(trade.goodsMade);
+    j += ",\n  \"sales\": " + std::to_string(trade.sales);
+    j += ",\n  \"carSales\": " + std::to_string(trade.carSales);
+    j += ",\n  \"goldEarned\": " + std::to_string(trade.goldEarned);
   }
   Autoplay* bot = run.scene && udm ? Autoplay::Find(*run.scene) : nullptr;
   if (bot || (!udm && snap.bot)) {

@@ -26,7 +26,6 @@ ProgressFigures ReadProgress(const UserData& d) {
   f.gold = d.gold;
   f.gem = d.gem;
   f.stageNo = d.stageNo;
-  f.sales = d.sellCount;
   int64_t levels = d.lv + d.feedCapLv + d.productCapLv + d.speedLv + d.stageNo;
   for (const UserStageObjectInfo& o : d.stageObjectList)
     if (o.state == 1) ++f.unlockedCount;

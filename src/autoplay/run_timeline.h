@@ -2,7 +2,8 @@
 // How a run progressed: one sample of the farm's figures per game minute, the
 // second each stage became current, and the longest stretch with no progress
 // (no new level, unlock, purchase or hire). The figures come from the progress
-// record only, so the same run reads the same whether a person or the bot played.
+// record, so the same run reads the same whether a person or the bot played;
+// only the sales are the run's own count, the same as the report's.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,7 +22,7 @@ struct ProgressFigures {
   int unlockedCount = 0;
   int animals = 0;
   int workers = 0;
-  int sales = 0;
+  int sales = 0;  // customers served this run, every stage (the recorder fills it in)
   // Grows with every level, unlock, purchase and hire; never shrinks in play.
   int64_t progress = 0;
 };

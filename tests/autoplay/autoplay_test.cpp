@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_report.h"
 #include "data/user_data_manager.h"
+#include "factory/gold_drop.h"
 #include "platform/app/frame_stats.h"
 #include "stage/facility.h"
 #include "stage/stage_init_gold.h"
@@ -82,6 +85,31 @@ TEST(Autoplay, ReportWrittenAfterTheSceneIsGoneKeepsTheGame) {
   EXPECT_NE(j.find("\"gold\": 500"), std::string::npos) << j;
   EXPECT_NE(j.find("1001"), std::string::npos) << j;
   EXPECT_NE(j.find("\"goalsDone\": 1"), std::string::npos) << j;
+  farm::ClearRunSnapshot();
+}
+
+// One bell at a counter serves a queue: the timeline's sales are the customers
+// served, as in the report's top line, live and after the scene is gone.
+TEST(Autoplay, TimelineSalesAreTheReportsSales) {
+  farm::ClearRunSnapshot();
+  auto lastSampleSales = [](const std::string& text) {
+    const nlohmann::json j = nlohmann::json::parse(text);
+    EXPECT_FALSE(j["timeline"].empty()) << text;
+    return std::make_pair(j["timeline"].back()["sales"].get<int>(), j["sales"].get<int>());
+  };
+  farm::RunSummary run;
+  {
+    HeadlessWorld w;
+    ASSERT_TRUE(w.Start()) << w.error;
+    farm::AddRunRecorder(w.scene());
+    farm::UserDataManager::instance()->AddSellCount();
+    farm::GoldThrowManager::instance()->sales += 3;
+    w.Run(0.5);
+    run.scene = &w.scene();
+    EXPECT_EQ(lastSampleSales(farm::AutoplayReportJson(run)), std::make_pair(3, 3));
+  }
+  run.scene = nullptr;
+  EXPECT_EQ(lastSampleSales(farm::AutoplayReportJson(run)), std::make_pair(3, 3));
   farm::ClearRunSnapshot();
 }
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
@@ -27,19 +27,10 @@ class Hooked : public Component {
   void OnDestroy() override { g_calls.push_back(tag + ":OnDestroy"); }
 };
 
-struct BehaviourFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
+struct BehaviourFixture : farm::test::SceneLoopTest {
   void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
+    SceneLoopTest::SetUp();
     g_calls.clear();
-  }
-  void TearDown() override { Scene::SetActive(nullptr); }
-  void Frame(float dt = 1.0f / 60.0f) {
-    now += dt;
-    loop.Frame(dt, now);
   }
 };
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
-#include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
@@ -31,18 +30,10 @@ class Probe : public Component {
 
 class Plain : public Component {};
 
-struct SceneFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
+struct SceneFixture : farm::test::SceneLoopTest {
   void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
+    SceneLoopTest::SetUp();
     g_log.clear();
-  }
-  void Frame() {
-    now += 1.0 / 60.0;
-    loop.Frame(1.0f / 60.0f, now);
   }
 };
 

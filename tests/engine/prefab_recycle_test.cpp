@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
-#include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
@@ -35,18 +34,10 @@ void BuildGood(GameObject& root) {
   g->part = a;
 }
 
-struct RecycleFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
+struct RecycleFixture : farm::test::SceneLoopTest {
   void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
+    SceneLoopTest::SetUp();
     PrefabRegistry::Register("Prefab\\Test\\Good", BuildGood, true);
-  }
-  void Frame() {
-    now += 1.0 / 60;
-    loop.Frame(1.0f / 60, now);
   }
   GameObject* Make(Transform* parent = nullptr) { return PrefabRegistry::Instantiate(scene, "Prefab/Test/Good", parent); }
 };

@@ -3,29 +3,17 @@
 #include <vector>
 
 #include "platform/core/block_pool.h"
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/random/random.h"
 #include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
 namespace {
 
-struct RoutineFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
-  void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
-  }
-  void Frame(float dt = 1.0f / 60.0f) {
-    now += dt;
-    loop.Frame(dt, now);
-  }
-};
+using RoutineFixture = farm::test::SceneLoopTest;
 
 struct Host : Component {
   std::vector<int64_t> steps;

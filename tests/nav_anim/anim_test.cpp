@@ -7,10 +7,10 @@
 #include "platform/anim/anim_json.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/legacy_animation.h"
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
@@ -36,17 +36,13 @@ const char* kControllerJson = R"({
   ]
 })";
 
-struct AnimFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
+struct AnimFixture : farm::test::SceneLoopTest {
   std::shared_ptr<const AnimatorController> controller;
   std::vector<std::string> warnings;
   int token = 0;
 
   void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
+    SceneLoopTest::SetUp();
     AnimatorController c;
     std::string err;
     ASSERT_TRUE(ControllerFromJson(nlohmann::json::parse(kControllerJson), c, &err)) << err;
@@ -56,12 +52,6 @@ struct AnimFixture : ::testing::Test {
     });
   }
   void TearDown() override { Log::Unsubscribe(token); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      now += 1.0 / 60.0;
-      loop.Frame(1.0f / 60.0f, now);
-    }
-  }
   Animator* MakeAnimator(GameObject* parent = nullptr) {
     GameObject* go = scene.Create("model", parent);
     auto* a = go->AddComponent<Animator>();

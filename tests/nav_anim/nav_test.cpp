@@ -4,30 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_system.h"
-#include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
 namespace {
 
-struct NavFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
+struct NavFixture : farm::test::SceneLoopTest {
   NavMeshSystem* nav = nullptr;
 
   void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
+    SceneLoopTest::SetUp();
     nav = &NavMeshSystem::Of(scene);
-  }
-  void Frame() {
-    now += 1.0 / 60.0;
-    loop.Frame(1.0f / 60.0f, now);
   }
   NavAgent* MakeAgent(const Vec3& at, float speed = 4.0f) {
     GameObject* go = scene.Create("walker");

@@ -1,28 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/fx/particle_effect.h"
-#include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 using namespace eng;
 
 namespace {
 
-struct FxFixture : ::testing::Test {
-  Scene scene;
-  FrameLoop loop{scene};
-  double now = 0;
-  void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      now += 1.0 / 60.0;
-      loop.Frame(1.0f / 60.0f, now);
-    }
-  }
+struct FxFixture : farm::test::SceneLoopTest {
   ParticleEffect* Make(float duration, bool loop) {
     GameObject* go = scene.Create("flash");
     scene.BeginBuild();
