@@ -62,10 +62,7 @@ bool IsPurchase(const BotGoal& g) {
 // The shipped farm up to its upgrade centre: hens and cows at the boards and
 // the farmer's upgrades are on offer at once.
 TEST(BotPolicy, PicksTheCheapestAffordablePurchaseOfAnyKind) {
-  test::HeadlessWorldOptions o;
-  o.tablesDir = TableDataManager::DefaultTablesDir();
-  o.scenePath = DefaultFarmScenePath();
-  test::HeadlessWorld w(o);
+  test::HeadlessWorld w(test::ShippedFarm());
   ASSERT_TRUE(w.Start()) << w.error;
   for (int i : {1001, 1002, 1003, 1004, 1005, 1006}) w.object(i)->UnlockCheat();
   w.Run(10);
@@ -96,10 +93,7 @@ TEST(BotPolicy, PicksTheCheapestAffordablePurchaseOfAnyKind) {
 // With the farm's factory on offer and not bought, animals wait: their
 // products would pile up with nothing to turn them into gold.
 TEST(BotPolicy, SavesForTheFactoryBeforeBuyingAnimals) {
-  test::HeadlessWorldOptions o;
-  o.tablesDir = TableDataManager::DefaultTablesDir();
-  o.scenePath = DefaultFarmScenePath();
-  test::HeadlessWorld w(o);
+  test::HeadlessWorld w(test::ShippedFarm());
   ASSERT_TRUE(w.Start()) << w.error;
   for (int i : {1001, 1002, 1003}) w.object(i)->UnlockCheat();
   // The factory's lock shows once the farm has shown the new buildings in turn.

@@ -25,19 +25,12 @@ namespace {
 
 constexpr int kUpgradeCentre = 1006, kKeepers = 11012;
 
-test::HeadlessWorldOptions ShippedFarm() {
-  test::HeadlessWorldOptions o;
-  o.tablesDir = TableDataManager::DefaultTablesDir();
-  o.scenePath = DefaultFarmScenePath();
-  return o;
-}
-
 bool Logged(const Autoplay& bot, const std::string& what) {
   return std::any_of(bot.log().begin(), bot.log().end(), [&](const Autoplay::LogEntry& e) { return e.what == what; });
 }
 
 TEST(BotUpgrades, HiresTheFirstKeeperThroughThePanelAndClosesIt) {
-  test::HeadlessWorld w(ShippedFarm());
+  test::HeadlessWorld w(test::ShippedFarm());
   ASSERT_TRUE(w.Start()) << w.error;
   w.facility(kKeepers)->UnlockCheat();
   w.Run(8);
@@ -62,7 +55,7 @@ TEST(BotUpgrades, HiresTheFirstKeeperThroughThePanelAndClosesIt) {
 // Already on the mat with the panel shut (closed a moment ago): the bot
 // steps off and back on to open it again.
 TEST(BotUpgrades, StepsOffTheMatAndBackWhenThePanelStaysShut) {
-  test::HeadlessWorld w(ShippedFarm());
+  test::HeadlessWorld w(test::ShippedFarm());
   ASSERT_TRUE(w.Start()) << w.error;
   w.facility(kKeepers)->UnlockCheat();
   w.Run(8);

@@ -16,10 +16,7 @@ namespace {
 // The experience rates come from a manager that only the root makes; a player
 // upgrade once earned nothing because nobody made it.
 TEST(Composition, PlayerUpgradeOnTheShippedFarmEarnsItsExperience) {
-  test::HeadlessWorldOptions o;
-  o.tablesDir = TableDataManager::DefaultTablesDir();
-  o.scenePath = DefaultFarmScenePath();
-  test::HeadlessWorld w(o);
+  test::HeadlessWorld w(test::ShippedFarm());
   ASSERT_TRUE(w.Start()) << w.error;
   auto* center = dynamic_cast<PlayerUpgradeCenter*>(w.facility(1006));
   ASSERT_NE(center, nullptr);

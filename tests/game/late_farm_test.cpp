@@ -30,10 +30,8 @@ TEST(LateFarm, LoadsAsAValidFarmWithEverythingOpenAndBusy) {
   EXPECT_GE(made.workers, 12);
   EXPECT_GT(made.goods, 0);
 
-  test::HeadlessWorldOptions o;
+  test::HeadlessWorldOptions o = test::ShippedFarm();
   o.dataDir = dir;
-  o.tablesDir = std::string(FARM_SOURCE_DIR) + "/assets/tables";
-  o.scenePath = DefaultFarmScenePath();
   test::HeadlessWorld w(o);
   ASSERT_TRUE(w.built()) << w.error;  // the scene check found nothing wrong
   ASSERT_TRUE(w.Start()) << w.error;

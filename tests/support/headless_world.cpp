@@ -44,6 +44,13 @@ std::string FreshDataDir(const std::string& tag) {
 
 std::string SupportDataPath(const std::string& name) { return std::string(FARM_SOURCE_DIR "/tests/support/data/") + name; }
 
+HeadlessWorldOptions ShippedFarm() {
+  HeadlessWorldOptions o;
+  o.tablesDir = TableDataManager::DefaultTablesDir();
+  o.scenePath = DefaultFarmScenePath();
+  return o;
+}
+
 HeadlessWorld::HeadlessWorld(HeadlessWorldOptions options) : options_(std::move(options)) {
   dataDir = options_.dataDir.empty() ? FreshDataDir("w") : options_.dataDir;
   const std::string tables = options_.tablesDir.empty() ? SupportDataPath("tables") : options_.tablesDir;

@@ -46,6 +46,8 @@ struct HeadlessWorldOptions {
 // A new empty folder under the system's temp directory, unique per process and tag.
 std::string FreshDataDir(const std::string& tag);
 std::string SupportDataPath(const std::string& name);
+// The game's own tables and farm scene instead of the small test ones.
+HeadlessWorldOptions ShippedFarm();
 
 class HeadlessWorld {
  public:

@@ -30,15 +30,8 @@ namespace {
 
 constexpr int kUpgradeCentre = 1006, kKeepers = 11012;
 
-test::HeadlessWorldOptions ShippedFarm() {
-  test::HeadlessWorldOptions o;
-  o.tablesDir = TableDataManager::DefaultTablesDir();
-  o.scenePath = DefaultFarmScenePath();
-  return o;
-}
-
 struct Farm {
-  test::HeadlessWorld w{ShippedFarm()};
+  test::HeadlessWorld w{test::ShippedFarm()};
   UserDataManager* udm = nullptr;
   Farm() {
     EXPECT_TRUE(w.Start()) << w.error;
