@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/time/time.h"
@@ -220,6 +221,7 @@ void UISystem::LayoutAll() {
   drawRoots_.clear();
   drawSeq_ = 0;
   stats_.nodes = 0;
+  passCameraFound_ = false;
   for (Canvas* c : roots_) {
     RectTransform* rt = c->rectTransform();
     if (!rt) continue;
@@ -243,7 +245,13 @@ void UISystem::LayoutAll() {
 void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root,
                           int order) {
   ++stats_.nodes;
-  if (WorldLabel* w = rt->worldLabel_; w && w->isActiveAndEnabled()) w->Place(*rt, pr, pm, *root);
+  if (WorldLabel* w = rt->worldLabel_; w && w->isActiveAndEnabled()) {
+    if (!passCameraFound_) {
+      passCamera_ = Camera::main();
+      passCameraFound_ = true;
+    }
+    w->Place(*rt, pr, pm, *root, passCamera_);
+  }
   LayoutGroup* group = rt->layout_ && rt->layout_->isActiveAndEnabled() ? rt->layout_ : nullptr;
   if (group) group->FitSize(*rt, pr);
   if (rt->ownCanvas_ == root) {

@@ -25,6 +25,7 @@
 
 namespace eng {
 
+class Camera;
 class Canvas;
 class GameObject;
 class Graphic;
@@ -137,6 +138,9 @@ class UISystem : public SceneSystem {
   bool glTried_ = false;
   int64_t passId_ = 0;
   int drawSeq_ = 0;
+  // The main camera, looked up once a pass by the first label that needs it.
+  const Camera* passCamera_ = nullptr;
+  bool passCameraFound_ = false;
   Stats stats_;
 };
 
