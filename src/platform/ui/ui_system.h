@@ -110,7 +110,7 @@ class UISystem : public SceneSystem {
 
   void RunPass(float dt, float unscaledDt, bool advance);
   void LayoutAll();
-  void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root, int order);
+  void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, const NodeState& in, Canvas* root, int order);
   void DrawNode(RectTransform* rt, bool isRoot);
   // The hit-test list of the last pass, built now if the pass left it out.
   void EnsureRays() const;
