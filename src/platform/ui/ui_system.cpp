@@ -6,7 +6,6 @@
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/time/time.h"
@@ -247,7 +246,7 @@ void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm
   ++stats_.nodes;
   if (WorldLabel* w = rt->worldLabel_; w && w->isActiveAndEnabled()) {
     if (!passCameraFound_) {
-      passCamera_ = Camera::main();
+      passCamera_ = cameraViews_.Now();
       passCameraFound_ = true;
     }
     w->Place(*rt, pr, pm, *root, passCamera_);

@@ -22,10 +22,10 @@
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/ui_mesh.h"
 #include "platform/ui/ui_renderer.h"
+#include "platform/ui/world_label.h"
 
 namespace eng {
 
-class Camera;
 class Canvas;
 class GameObject;
 class Graphic;
@@ -139,7 +139,8 @@ class UISystem : public SceneSystem {
   int64_t passId_ = 0;
   int drawSeq_ = 0;
   // The main camera, looked up once a pass by the first label that needs it.
-  const Camera* passCamera_ = nullptr;
+  MainCameraViews cameraViews_;
+  MainCameraView passCamera_;
   bool passCameraFound_ = false;
   Stats stats_;
 };

@@ -21,34 +21,37 @@ void WorldLabel::Unlink(RectTransform& rt) {
   }
 }
 
+MainCameraView MainCameraViews::Now() {
+  Camera* cam = Camera::main();
+  if (!cam) return {};
+  const Transform* t = cam->transform();
+  const Pose pose{cam->GetInstanceID(), Screen::width, Screen::height, cam->fieldOfView, t->position(), t->rotation()};
+  static_assert(sizeof(Pose) == 11 * sizeof(float), "compared as plain words");
+  // Stamps are unique across every pass owner, so a label never mistakes one's for another's.
+  static uint64_t next = 0;
+  if (stamp_ == 0 || std::memcmp(&pose, &last_, sizeof pose) != 0) {
+    last_ = pose;
+    stamp_ = ++next;
+  }
+  return MainCameraView{cam, stamp_};
+}
+
 void WorldLabel::Place(RectTransform& rt, const UIRect& pr, const Affine2& parentToCanvas, const Canvas& canvas,
-                       const Camera* cam) {
+                       const MainCameraView& view) {
   const bool viaCamera = !project && viaMainCamera;
   if (!project && !viaCamera) return;
   Vec3 world = worldPoint;
   if (GameObject* t = target.get()) world = t->transform()->position();
   world += worldOffset;
-  if (viaCamera) {
-    // Everything the camera's projection reads: a camera set to where it
-    // already stands projects alike.
-    ViewKey key{};
-    key.world = world;
-    key.width = Screen::width;
-    key.height = Screen::height;
-    if (cam) {
-      const Transform* ct = cam->transform();
-      key.camera = cam->GetInstanceID();
-      key.position = ct->position();
-      key.rotation = ct->rotation();
-      key.fieldOfView = cam->fieldOfView;
-    }
-    static_assert(sizeof(ViewKey) == 14 * sizeof(float), "compared as plain words");
-    if (!cam || std::memcmp(&key, &view_, sizeof key) != 0) {
-      view_ = key;
-      screen_ = cam ? cam->WorldToScreenPoint(world) : Vec3(0, 0, -1);
-    }
-  } else {
+  if (!viaCamera) {
     screen_ = project(world);
+  } else if (!view.camera) {
+    viewStamp_ = 0;
+    screen_ = Vec3(0, 0, -1);
+  } else if (view.stamp != viewStamp_ || std::memcmp(&world, &viewWorld_, sizeof world) != 0) {
+    viewStamp_ = view.stamp;
+    viewWorld_ = world;
+    screen_ = view.camera->WorldToScreenPoint(world);
   }
   onScreen_ = screen_.z > 0;
   rt.culled = !onScreen_;

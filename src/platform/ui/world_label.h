@@ -6,6 +6,7 @@
 // camera, and, if asked, scales it with the distance (price signs over
 // buildings). Through the main camera, a point is projected again only when
 // it, the camera's world pose or field of view, or the screen changed.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,32 @@ class RectTransform;
 class Text;
 
 using WorldToScreen = std::function<Vec3(const Vec3& world)>;
+
+// The main camera as a layout pass sees it, with a stamp that changes whenever
+// anything projecting through it reads does.
+struct MainCameraView {
+  const Camera* camera = nullptr;
+  uint64_t stamp = 0;  // 0: no camera
+};
+
+// Hands out MainCameraViews; one per layout pass is enough.
+class MainCameraViews {
+ public:
+  MainCameraView Now();
+
+ private:
+  // Which camera, the screen, the field of view and the world pose, compared bit
+  // for bit: a camera set to where it already stands keeps its stamp.
+  struct Pose {
+    int camera;
+    int width, height;
+    float fieldOfView;
+    Vec3 position;
+    Quat rotation;
+  };
+  Pose last_{};
+  uint64_t stamp_ = 0;
+};
 
 class WorldLabel : public UIComponent {
  public:
@@ -48,23 +75,13 @@ class WorldLabel : public UIComponent {
   // Called by the layout pass before the node's rectangle is computed, with the
   // pass's main camera.
   void Place(RectTransform& rt, const UIRect& parentRect, const Affine2& parentToCanvas, const Canvas& canvas,
-             const Camera* mainCamera);
+             const MainCameraView& mainCamera);
 
  protected:
   void Link(RectTransform& rt) override;
   void Unlink(RectTransform& rt) override;
 
  private:
-  // What the last main-camera projection read (instance id 0: none taken),
-  // compared bit for bit.
-  struct ViewKey {
-    int camera;
-    int width, height;
-    float fieldOfView;
-    Vec3 position;
-    Quat rotation;
-    Vec3 world;
-  };
   // Everything the canvas placement reads, compared bit for bit.
   struct PlaceKey {
     Vec3 screen;
@@ -77,7 +94,8 @@ class WorldLabel : public UIComponent {
   bool onScreen_ = false;
   float scale_ = 1;
   Vec3 screen_{0, 0, 0};
-  ViewKey view_{};
+  uint64_t viewStamp_ = 0;  // the view screen_ was projected through (0: none)
+  Vec3 viewWorld_{0, 0, 0};   // and the point
   PlaceKey placedFrom_{};
   bool placed_ = false;  // placedFrom_ and placedAt_ hold the last placement
   Vec2 placedAt_{0, 0};
