@@ -224,17 +224,35 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
 }
 
 // A body or controller on `go` can change the owner only of the shapes at or
-// under it. Those find their owner again in the next step and are tested there
-// like moved ones, so the episodes of the rest carry on untested.
+// under it. They are sought once at the next step, for all such objects at once;
+// past a handful (a scene being built), every shape looks again.
 void PhysicsWorld::OwnersChangedUnder(const GameObject* go) {
-  const Transform* root = go ? go->transform() : nullptr;
-  for (size_t i = 0; i < slots_.size(); ++i)
-    for (const Transform* t = slots_.xf[i]; t; t = t->parent())
-      if (t == root) {
-        slots_.epoch[i] = 0;
-        slots_.moved[i] = stamp_ + 1;
-        break;
-      }
+  if (ownersAll_ || !go) return;
+  ownersPending_ = true;
+  if (ownersChanged_.size() >= kMaxOwnerChanges) {
+    ownersAll_ = true;
+    ownersChanged_.clear();
+    return;
+  }
+  ownersChanged_.push_back(go->transform());  // compared, never read: it may be gone by then
+}
+
+// Those shapes find their owner again and are tested like moved ones, so the
+// episodes of the rest carry on untested.
+void PhysicsWorld::ApplyOwnerChanges() {
+  if (!ownersPending_) return;
+  ownersPending_ = false;
+  const auto* first = ownersChanged_.data();
+  const auto* last = first + ownersChanged_.size();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    bool under = ownersAll_;
+    for (const Transform* t = slots_.xf[i]; t && !under; t = t->parent()) under = std::find(first, last, t) != last;
+    if (!under) continue;
+    slots_.epoch[i] = 0;
+    slots_.moved[i] = stamp_ + 1;
+  }
+  ownersChanged_.clear();
+  ownersAll_ = false;
 }
 
 void PhysicsWorld::AdoptExisting(Scene& scene) {
@@ -267,6 +285,7 @@ void PhysicsWorld::NoteGridChange(int32_t i) {
 // ---- shapes and owners ----
 
 void PhysicsWorld::Sync(int idx) {
+  if (ownersPending_) ApplyOwnerChanges();  // a query between steps sees them too
   const auto i = static_cast<size_t>(idx);
   Transform* t = slots_.xf[i];
   const uint64_t v = t->version();
@@ -341,6 +360,7 @@ void PhysicsWorld::FixedStep(float dt) {
     adopted_ = true;
     if (Scene* s = Scene::active(); s && s->GetSystem<PhysicsWorld>() == this) AdoptExisting(*s);
   }
+  ApplyOwnerChanges();
   const int n = static_cast<int>(slots_.size());
   // Transforms live all over the heap: ask for the next ones early.
   constexpr int kAhead = 4;

@@ -137,6 +137,7 @@ class PhysicsWorld : public SceneSystem {
   void NoteGridChange(int32_t i);
   void ResolveOwner(size_t i);
   void OwnersChangedUnder(const GameObject* go);
+  void ApplyOwnerChanges();
   bool Dynamic(size_t i) const;
   static uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
@@ -178,6 +179,10 @@ class PhysicsWorld : public SceneSystem {
   // A slot's owner is found again after a re-parent, or a body or controller
   // coming or going at or above it (OwnersChangedUnder).
   static constexpr uint64_t kOwnerFound = 1;
+  static constexpr size_t kMaxOwnerChanges = 16;
+  std::vector<const Transform*> ownersChanged_;  // objects whose body or controller came or went
+  bool ownersAll_ = false;                       // too many of them: every shape looks again
+  bool ownersPending_ = false;
 
   GridBroadPhase grid_;
   std::vector<Aabb> gridBoxes_;    // the slots' boxes, with room for moving bodies
