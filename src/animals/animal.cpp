@@ -302,7 +302,6 @@ eng::Routine Animal::UpdateAction() {
       continue;
     }
     AnimalHouse* h = house.get();
-    StageAnimalMoveArea* area = h ? h->GetMoveArea() : nullptr;
     const eng::Vec3 pos = transform()->position();
 
     if (currentState == State::idle) {
@@ -336,7 +335,8 @@ eng::Routine Animal::UpdateAction() {
               farwayTime -= dt;
               if (farwayTime <= 0) faraway = false;
               aside();
-            } else if (!area || area->CheckAreaIn(pos, 110)) {
+            } else if (StageAnimalMoveArea* area = h ? h->GetMoveArea() : nullptr;
+                       !area || area->CheckAreaIn(pos, 110)) {
               movePoint = Flat(pos + away * runAwayDistance);
               rotateDir = 0;
             } else {

@@ -257,4 +257,28 @@ TEST_F(Bodies, ReparentingMovesAShapeToItsNewBody) {
   EXPECT_EQ(loose->attachedRigidbody(), own);  // its own body comes first
 }
 
+// A body coming or going between steps shows in a query made before the next
+// step, for the shapes under it and not for the others.
+TEST_F(Bodies, AQueryBetweenStepsSeesABodyThatCameOrWent) {
+  GameObject* crate = Make("crate", Vec3(5, 0, 0));
+  Ball("lid", Vec3(5, 1, 0), 0.5f, false, false, crate);
+  GameObject* rock = Make("rock", Vec3(-5, 1, 0));
+  rock->AddComponent<SphereCollider>()->set_radius(0.5f);
+  Frame();
+  RaycastHit hit;
+  const uint32_t all = 0xffffffffu;
+  auto bodyHitFrom = [&](const Vec3& from, const Vec3& dir) {
+    return phys->Raycast(from, dir, 20, all, hit) ? hit.rigidbody() : nullptr;
+  };
+  ASSERT_EQ(bodyHitFrom(Vec3(0, 1, 0), Vec3(1, 0, 0)), nullptr);
+
+  Rigidbody* b = crate->AddComponent<Rigidbody>();
+  b->set_isKinematic(true);
+  EXPECT_EQ(bodyHitFrom(Vec3(0, 1, 0), Vec3(1, 0, 0)), b);
+  EXPECT_EQ(bodyHitFrom(Vec3(0, 1, 0), Vec3(-1, 0, 0)), nullptr);  // the rock has none
+
+  DestroyImmediate(b);
+  EXPECT_EQ(bodyHitFrom(Vec3(0, 1, 0), Vec3(1, 0, 0)), nullptr);
+}
+
 }  // namespace physics_test

@@ -1,4 +1,7 @@
 // Labels over world points, and the developer overlay's window list.
+#include <functional>
+
+#include "platform/render/camera.h"
 #include "platform/ui/dev_overlay.h"
 #include "platform/ui/world_label.h"
 #include "ui_fixture.h"
@@ -49,6 +52,71 @@ TEST_F(UIFixture, WorldLabelFollowsItsTargetHidesBehindTheCameraAndScalesWithDis
   c = label->rectTransform()->screenBounds().center();
   EXPECT_NEAR(c.x, 270, 0.05f);
   EXPECT_NEAR(c.y, 480 - 40, 0.05f);
+}
+
+// A label through the main camera keeps its last placement while nothing it
+// reads changed: each change below must move it to where the camera puts the
+// point now.
+TEST_F(UIFixture, WorldLabelThroughTheMainCameraFollowsEveryChangeItReads) {
+  GameObject* camGo = scene.Create("cam");
+  camGo->set_tag("MainCamera");
+  Camera* cam = camGo->AddComponent<Camera>();
+  GameObject* rig = scene.Create("rig");
+  camGo->transform()->SetParent(rig->transform(), false);
+  camGo->transform()->setPosition(Vec3(0, 5, -10));
+  camGo->transform()->LookAt(Vec3(0, 0, 0));
+  GameObject* house = scene.Create("house");
+  WorldLabel* label = WorldLabel::Create(canvas->GetComponent<RectTransform>(), "12", 40, nullptr);
+  ASSERT_TRUE(label->viaMainCamera);
+  label->target = house;
+  label->worldOffset = Vec3(0, 2, 0);
+  GameObject* other = nullptr;
+  Camera* second = nullptr;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first pass", [] {}},
+      {"nothing changed", [] {}},
+      {"target moved", [&] { house->transform()->setPosition(Vec3(2, 0, 1)); }},
+      {"camera moved", [&] { camGo->transform()->setPosition(Vec3(1, 6, -9)); }},
+      {"camera's parent moved", [&] { rig->transform()->setPosition(Vec3(-1, 0, 0)); }},
+      {"camera turned", [&] { camGo->transform()->LookAt(Vec3(2, 1, 1)); }},
+      {"field of view", [&] { cam->fieldOfView = 40; }},
+      {"screen size", [&] { Screen::width = 600; }},
+      {"offset after projection", [&] { label->canvasOffset = Vec2(0, 30); }},
+      {"another main camera", [&] {
+         other = scene.Create("cam2");
+         other->set_tag("MainCamera");
+         other->transform()->setPosition(Vec3(3, 4, -8));
+         other->transform()->LookAt(Vec3(0, 0, 0));
+         cam->set_enabled(false);
+         second = other->AddComponent<Camera>();
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    Frame();
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    const Vec3 want = main->WorldToScreenPoint(house->transform()->position() + Vec3(0, 2, 0));
+    ASSERT_TRUE(label->onScreen());
+    EXPECT_NEAR(label->lastScreenPoint().x, want.x, 1e-3f);
+    EXPECT_NEAR(label->lastScreenPoint().y, want.y, 1e-3f);
+    const Vec2 c = label->rectTransform()->screenBounds().center();
+    const float k = canvas->GetComponent<Canvas>()->scaleFactor();
+    EXPECT_NEAR(c.x, want.x + label->canvasOffset.x * k, 0.05f);
+    EXPECT_NEAR(c.y, want.y - label->canvasOffset.y * k, 0.05f);
+  }
+  EXPECT_EQ(Camera::main(), second);
+  // No camera left: hidden, not placed at a stale point.
+  second->set_enabled(false);
+  Frame();
+  EXPECT_FALSE(label->onScreen());
+  EXPECT_FALSE(label->GetComponent<Text>()->drawnLastFrame());
 }
 
 TEST(DevOverlayTools, WindowsRunOnlyWhileShown) {

@@ -151,7 +151,7 @@ void PhysicsWorld::Register(Collider* c) {
   gridAll_ = true;
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllerOf_[cc->gameObject()] = cc;
-    ++ownerEpoch_;
+    OwnersChangedUnder(cc->gameObject());
   }
 }
 
@@ -166,7 +166,7 @@ void PhysicsWorld::Unregister(Collider* c, bool notify) {
   auto it = controllerOf_.find(c->gameObject());
   if (it != controllerOf_.end() && it->second == c) {
     controllerOf_.erase(it);
-    ++ownerEpoch_;
+    OwnersChangedUnder(c->gameObject());
   }
   ForgetTouches(c);
   if (notify) {
@@ -201,7 +201,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
   } else {
     bodyOf_.emplace(b->gameObject(), b);
   }
-  ++ownerEpoch_;
+  OwnersChangedUnder(b->gameObject());
 }
 
 void PhysicsWorld::Unregister(Rigidbody* b) {
@@ -218,9 +218,41 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
     if (spareBodyNodes_.size() < 256) spareBodyNodes_.push_back(bodyOf_.extract(it));
     else bodyOf_.erase(it);
   }
-  ++ownerEpoch_;
+  OwnersChangedUnder(b->gameObject());
   for (Rigidbody*& sb : slots_.body)
     if (sb == b) sb = nullptr;
+}
+
+// A body or controller on `go` can change the owner only of the shapes at or
+// under it. They are sought once at the next step, for all such objects at once;
+// past a handful (a scene being built), every shape looks again.
+void PhysicsWorld::OwnersChangedUnder(const GameObject* go) {
+  if (ownersAll_ || !go) return;
+  ownersPending_ = true;
+  if (ownersChanged_.size() >= kMaxOwnerChanges) {
+    ownersAll_ = true;
+    ownersChanged_.clear();
+    return;
+  }
+  ownersChanged_.push_back(go->transform());  // compared, never read: it may be gone by then
+}
+
+// Those shapes find their owner again and are tested like moved ones, so the
+// episodes of the rest carry on untested.
+void PhysicsWorld::ApplyOwnerChanges() {
+  if (!ownersPending_) return;
+  ownersPending_ = false;
+  const auto* first = ownersChanged_.data();
+  const auto* last = first + ownersChanged_.size();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    bool under = ownersAll_;
+    for (const Transform* t = slots_.xf[i]; t && !under; t = t->parent()) under = std::find(first, last, t) != last;
+    if (!under) continue;
+    slots_.epoch[i] = 0;
+    slots_.moved[i] = stamp_ + 1;
+  }
+  ownersChanged_.clear();
+  ownersAll_ = false;
 }
 
 void PhysicsWorld::AdoptExisting(Scene& scene) {
@@ -253,6 +285,7 @@ void PhysicsWorld::NoteGridChange(int32_t i) {
 // ---- shapes and owners ----
 
 void PhysicsWorld::Sync(int idx) {
+  if (ownersPending_) ApplyOwnerChanges();  // a query between steps sees them too
   const auto i = static_cast<size_t>(idx);
   Transform* t = slots_.xf[i];
   const uint64_t v = t->version();
@@ -285,11 +318,11 @@ void PhysicsWorld::Sync(int idx) {
         slots_.epoch[i] = 0;
     }
   }
-  if (slots_.epoch[i] != ownerEpoch_) ResolveOwner(i);
+  if (slots_.epoch[i] != kOwnerFound) ResolveOwner(i);
 }
 
 void PhysicsWorld::ResolveOwner(size_t i) {
-  slots_.epoch[i] = ownerEpoch_;
+  slots_.epoch[i] = kOwnerFound;
   slots_.hierarchy[i] = Transform::hierarchyVersion();
   Rigidbody* body = nullptr;
   const GameObject* owner = nullptr;
@@ -327,6 +360,7 @@ void PhysicsWorld::FixedStep(float dt) {
     adopted_ = true;
     if (Scene* s = Scene::active(); s && s->GetSystem<PhysicsWorld>() == this) AdoptExisting(*s);
   }
+  ApplyOwnerChanges();
   const int n = static_cast<int>(slots_.size());
   // Transforms live all over the heap: ask for the next ones early.
   constexpr int kAhead = 4;
@@ -338,7 +372,7 @@ void PhysicsWorld::FixedStep(float dt) {
     // Most colliders stand still: settle those here rather than in a call each.
     const auto k = static_cast<size_t>(i);
     if (slots_.xf[k]->version() == slots_.version[k] && !(slots_.flags[k] & kSlotDirty) &&
-        slots_.epoch[k] == ownerEpoch_)
+        slots_.epoch[k] == kOwnerFound)
       continue;
     Sync(i);
   }
@@ -559,17 +593,15 @@ void PhysicsWorld::FindOverlaps() {
 // Two shapes that have not changed since the last pass overlap now exactly when
 // they did then, and then they got an episode. So when most of the scene stands
 // still, only the pairs with a changed side need testing; the episodes between two
-// still sides simply carry on. False: too much moved (or owners may have changed),
-// test everything.
+// still sides simply carry on (a shape whose owner may have changed counts as
+// changed). False: too much moved, test everything.
 bool PhysicsWorld::GatherAwakePairs() {
-  const bool owners = ownerEpoch_ == passEpoch_;
-  passEpoch_ = ownerEpoch_;
   const size_t n = slots_.size();
   const uint32_t* moved = slots_.moved.data();
   awake_.clear();
   for (size_t i = 0; i < n; ++i)
     if (moved[i] == stamp_) awake_.push_back(static_cast<int32_t>(i));
-  if (!owners || awake_.size() * 4 > n) return false;
+  if (awake_.size() * 4 > n) return false;
   for (Episode& e : episodes_)
     if (moved[e.c[0]->index_] != stamp_ && moved[e.c[1]->index_] != stamp_) e.seen = stamp_;
   const uint8_t* flags = slots_.flags.data();

@@ -92,7 +92,7 @@ class PhysicsWorld : public SceneSystem {
     std::vector<ShapePlacement> placed;  // lets a pure move skip the full build
     std::vector<Aabb> box;
     std::vector<uint64_t> version;  // transform version the shape was built from
-    std::vector<uint64_t> epoch;    // owner epoch the owner was resolved in
+    std::vector<uint64_t> epoch;    // kOwnerFound, or 0: find the owner again
     std::vector<uint64_t> hierarchy;  // Transform::hierarchyVersion() it was resolved at
     std::vector<const GameObject*> owner;  // body or controller object the shape belongs to
     std::vector<Rigidbody*> body;   // attached body
@@ -136,6 +136,8 @@ class PhysicsWorld : public SceneSystem {
   void Sync(int i);
   void NoteGridChange(int32_t i);
   void ResolveOwner(size_t i);
+  void OwnersChangedUnder(const GameObject* go);
+  void ApplyOwnerChanges();
   bool Dynamic(size_t i) const;
   static uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
@@ -174,7 +176,13 @@ class PhysicsWorld : public SceneSystem {
   // Nodes of bodies that left, kept: products join and leave all through play.
   std::vector<std::unordered_map<const GameObject*, Rigidbody*>::node_type> spareBodyNodes_;
   std::unordered_map<const GameObject*, CharacterController*> controllerOf_;
-  uint64_t ownerEpoch_ = 1;
+  // A slot's owner is found again after a re-parent, or a body or controller
+  // coming or going at or above it (OwnersChangedUnder).
+  static constexpr uint64_t kOwnerFound = 1;
+  static constexpr size_t kMaxOwnerChanges = 16;
+  std::vector<const Transform*> ownersChanged_;  // objects whose body or controller came or went
+  bool ownersAll_ = false;                       // too many of them: every shape looks again
+  bool ownersPending_ = false;
 
   GridBroadPhase grid_;
   std::vector<Aabb> gridBoxes_;    // the slots' boxes, with room for moving bodies
@@ -203,7 +211,6 @@ class PhysicsWorld : public SceneSystem {
   std::vector<int32_t> candidates_;   // body contacts and controller moves
   std::vector<std::pair<int32_t, int32_t>> gridPairs_;  // trigger pass: the grid's pairs, this step
   std::vector<int32_t> awake_;     // slots changed since the last trigger pass
-  uint64_t passEpoch_ = 0;         // owner epoch of the last trigger pass
   bool adopted_ = false;
 };
 

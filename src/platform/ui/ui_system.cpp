@@ -220,6 +220,7 @@ void UISystem::LayoutAll() {
   drawRoots_.clear();
   drawSeq_ = 0;
   stats_.nodes = 0;
+  passCameraFound_ = false;
   for (Canvas* c : roots_) {
     RectTransform* rt = c->rectTransform();
     if (!rt) continue;
@@ -240,10 +241,16 @@ void UISystem::LayoutAll() {
   }
 }
 
-void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root,
+void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, const NodeState& in, Canvas* root,
                           int order) {
   ++stats_.nodes;
-  if (WorldLabel* w = rt->worldLabel_; w && w->isActiveAndEnabled()) w->Place(*rt, pr, pm, *root);
+  if (WorldLabel* w = rt->worldLabel_; w && w->isActiveAndEnabled()) {
+    if (!passCameraFound_) {
+      passCamera_ = cameraViews_.Now();
+      passCameraFound_ = true;
+    }
+    w->Place(*rt, pr, pm, *root, passCamera_);
+  }
   LayoutGroup* group = rt->layout_ && rt->layout_->isActiveAndEnabled() ? rt->layout_ : nullptr;
   if (group) group->FitSize(*rt, pr);
   if (rt->ownCanvas_ == root) {
@@ -253,28 +260,37 @@ void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm
   } else {
     rt->Compute(pr, pm);
   }
+  // Most nodes pass their parent's state on as it is; a group or a mask copies it.
+  const NodeState* st = &in;
+  NodeState own;
   if (CanvasGroup* g = rt->group_; g && g->isActiveAndEnabled()) {
+    own = in;
+    st = &own;
     if (g->ignoreParentGroups) {
-      st.alpha = g->alpha;
-      st.interactable = g->interactable;
-      st.blocks = g->blocksRaycasts;
+      own.alpha = g->alpha;
+      own.interactable = g->interactable;
+      own.blocks = g->blocksRaycasts;
     } else {
-      st.alpha *= g->alpha;
-      st.interactable = st.interactable && g->interactable;
-      st.blocks = st.blocks && g->blocksRaycasts;
+      own.alpha *= g->alpha;
+      own.interactable = own.interactable && g->interactable;
+      own.blocks = own.blocks && g->blocksRaycasts;
     }
   }
-  rt->alpha_ = st.alpha;
-  rt->interactable_ = st.interactable;
-  rt->blocks_ = st.blocks;
-  rt->hasClip_ = st.hasClip;
-  rt->clip_ = st.clip;
+  rt->alpha_ = st->alpha;
+  rt->interactable_ = st->interactable;
+  rt->blocks_ = st->blocks;
+  rt->hasClip_ = st->hasClip;
+  rt->clip_ = st->clip;
   rt->canvas_ = root;
   rt->layoutFrame_ = passId_;
   if (rt->mask_ && rt->mask_->isActiveAndEnabled()) {
+    if (st != &own) {
+      own = in;
+      st = &own;
+    }
     UIRect b = rt->canvasBounds();
-    st.clip = st.hasClip ? st.clip.Intersect(b) : b;
-    st.hasClip = true;
+    own.clip = own.hasClip ? own.clip.Intersect(b) : b;
+    own.hasClip = true;
   }
   if (group) group->Arrange(*rt);
   if (Canvas* own = rt->ownCanvas_; own && own != root && own->overrideSorting && own->isActiveAndEnabled()) {
@@ -284,7 +300,7 @@ void UISystem::LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm
   for (Transform* t : rt->gameObject()->transform()->children()) {
     GameObject* go = t->gameObject();
     if (!go->activeSelf() || go->isDestroyed()) continue;
-    if (RectTransform* c = RectOf(go)) LayoutNode(c, rt->rect_, rt->toCanvas_, st, root, order);
+    if (RectTransform* c = RectOf(go)) LayoutNode(c, rt->rect_, rt->toCanvas_, *st, root, order);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/ui_mesh.h"
 #include "platform/ui/ui_renderer.h"
+#include "platform/ui/world_label.h"
 
 namespace eng {
 
@@ -109,7 +110,7 @@ class UISystem : public SceneSystem {
 
   void RunPass(float dt, float unscaledDt, bool advance);
   void LayoutAll();
-  void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, NodeState st, Canvas* root, int order);
+  void LayoutNode(RectTransform* rt, const UIRect& pr, const Affine2& pm, const NodeState& in, Canvas* root, int order);
   void DrawNode(RectTransform* rt, bool isRoot);
   // The hit-test list of the last pass, built now if the pass left it out.
   void EnsureRays() const;
@@ -137,6 +138,10 @@ class UISystem : public SceneSystem {
   bool glTried_ = false;
   int64_t passId_ = 0;
   int drawSeq_ = 0;
+  // The main camera, looked up once a pass by the first label that needs it.
+  MainCameraViews cameraViews_;
+  MainCameraView passCamera_;
+  bool passCameraFound_ = false;
   Stats stats_;
 };
 

@@ -1,7 +1,6 @@
 #include "stage/looks/sign_text.h"
 
 #include "platform/core/game_object.h"
-#include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -49,11 +48,7 @@ void SignText::Ensure() {
   if (label_ || !scene()) return;
   eng::RectTransform* canvas = StageLabelCanvas(*scene());
   if (!canvas) return;
-  auto project = [](const eng::Vec3& world) {
-    eng::Camera* cam = eng::Camera::main();
-    return cam ? cam->WorldToScreenPoint(world) : eng::Vec3(0, 0, -1);
-  };
-  eng::WorldLabel* w = eng::WorldLabel::Create(canvas, text, fontSize, project);
+  eng::WorldLabel* w = eng::WorldLabel::Create(canvas, text, fontSize, nullptr);  // the main camera's view
   if (!w) return;
   w->gameObject()->set_name("Sign:" + gameObject()->name());
   w->referenceDepth = 22;
