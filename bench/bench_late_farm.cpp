@@ -1,6 +1,7 @@
 // A late-game farm's frame: the farm of MakeLateFarm (three stages open, 60
 // animals, 12 workers, the stores stocked so their customers queue) loaded
-// from its record and played for half a minute, then a minute of frames.
+// from its record and played until the pens' stacks are full (warmup_s), then
+// a minute of frames.
 //   BM_LateFarmHeadless  as the program's headless run: nothing collected for drawing
 //   BM_LateFarmWindow    a hidden GL window (run under Xvfb): the frame with its
 //                        render submission, the buffer swap left out as the
@@ -50,6 +51,22 @@ std::string CopyOfRecord(const std::string& from, const std::string& tag) {
   return to;
 }
 
+// Plays on until every pen's stack holds its cap (at most ten minutes more);
+// returns the seconds played.
+double WarmUntilStacksFull(farm::bench::BenchFarm& f) {
+  int seconds = 0;
+  for (; seconds < 600; ++seconds) {
+    bool full = true;
+    for (const auto& h : farm::AnimalManager::instance()->houses())
+      if (farm::AnimalHouse* house = h.get(); house && house->GetAnimalCount() > 0 && house->stack)
+        full = full && house->stack->GetStackAmount() >= house->stack->maxAmount;
+    if (full) break;
+    f.Run(1);
+  }
+  f.Run(5);  // the last products land
+  return seconds + 5;
+}
+
 void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag) {
   std::string why;
   const std::string& record = LateFarmRecord(&why);
@@ -67,7 +84,12 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
       return;
     }
     f.Start();
-    f.Run(30);  // customers queued, stacks filled, workers at work
+    f.Run(30);  // customers queued, workers at work
+    // Steady state: the pens' stacks at their cap. Until then the pens lay
+    // faster than the goods are used and most products are made new, not
+    // revived; from then on a pen lays only when a product leaves its stack.
+    const double warmup = 30 + WarmUntilStacksFull(f);
+    state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
     const long allocs0 = farm::bench::Allocations();
     const farm::UserDataManager* udm = farm::UserDataManager::instance();
