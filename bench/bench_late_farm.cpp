@@ -25,6 +25,7 @@
 #include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
 #include "factory/factory_store.h"
+#include "factory/gold_drop.h"
 #include "game/late_farm.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/gl/gl_window.h"
@@ -67,7 +68,19 @@ double WarmUntilStacksFull(farm::bench::BenchFarm& f) {
   return seconds + 5;
 }
 
-void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag) {
+// The farmer stands at the first people's store's counter, so its goods sell
+// as they come and the chain behind it (pens, workers, factory) keeps moving.
+bool StandAtCounter(farm::bench::BenchFarm& f) {
+  for (farm::FactoryStorePeople* store : f.scene.FindObjectsOfType<farm::FactoryStorePeople>()) {
+    eng::GameObject* at = store->sellPoint.get();
+    if (!at || !f.player) continue;
+    f.player->transform()->setPosition(at->transform()->position());
+    return true;
+  }
+  return false;
+}
+
+void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag, bool sell = false) {
   std::string why;
   const std::string& record = LateFarmRecord(&why);
   if (record.empty()) {
@@ -84,6 +97,10 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
       return;
     }
     f.Start();
+    if (sell && !StandAtCounter(f)) {
+      state.SkipWithError("no store to sell at");
+      return;
+    }
     f.Run(30);  // customers queued, workers at work
     // Steady state: the pens' stacks at their cap. Until then the pens lay
     // faster than the goods are used and most products are made new, not
@@ -94,6 +111,10 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     const long allocs0 = farm::bench::Allocations();
     const farm::UserDataManager* udm = farm::UserDataManager::instance();
     const int64_t saves0 = udm->saveCount(), encodes0 = udm->encodeCount(), flushes0 = udm->flushCount();
+    const farm::AnimalManager* animals0 = farm::AnimalManager::instance();
+    const int laid0 = animals0->productsLaid, taken0 = animals0->productsTaken;
+    const farm::GoldThrowManager* gold = farm::GoldThrowManager::Find();
+    const int sales0 = gold ? gold->sales : 0;
     farm::bench::TraceAllocations(true);
     for (auto _ : state) times.Time([&] { f.Frame(); });
     farm::bench::TraceAllocations(false);
@@ -103,6 +124,10 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     state.counters["record_saves"] = static_cast<double>(udm->saveCount() - saves0);
     state.counters["record_encodes"] = static_cast<double>(udm->encodeCount() - encodes0);
     state.counters["record_flushes"] = static_cast<double>(udm->flushCount() - flushes0);
+    // What moved in the minute: products laid and taken from the stacks, sales.
+    state.counters["laid"] = animals0->productsLaid - laid0;
+    state.counters["taken"] = animals0->productsTaken - taken0;
+    state.counters["sales"] = gold ? gold->sales - sales0 : 0;
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(1, times.count()));
     int animals = 0, resting = 0, workers = 0, customers = 0;
     for (const auto& h : farm::AnimalManager::instance()->houses())
@@ -136,6 +161,15 @@ void BM_LateFarmHeadless(benchmark::State& state) {
   Measure(state, std::move(o), "late-headless");
 }
 BENCHMARK(BM_LateFarmHeadless)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+// The same with the farmer selling at a counter: goods, customers and gold keep flowing.
+void BM_LateFarmSelling(benchmark::State& state) {
+  farm::bench::BenchFarmOptions o;
+  o.backend = std::make_unique<eng::NullBackend>();
+  o.collect = false;
+  Measure(state, std::move(o), "late-selling", true);
+}
+BENCHMARK(BM_LateFarmSelling)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 void BM_LateFarmWindow(benchmark::State& state) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
