@@ -31,6 +31,7 @@
 #include "platform/render/gl/gl_window.h"
 #include "platform/render/null/null_backend.h"
 #include "platform/render/screen.h"
+#include "stage/stage_manager.h"
 
 namespace {
 
@@ -52,9 +53,20 @@ std::string CopyOfRecord(const std::string& from, const std::string& tag) {
   return to;
 }
 
+// The farmer's walk to the gold: every drop that has landed is collected, as
+// if stepped on. Walks the drops' parent instead of a search, so the
+// benchmark's own part allocates nothing.
+void CollectLandedGold() {
+  farm::StageManager* sm = farm::StageManager::Find();
+  if (!sm) return;
+  const auto& drops = sm->transform()->children();
+  for (size_t i = 0; i < drops.size(); ++i)
+    if (farm::GoldDummy* d = drops[i]->gameObject()->GetComponent<farm::GoldDummy>(); d && d->landed()) d->Collect();
+}
+
 // Plays on until every pen's stack holds its cap (at most ten minutes more);
 // returns the seconds played.
-double WarmUntilStacksFull(farm::bench::BenchFarm& f) {
+double WarmUntilStacksFull(farm::bench::BenchFarm& f, bool sell) {
   int seconds = 0;
   for (; seconds < 600; ++seconds) {
     bool full = true;
@@ -63,13 +75,18 @@ double WarmUntilStacksFull(farm::bench::BenchFarm& f) {
         full = full && house->stack->GetStackAmount() >= house->stack->maxAmount;
     if (full) break;
     f.Run(1);
+    if (sell) CollectLandedGold();
   }
-  f.Run(5);  // the last products land
+  for (int i = 0; i < 5; ++i) {  // the last products land
+    f.Run(1);
+    if (sell) CollectLandedGold();
+  }
   return seconds + 5;
 }
 
 // The farmer stands at the first people's store's counter, so its goods sell
-// as they come and the chain behind it (pens, workers, factory) keeps moving.
+// as they come and the chain behind it (pens, workers, factory) keeps moving;
+// the gold its customers throw is collected once a second.
 bool StandAtCounter(farm::bench::BenchFarm& f) {
   for (farm::FactoryStorePeople* store : f.scene.FindObjectsOfType<farm::FactoryStorePeople>()) {
     eng::GameObject* at = store->sellPoint.get();
@@ -105,7 +122,7 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     // Steady state: the pens' stacks at their cap. Until then the pens lay
     // faster than the goods are used and most products are made new, not
     // revived; from then on a pen lays only when a product leaves its stack.
-    const double warmup = 30 + WarmUntilStacksFull(f);
+    const double warmup = 30 + WarmUntilStacksFull(f, sell);
     state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
     const long allocs0 = farm::bench::Allocations();
@@ -116,7 +133,11 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     const farm::GoldThrowManager* gold = farm::GoldThrowManager::Find();
     const int sales0 = gold ? gold->sales : 0;
     farm::bench::TraceAllocations(true);
-    for (auto _ : state) times.Time([&] { f.Frame(); });
+    int frame = 0;
+    for (auto _ : state) {
+      times.Time([&] { f.Frame(); });
+      if (sell && ++frame % 60 == 0) CollectLandedGold();
+    }
     farm::bench::TraceAllocations(false);
     const long allocs = farm::bench::Allocations() - allocs0;
     farm::bench::WriteAllocationTrace();
