@@ -94,6 +94,7 @@ void FactoryInventory::Load(FacilityFactory* f, int index) {
     for (int i = 0; i < e.amount; ++i) {
       const eng::Vec3 at = stack ? stack->GetLocalSlot(static_cast<int>(productAllocList.size())) : eng::Vec3(0);
       Product* p = goods::MakeGood(*gameObject(), e.itemIndex, at);
+      if (!p) return;
       productAllocList.push_back(p);
       totalPrice += p->GetPrice();
       ++currentSlotIndex;
@@ -109,7 +110,8 @@ void FactoryInventory::Load(FacilityFactory* f, int index) {
 void FactoryInventory::CreateProduct(int productIndex, int amount, const eng::Vec3& pos) {
   if (!Tdm()->GetItemInfo(productIndex)) return;
   const eng::Vec3 local = transform()->InverseTransformPoint(pos);
-  for (int i = 0; i < amount; ++i) assembleCompleteList.push_back(goods::MakeGood(*gameObject(), productIndex, local));
+  for (int i = 0; i < amount; ++i)
+    if (Product* p = goods::MakeGood(*gameObject(), productIndex, local)) assembleCompleteList.push_back(p);
 }
 
 void FactoryInventory::AddProduct(Product* product) {
@@ -340,6 +342,7 @@ void FacilityFactory::Produce(const FactoryAssemblyInfo& assembly) {
     eng::Ref<FactoryInventory> counter(inv);
     for (int i = 0; i < info->ProductAmount; ++i) {
       Product* p = goods::MakeGood(*gameObject(), info->ProductIndex, eng::Vec3(0));
+      if (!p) break;
       inv->ExpectProduct();
       eng::Ref<Product> ref(p);
       belt->StartMove(p, [counter, ref] {

@@ -173,6 +173,37 @@ TEST(FactorySale, ACollectedDropComesBackAsTheNextWithItsOwnAmountAndLook) {
   EXPECT_EQ(Udm()->Gold(), gold + 40);
 }
 
+// Customers are recycled too: one that walked out comes back as a new one,
+// holding nothing, owing nothing, with nowhere to go yet.
+TEST(FactorySale, ACustomerWhoLeftComesBackEmptyHanded) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorePeople* store = StoreOf(FactoryOf(w));
+  ASSERT_NE(store, nullptr);
+  Customer* c = people::MakeCustomer(*store->gameObject(), 2);
+  ASSERT_NE(c, nullptr);
+  Product* good = goods::MakeGood(*c->hand.get(), kCarton, eng::Vec3(0));
+  c->buyList.push_back(good);
+  c->passPoint = {eng::Vec3(1, 0, 0), eng::Vec3(2, 0, 0)};
+  c->currentState = Customer::State::exit;
+  eng::Ref<Customer> old(c);
+  eng::Ref<Product> oldGood(good);
+  eng::Destroy(c->gameObject());
+  w.Run(0.1);
+  ASSERT_FALSE(old);
+  ASSERT_FALSE(oldGood);
+
+  Customer* next = people::MakeCustomer(*store->gameObject(), 2);
+  ASSERT_EQ(next, c) << "revived in the old storage";
+  EXPECT_EQ(next->gameObject()->name(), "Customer");
+  EXPECT_EQ(next->currentState, Customer::State::enterMove);
+  EXPECT_TRUE(next->buyList.empty());
+  EXPECT_TRUE(next->passPoint.empty());
+  EXPECT_EQ(next->owed(), 0);
+  ASSERT_TRUE(next->hand);
+  EXPECT_TRUE(next->hand->transform()->children().empty()) << "the good went with its last life";
+}
+
 TEST(FactoryScene, CarriedProductsBecomeGoodsACustomerPaysAndTheGoldReachesThePurse) {
   HeadlessWorld w(FactoryWorldOptions());
   ASSERT_TRUE(w.Start()) << w.error;
