@@ -116,13 +116,18 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     f.Start();
     if (sell && !StandAtCounter(f)) {
       state.SkipWithError("no store to sell at");
+      std::filesystem::remove_all(dir);
       return;
     }
     f.Run(30);  // customers queued, workers at work
     // Steady state: the pens' stacks at their cap. Until then the pens lay
     // faster than the goods are used and most products are made new, not
     // revived; from then on a pen lays only when a product leaves its stack.
+    // Drawing plays no part in it, and would make the window's warm-up minutes long.
+    const bool collect = f.render && f.render->settings().collect;
+    if (f.render) f.render->settings().collect = false;
     const double warmup = 30 + WarmUntilStacksFull(f, sell);
+    if (f.render) f.render->settings().collect = collect;
     state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
     const long allocs0 = farm::bench::Allocations();
