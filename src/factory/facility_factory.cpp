@@ -20,6 +20,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
+#include "platform/core/small_vector.h"
 #include "platform/time/time.h"
 #include "platform/random/random.h"
 #include "stage/looks/sign_text.h"
@@ -312,7 +313,7 @@ void FacilityFactory::AutoStart() {
 
 void FacilityFactory::Countdown(float step) {
   FactoryInventory* inv = inventory.get();
-  std::vector<int> finished;
+  eng::SmallVector<int, 8> finished;  // in place: runs finish all through play
   for (FactoryAssemblyInfo& a : assemblyList) {
     a.remainTime = std::max(0.0f, a.remainTime - step);
     Udm()->UpdateFactoryAssembleTime(ObjectIndex, a.assemblyIndex, a.remainTime);
