@@ -1,6 +1,7 @@
 // A late-game farm's frame: the farm of MakeLateFarm (three stages open, 60
 // animals, 12 workers, the stores stocked so their customers queue) loaded
-// from its record and played for half a minute, then a minute of frames.
+// from its record and played until the pens' stacks are full (warmup_s), then
+// a minute of frames.
 //   BM_LateFarmHeadless  as the program's headless run: nothing collected for drawing
 //   BM_LateFarmWindow    a hidden GL window (run under Xvfb): the frame with its
 //                        render submission, the buffer swap left out as the
@@ -24,11 +25,13 @@
 #include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
 #include "factory/factory_store.h"
+#include "factory/gold_drop.h"
 #include "game/late_farm.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/gl/gl_window.h"
 #include "platform/render/null/null_backend.h"
 #include "platform/render/screen.h"
+#include "stage/stage_manager.h"
 
 namespace {
 
@@ -50,7 +53,51 @@ std::string CopyOfRecord(const std::string& from, const std::string& tag) {
   return to;
 }
 
-void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag) {
+// The farmer's walk to the gold: every drop that has landed is collected, as
+// if stepped on. Walks the drops' parent instead of a search, so the
+// benchmark's own part allocates nothing.
+void CollectLandedGold() {
+  farm::StageManager* sm = farm::StageManager::Find();
+  if (!sm) return;
+  const auto& drops = sm->transform()->children();
+  for (size_t i = 0; i < drops.size(); ++i)
+    if (farm::GoldDummy* d = drops[i]->gameObject()->GetComponent<farm::GoldDummy>(); d && d->landed()) d->Collect();
+}
+
+// Plays on until every pen's stack holds its cap (at most ten minutes more);
+// returns the seconds played.
+double WarmUntilStacksFull(farm::bench::BenchFarm& f, bool sell) {
+  int seconds = 0;
+  for (; seconds < 600; ++seconds) {
+    bool full = true;
+    for (const auto& h : farm::AnimalManager::instance()->houses())
+      if (farm::AnimalHouse* house = h.get(); house && house->GetAnimalCount() > 0 && house->stack)
+        full = full && house->stack->GetStackAmount() >= house->stack->maxAmount;
+    if (full) break;
+    f.Run(1);
+    if (sell) CollectLandedGold();
+  }
+  for (int i = 0; i < 5; ++i) {  // the last products land
+    f.Run(1);
+    if (sell) CollectLandedGold();
+  }
+  return seconds + 5;
+}
+
+// The farmer stands at the first people's store's counter, so its goods sell
+// as they come and the chain behind it (pens, workers, factory) keeps moving;
+// the gold its customers throw is collected once a second.
+bool StandAtCounter(farm::bench::BenchFarm& f) {
+  for (farm::FactoryStorePeople* store : f.scene.FindObjectsOfType<farm::FactoryStorePeople>()) {
+    eng::GameObject* at = store->sellPoint.get();
+    if (!at || !f.player) continue;
+    f.player->transform()->setPosition(at->transform()->position());
+    return true;
+  }
+  return false;
+}
+
+void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag, bool sell = false) {
   std::string why;
   const std::string& record = LateFarmRecord(&why);
   if (record.empty()) {
@@ -67,13 +114,35 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
       return;
     }
     f.Start();
-    f.Run(30);  // customers queued, stacks filled, workers at work
+    if (sell && !StandAtCounter(f)) {
+      state.SkipWithError("no store to sell at");
+      std::filesystem::remove_all(dir);
+      return;
+    }
+    f.Run(30);  // customers queued, workers at work
+    // Steady state: the pens' stacks at their cap. Until then the pens lay
+    // faster than the goods are used and most products are made new, not
+    // revived; from then on a pen lays only when a product leaves its stack.
+    // Drawing plays no part in it, and would make the window's warm-up minutes long.
+    const bool collect = f.render && f.render->settings().collect;
+    if (f.render) f.render->settings().collect = false;
+    const double warmup = 30 + WarmUntilStacksFull(f, sell);
+    if (f.render) f.render->settings().collect = collect;
+    state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
     const long allocs0 = farm::bench::Allocations();
     const farm::UserDataManager* udm = farm::UserDataManager::instance();
     const int64_t saves0 = udm->saveCount(), encodes0 = udm->encodeCount(), flushes0 = udm->flushCount();
+    const farm::AnimalManager* animals0 = farm::AnimalManager::instance();
+    const int laid0 = animals0->productsLaid, taken0 = animals0->productsTaken;
+    const farm::GoldThrowManager* gold = farm::GoldThrowManager::Find();
+    const int sales0 = gold ? gold->sales : 0;
     farm::bench::TraceAllocations(true);
-    for (auto _ : state) times.Time([&] { f.Frame(); });
+    int frame = 0;
+    for (auto _ : state) {
+      times.Time([&] { f.Frame(); });
+      if (sell && ++frame % 60 == 0) CollectLandedGold();
+    }
     farm::bench::TraceAllocations(false);
     const long allocs = farm::bench::Allocations() - allocs0;
     farm::bench::WriteAllocationTrace();
@@ -81,6 +150,10 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     state.counters["record_saves"] = static_cast<double>(udm->saveCount() - saves0);
     state.counters["record_encodes"] = static_cast<double>(udm->encodeCount() - encodes0);
     state.counters["record_flushes"] = static_cast<double>(udm->flushCount() - flushes0);
+    // What moved in the minute: products laid and taken from the stacks, sales.
+    state.counters["laid"] = animals0->productsLaid - laid0;
+    state.counters["taken"] = animals0->productsTaken - taken0;
+    state.counters["sales"] = gold ? gold->sales - sales0 : 0;
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(1, times.count()));
     int animals = 0, resting = 0, workers = 0, customers = 0;
     for (const auto& h : farm::AnimalManager::instance()->houses())
@@ -114,6 +187,15 @@ void BM_LateFarmHeadless(benchmark::State& state) {
   Measure(state, std::move(o), "late-headless");
 }
 BENCHMARK(BM_LateFarmHeadless)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+// The same with the farmer selling at a counter: goods, customers and gold keep flowing.
+void BM_LateFarmSelling(benchmark::State& state) {
+  farm::bench::BenchFarmOptions o;
+  o.backend = std::make_unique<eng::NullBackend>();
+  o.collect = false;
+  Measure(state, std::move(o), "late-selling", true);
+}
+BENCHMARK(BM_LateFarmSelling)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 void BM_LateFarmWindow(benchmark::State& state) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -68,7 +68,7 @@ bool CarryFlight::Step(eng::Transform& t, double dt) {
 // ---------------------------------------------------------------- feed item
 
 void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop,
-                          eng::Component* hopOwner, Action finish) {
+                          eng::Component* hopOwner, Landed finish) {
   StopMove();
   moveTarget_ = target;
   moveFinish_ = std::move(finish);
@@ -88,9 +88,9 @@ void FeedItem::MoveTarget(float duration, const eng::Vec3& target, const eng::An
 void FeedItem::Land() {
   flying_ = false;
   transform()->setLocalPosition(moveTarget_);
-  Action finish = std::move(moveFinish_);
+  Landed finish = std::move(moveFinish_);
   moveFinish_ = nullptr;
-  if (finish) finish();
+  if (finish) finish(*this);
 }
 
 void FeedItem::OnDisable() {
@@ -213,16 +213,18 @@ void PlayerBase::AddFeed(FeedItem* item) {
 
   eng::Transform* hand = Rhand ? Rhand->transform() : transform();
   item->transform()->SetParent(hand, true);
+  if (full) fullFeed_ = item;
   eng::Ref<PlayerBase> self(this);
-  eng::Ref<FeedItem> unit(item);
-  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), curve, this, [self, unit, full] {
+  item->MoveTarget(FeedPickupDuration(), FeedSlot(count - 1), curve, this, [self](FeedItem& f) {
     PlayerBase* me = self.get();
-    FeedItem* f = unit.get();
-    if (!me || !f) return;
+    if (!me) return;
     // It may have been handed on while still flying.
-    if (std::find(me->feedList.begin(), me->feedList.end(), unit) == me->feedList.end()) return;
-    if (DisplayStack* s = me->HandStack()) s->AddStack(f->gameObject(), false);
-    if (full) me->ShowAlertAbove(me->feedMaxAlert, f->gameObject());
+    if (std::find(me->feedList.begin(), me->feedList.end(), &f) == me->feedList.end()) return;
+    if (DisplayStack* s = me->HandStack()) s->AddStack(f.gameObject(), false);
+    if (me->fullFeed_ == &f) {
+      me->fullFeed_ = nullptr;
+      me->ShowAlertAbove(me->feedMaxAlert, f.gameObject());
+    }
   });
   HapticTick();
 }

@@ -109,6 +109,7 @@ class PlayerBase : public FeedCarrier {
   static double Now();
 
  private:
+  eng::Ref<FeedItem> fullFeed_;  // the unit that filled the hand: its landing shows the full sign
 };
 
 }  // namespace farm

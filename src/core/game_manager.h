@@ -4,6 +4,7 @@
 // brings a launch to play lives with the composition root (game/game_startup).
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "core/scene_singleton.h"
 
@@ -23,7 +24,11 @@ class GameManager : public SceneSingleton<GameManager> {
 
   // Runs action after `delay` seconds of scaled game time. Cannot be cancelled:
   // the follow-up must re-check that what it touches still exists.
-  void Delay(float delay, Action action);
+  // The callable lives in the routine's pooled frame: no allocation for its captures.
+  template <class F>
+  void Delay(float delay, F action) {
+    StartRoutine(DelayRoutine(delay, std::move(action)));
+  }
 
   int GetABTestType() const { return ABTestType; }
   std::string GetABTypeString() const;
@@ -33,7 +38,14 @@ class GameManager : public SceneSingleton<GameManager> {
   void MarkLoadCompleted() { loadCompleted_ = true; }
 
  private:
-  eng::Routine DelayRoutine(float delay, Action action);
+  template <class F>
+  static eng::Routine DelayRoutine(float delay, F action) {
+    co_await eng::WaitSeconds{delay};
+    if constexpr (std::is_same_v<F, Action>) {
+      if (!action) co_return;
+    }
+    action();
+  }
 
   bool loadCompleted_ = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/core/game_object.h"
+#include "platform/core/small_vector.h"
 #include "platform/time/time.h"
 #include "platform/random/random.h"
 #include "stage/looks/sign_text.h"
@@ -94,6 +95,7 @@ void FactoryInventory::Load(FacilityFactory* f, int index) {
     for (int i = 0; i < e.amount; ++i) {
       const eng::Vec3 at = stack ? stack->GetLocalSlot(static_cast<int>(productAllocList.size())) : eng::Vec3(0);
       Product* p = goods::MakeGood(*gameObject(), e.itemIndex, at);
+      if (!p) return;
       productAllocList.push_back(p);
       totalPrice += p->GetPrice();
       ++currentSlotIndex;
@@ -109,7 +111,8 @@ void FactoryInventory::Load(FacilityFactory* f, int index) {
 void FactoryInventory::CreateProduct(int productIndex, int amount, const eng::Vec3& pos) {
   if (!Tdm()->GetItemInfo(productIndex)) return;
   const eng::Vec3 local = transform()->InverseTransformPoint(pos);
-  for (int i = 0; i < amount; ++i) assembleCompleteList.push_back(goods::MakeGood(*gameObject(), productIndex, local));
+  for (int i = 0; i < amount; ++i)
+    if (Product* p = goods::MakeGood(*gameObject(), productIndex, local)) assembleCompleteList.push_back(p);
 }
 
 void FactoryInventory::AddProduct(Product* product) {
@@ -310,7 +313,7 @@ void FacilityFactory::AutoStart() {
 
 void FacilityFactory::Countdown(float step) {
   FactoryInventory* inv = inventory.get();
-  std::vector<int> finished;
+  eng::SmallVector<int, 8> finished;  // in place: runs finish all through play
   for (FactoryAssemblyInfo& a : assemblyList) {
     a.remainTime = std::max(0.0f, a.remainTime - step);
     Udm()->UpdateFactoryAssembleTime(ObjectIndex, a.assemblyIndex, a.remainTime);
@@ -340,6 +343,7 @@ void FacilityFactory::Produce(const FactoryAssemblyInfo& assembly) {
     eng::Ref<FactoryInventory> counter(inv);
     for (int i = 0; i < info->ProductAmount; ++i) {
       Product* p = goods::MakeGood(*gameObject(), info->ProductIndex, eng::Vec3(0));
+      if (!p) break;
       inv->ExpectProduct();
       eng::Ref<Product> ref(p);
       belt->StartMove(p, [counter, ref] {

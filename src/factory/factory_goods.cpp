@@ -7,6 +7,7 @@
 #include "core/time_manager.h"
 #include "data/table_data_manager.h"
 #include "platform/core/game_object.h"
+#include "platform/core/prefab.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "stage/stage.h"
@@ -49,14 +50,31 @@ unsigned ItemColour(int itemIndex) {
   return kColours[static_cast<unsigned>(itemIndex) % 10];
 }
 
-Product* MakeGood(eng::GameObject& parent, int itemIndex, const eng::Vec3& pos) {
-  eng::GameObject* go = parent.scene()->Create("Good", &parent);
-  go->transform()->setLocalPosition(pos);
-  go->AddComponent<eng::MeshRenderer>(eng::MeshShape::Box(eng::Vec3(0.34f, 0.26f, 0.34f)),
-                                      eng::Color::Hex(ItemColour(itemIndex)));
-  eng::GameObject* band = go->scene()->Create("Band", go);
+namespace {
+
+const std::string& GoodPath() {
+  static const std::string p = "Prefab\\Factory\\Good";
+  return p;
+}
+
+void BuildGood(eng::GameObject& go) {
+  go.AddComponent<eng::MeshRenderer>(eng::MeshShape::Box(eng::Vec3(0.34f, 0.26f, 0.34f)), eng::Color::Hex(0xffffff));
+  eng::GameObject* band = go.scene()->Create("Band", &go);
   band->AddComponent<eng::MeshRenderer>(eng::MeshShape::Box(eng::Vec3(0.36f, 0.07f, 0.36f)), eng::Color::Hex(0xffffff));
-  Product* p = go->AddComponent<Product>();
+  go.AddComponent<Product>();
+}
+
+}  // namespace
+
+// Made and sold all through play: recycled.
+void RegisterGoodPrefabs() { eng::PrefabRegistry::Register(GoodPath(), BuildGood, true); }
+
+Product* MakeGood(eng::GameObject& parent, int itemIndex, const eng::Vec3& pos) {
+  eng::GameObject* go = eng::PrefabRegistry::Instantiate(*parent.scene(), GoodPath(), parent.transform());
+  if (!go) return nullptr;
+  go->transform()->setLocalPosition(pos);
+  go->GetComponent<eng::MeshRenderer>()->material().set_color(eng::Color::Hex(ItemColour(itemIndex)));
+  Product* p = go->GetComponent<Product>();
   p->SetInfo(itemIndex);
   return p;
 }

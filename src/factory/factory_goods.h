@@ -79,7 +79,9 @@ namespace goods {
 unsigned ItemColour(int itemIndex);
 // Makes a good of `itemIndex` under `parent` at local `pos` (a small crate in
 // the item's colour with a band).
+// Null when its prefab is not registered (RegisterGoodPrefabs).
 Product* MakeGood(eng::GameObject& parent, int itemIndex, const eng::Vec3& pos);
+void RegisterGoodPrefabs();
 // A material of `itemIndex` (a round piece in the item's colour).
 StoredMaterial* MakeMaterial(eng::GameObject& parent, int itemIndex, Stage* stage, const eng::Vec3& pos);
 // Turns off every collider under `go` (a thing now held by a container).

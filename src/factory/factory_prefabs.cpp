@@ -272,6 +272,9 @@ void Car(GameObject& b, FacilityFactory& f) {
 }  // namespace
 
 void RegisterFactoryPrefabs() {
+  drops::RegisterGoldPrefabs();
+  people::RegisterCustomerPrefabs();
+  goods::RegisterGoodPrefabs();
   for (bool delivery : {false, true}) {
     looks::AddStagePrefab(delivery ? "DeliveryFactory" : "Factory", "factory", Vec3(9, 4, 8),
                           [delivery](GameObject& root, const Vec3& fp) {

@@ -167,9 +167,9 @@ bool FactoryStorage::AddMaterial(ProductItem* item, Action finish) {
 }
 
 void FactoryStorage::GetMaterial(const eng::Vec3& targetPoint, const TableAssemlyInfo& info) {
-  std::vector<std::pair<int, int>> need = {{info.Material01, info.Material01Amount},
-                                           {info.Material02, info.Material02Amount},
-                                           {info.Material03, info.Material03Amount}};
+  std::pair<int, int> need[] = {{info.Material01, info.Material01Amount},
+                                {info.Material02, info.Material02Amount},
+                                {info.Material03, info.Material03Amount}};
   const GameConfigManager* cfg = GameConfigManager::instance();
   eng::GameObject* machineSpace = transform()->parent() ? transform()->parent()->gameObject() : gameObject();
   int k = 0;
@@ -179,9 +179,9 @@ void FactoryStorage::GetMaterial(const eng::Vec3& targetPoint, const TableAsseml
       materialAllocList.erase(materialAllocList.begin() + i);
       continue;
     }
-    auto n = std::find_if(need.begin(), need.end(),
+    auto n = std::find_if(std::begin(need), std::end(need),
                           [&](const auto& e) { return e.first > 0 && e.second > 0 && e.first == p->GetItemIndex(); });
-    if (n == need.end()) continue;
+    if (n == std::end(need)) continue;
     --n->second;
     materialAllocList.erase(materialAllocList.begin() + i);
     eng::Transform* t = p->transform();

@@ -14,6 +14,7 @@
 #include "factory/factory_goods.h"
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
+#include "platform/core/prefab.h"
 #include "platform/time/time.h"
 #include "platform/random/random.h"
 #include "platform/render/mesh_renderer.h"
@@ -164,6 +165,9 @@ void Customer::Arrive() {
 
 void Customer::NextExit() {
   if (passPoint.empty()) {
+    // Each good on its own, so it goes back to its pool rather than down with its customer.
+    for (const auto& r : buyList)
+      if (Product* p = r.get()) eng::Destroy(p->gameObject());
     eng::Destroy(gameObject());
     return;
   }
@@ -283,6 +287,7 @@ Customer* FactoryStorePeople::CreateCustomer() {
     if (Customer* last = customerList.back().get())
       if (Ground(last->transform()->position(), spawn) < 1.0f) spawn = last->transform()->position() + fwd * queueSpacing;
   Customer* c = people::MakeCustomer(*gameObject(), eng::Random::Range(0, 4));
+  if (!c) return nullptr;
   c->transform()->setPosition(spawn);
   c->transform()->setRotation(eng::math::YawRotation(-fwd));
   c->SetInfo(this, linkFactoryIndex, 1, customerSetting);
@@ -412,11 +417,21 @@ void FactoryStorePeople::BuyProduct(Customer* customer) {
 
 namespace people {
 
-Customer* MakeCustomer(eng::GameObject& parent, int look) {
+namespace {
+
+constexpr int kLooks = 4;
+
+// One recycled prefab a look: customers come and go all through play.
+const std::string& LookPath(int k) {
+  static const std::string kPaths[kLooks] = {"Prefab\\Factory\\Customer0", "Prefab\\Factory\\Customer1",
+                                             "Prefab\\Factory\\Customer2", "Prefab\\Factory\\Customer3"};
+  return kPaths[k];
+}
+
+void BuildCustomer(eng::GameObject& root, int k) {
   static const unsigned kShirts[] = {0x4f86c6, 0xe07a5f, 0x81b29a, 0xf2cc8f};
   static const unsigned kHair[] = {0x3d2b1f, 0xd9a441, 0x1b1b1b, 0x8c4a2f};
-  const int k = std::clamp(look, 0, 3);
-  eng::GameObject* go = parent.scene()->Create("Customer", &parent);
+  eng::GameObject* go = &root;
   auto part = [&](const char* name, const eng::MeshShape& shape, unsigned rgb, const eng::Vec3& at) {
     eng::GameObject* p = go->scene()->Create(name, go);
     p->transform()->setLocalPosition(at);
@@ -440,7 +455,21 @@ Customer* MakeCustomer(eng::GameObject& parent, int look) {
   go->AddComponent<eng::ModelMotion>();
   Customer* c = go->AddComponent<Customer>();
   c->hand = hand;
-  return c;
+}
+
+}  // namespace
+
+void RegisterCustomerPrefabs() {
+  for (int k = 0; k < kLooks; ++k)
+    eng::PrefabRegistry::Register(LookPath(k), [k](eng::GameObject& root) { BuildCustomer(root, k); }, true);
+}
+
+Customer* MakeCustomer(eng::GameObject& parent, int look) {
+  eng::GameObject* go = eng::PrefabRegistry::Instantiate(*parent.scene(), LookPath(std::clamp(look, 0, kLooks - 1)),
+                                                         parent.transform());
+  if (!go) return nullptr;
+  go->set_name("Customer");
+  return go->GetComponent<Customer>();
 }
 
 }  // namespace people

@@ -94,8 +94,10 @@ class FactoryStorePeople : public FactoryInventory {
 };
 
 namespace people {
-// A customer: a simple person in one of a few looks, with a hand to carry goods.
+// A customer: a simple person in one of a few looks, with a hand to carry goods;
+// null when the looks' prefabs are not registered.
 Customer* MakeCustomer(eng::GameObject& parent, int look);
+void RegisterCustomerPrefabs();
 }
 
 }  // namespace farm

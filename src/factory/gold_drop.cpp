@@ -10,6 +10,7 @@
 #include "data/user_data_manager.h"
 #include "factory/commerce_math.h"
 #include "platform/core/game_object.h"
+#include "platform/core/prefab.h"
 #include "platform/physics/collider.h"
 #include "platform/random/random.h"
 #include "platform/render/mesh_renderer.h"
@@ -24,6 +25,19 @@ constexpr int kTutorialGetGold = 10;
 constexpr unsigned kCoin = 0xf5c542, kSack = 0xc8a165, kGem = 0x4fc3f7;
 
 double Now() { return TimeManager::instance()->GetScaledGameTime(); }
+
+// Collections counted, and the latest whose first piece has arrived.
+uint32_t gCollections = 0, gShownCollection = 0;
+
+// The prefab paths as strings once: made all through play.
+const std::string& DropPath() {
+  static const std::string p = drops::kDropPrefab;
+  return p;
+}
+const std::string& PiecePath() {
+  static const std::string p = drops::kPiecePrefab;
+  return p;
+}
 
 eng::Vec3 RotateY(const eng::Vec3& v, float degrees) {
   const float r = degrees * eng::kDeg2Rad, c = std::cos(r), s = std::sin(r);
@@ -94,10 +108,10 @@ void GoldDummy::Awake() {
 void GoldDummy::MakePieces() {
   if (itemList.empty() && !collected_) {
     for (int i = 0; i < createCount; ++i) {
-      eng::GameObject* go = gameObject()->scene()->Create("Coin", gameObject());
+      eng::GameObject* go = eng::PrefabRegistry::Instantiate(*gameObject()->scene(), PiecePath(), transform());
+      if (!go) break;
       go->transform()->setLocalPosition(eng::Vec3(0, 0.45f + 0.15f * i, 0));
-      go->AddComponent<eng::MeshRenderer>(eng::MeshShape::Cylinder(0.16f, 0.07f), eng::Color::Hex(kCoin));
-      itemList.push_back(go->AddComponent<StageDropItem>());
+      itemList.push_back(go->GetComponent<StageDropItem>());
     }
   }
 }
@@ -205,15 +219,21 @@ void GoldDummy::Collect() {
   eng::GameObject* root = DropRoot();
   eng::Ref<eng::GameObject> target(Ports::player().Object());
   const float r = eng::Random::Range(0.0f, 360.0f);
-  auto done = std::make_shared<bool>(false);
+  // The first piece of a collection to arrive shows the purse; a later
+  // collection's arrival stands for every earlier one.
+  const uint32_t ticket = ++gCollections;
   const int type = priceType;
   for (size_t i = 0; i < itemList.size(); ++i) {
     StageDropItem* p = itemList[i].get();
-    if (!p || !p->gameObject()->activeSelf()) continue;
+    if (!p) continue;
+    if (!p->gameObject()->activeSelf()) {
+      eng::Destroy(p->gameObject());  // on its own, so it goes back to its pool, not down with the drop
+      continue;
+    }
     if (root) p->transform()->SetParent(root->transform(), true);
-    p->Throw(r, static_cast<int>(i), kPieces, target, [done, type] {
-      if (*done) return;
-      *done = true;
+    p->Throw(r, static_cast<int>(i), kPieces, target, [ticket, type] {
+      if (ticket <= gShownCollection) return;
+      gShownCollection = ticket;
       if (UserDataManager* u = UserDataManager::Find())
         type == 1 ? void() : Ports::hud().SetGold(u->Gold());
     });
@@ -230,20 +250,39 @@ void GoldDummy::Collect() {
 
 namespace drops {
 
-GoldDummy* MakeGoldDrop(eng::GameObject& parent, const eng::Vec3& pos, int amount) {
-  eng::GameObject* go = parent.scene()->Create("GoldDrop", &parent);
-  go->transform()->setPosition(pos);
-  go->AddComponent<eng::MeshRenderer>(eng::MeshShape::Sphere(0.32f), eng::Color::Hex(kSack));
-  eng::GameObject* tie = go->scene()->Create("Tie", go);
+namespace {
+
+void BuildDrop(eng::GameObject& go) {
+  go.AddComponent<eng::MeshRenderer>(eng::MeshShape::Sphere(0.32f), eng::Color::Hex(kSack));
+  eng::GameObject* tie = go.scene()->Create("Tie", &go);
   tie->transform()->setLocalPosition(eng::Vec3(0, 0.3f, 0));
   tie->AddComponent<eng::MeshRenderer>(eng::MeshShape::Cylinder(0.12f, 0.14f), eng::Color::Hex(0x8b5a35));
-  auto* zone = go->AddComponent<eng::BoxCollider>();
+  auto* zone = go.AddComponent<eng::BoxCollider>();
   zone->set_isTrigger(true);
   zone->set_center(eng::Vec3(0, 0.5f, 0));
   zone->set_size(eng::Vec3(1.4f, 1.6f, 1.4f));
   zone->set_enabled(false);
-  GoldDummy* d = go->AddComponent<GoldDummy>();
-  d->collider = zone;
+  go.AddComponent<GoldDummy>()->collider = zone;
+}
+
+void BuildPiece(eng::GameObject& go) {
+  go.AddComponent<eng::MeshRenderer>(eng::MeshShape::Cylinder(0.16f, 0.07f), eng::Color::Hex(kCoin));
+  go.AddComponent<StageDropItem>();
+}
+
+}  // namespace
+
+// Paid and collected all through play: both are recycled.
+void RegisterGoldPrefabs() {
+  eng::PrefabRegistry::Register(kDropPrefab, BuildDrop, true);
+  eng::PrefabRegistry::Register(kPiecePrefab, BuildPiece, true);
+}
+
+GoldDummy* MakeGoldDrop(eng::GameObject& parent, const eng::Vec3& pos, int amount) {
+  eng::GameObject* go = eng::PrefabRegistry::Instantiate(*parent.scene(), DropPath(), parent.transform());
+  if (!go) return nullptr;
+  go->transform()->setPosition(pos);
+  GoldDummy* d = go->GetComponent<GoldDummy>();
   d->SetAmount(0, amount);
   return d;
 }
@@ -302,7 +341,7 @@ GoldDummy* GoldThrowManager::ThrowGold(const eng::Vec3& from, const eng::Vec3& t
   eng::GameObject* root = DropRoot();
   if (!root) root = gameObject();
   GoldDummy* d = drops::MakeGoldDrop(*root, from, amount);
-  d->Throw(to);
+  if (d) d->Throw(to);
   return d;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/core/small_vector.h"
 
 namespace eng {
 class BoxCollider;
@@ -45,7 +46,7 @@ class GoldDummy : public eng::Component, public UnpaidGold {
   float throwVelocityX = 3, throwVelocityY = 15, throwTime = 1.5f;
   int priceType = 0;  // 0 gold, 1 gem; others pay nothing
   int amount = 0;
-  std::vector<eng::Ref<StageDropItem>> itemList;  // bottom first
+  eng::SmallVector<eng::Ref<StageDropItem>, kPieces> itemList;  // bottom first; in place, as the drop is revived
   eng::Ref<eng::BoxCollider> collider;            // the pickup zone, on once landed
   Action accuireCallback;
 
@@ -111,7 +112,11 @@ class GoldThrowManager : public SceneSingleton<GoldThrowManager> {
 };
 
 namespace drops {
-// A drop of `amount` gold: a sack with its coin pieces (not yet thrown).
+inline constexpr const char* kDropPrefab = "Prefab\\Factory\\GoldDrop";
+inline constexpr const char* kPiecePrefab = "Prefab\\Factory\\Coin";
+void RegisterGoldPrefabs();
+// A drop of `amount` gold: a sack with its coin pieces (not yet thrown); null
+// when its prefab is not registered.
 GoldDummy* MakeGoldDrop(eng::GameObject& parent, const eng::Vec3& pos, int amount);
 }
 

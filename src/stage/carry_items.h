@@ -85,10 +85,13 @@ class FeedCarrier : public eng::Component {
 
 class FeedItem : public eng::Component {
  public:
+  // Told which unit landed, so a carrier's callback needs no more than a handle
+  // to the carrier: small enough to allocate nothing.
+  using Landed = std::function<void(FeedItem&)>;
   // Flies in the carrier's hand-stack space from where it is now to the local
   // point `target` (a CarryFlight with `hop`); `finish` when it lands.
   virtual void MoveTarget(float duration, const eng::Vec3& target, const eng::AnimationCurve& hop,
-                          eng::Component* hopOwner, Action finish);
+                          eng::Component* hopOwner, Landed finish);
   // Thrown from the character at an animal: `rotate` is the heading in degrees.
   // The base detaches the unit and lets it vanish; the animals' feed overrides it.
   virtual void Throw(float rotate, Action ready, float throwSpdY, float throwSpdZ);
@@ -103,7 +106,7 @@ class FeedItem : public eng::Component {
   void Land();
   eng::RoutineHandle moveCo_;
   eng::Vec3 moveTarget_{0};
-  Action moveFinish_;
+  Landed moveFinish_;
   bool flying_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "stage/storage_factory_level.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/render/mesh_renderer.h"
 #include "stage/stage_manager.h"
 
 namespace farm {
@@ -134,6 +135,73 @@ TEST(FactorySale, ADropLyingOnTheGroundPaysOnceAtQuitAndNotAgain) {
   drop->Collect();
   drop->Collect();
   EXPECT_EQ(Udm()->Gold(), before + 40);
+}
+
+// Drops and their pieces are recycled: the next drop is the last one's storage
+// made new, with its own amount, its own pieces shown and the coins' colour.
+TEST(FactorySale, ACollectedDropComesBackAsTheNextWithItsOwnAmountAndLook) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  GoldThrowManager* m = GoldThrowManager::instance();
+  const eng::Vec3 far = w.PlayerPosition() + eng::Vec3(0, 0, 6);
+  GoldDummy* first = m->ThrowGold(far + eng::Vec3(0, 1, 0), far, 100);
+  ASSERT_NE(first, nullptr);
+  const eng::Color coin = first->itemList[0]->gameObject()->GetComponent<eng::MeshRenderer>()->material().color();
+  first->SetAmount(static_cast<int>(PriceType::Gem), 50);  // gem-coloured; six shown, four hidden
+  ASSERT_FALSE(first->itemList[0]->gameObject()->GetComponent<eng::MeshRenderer>()->material().color() == coin);
+  ASSERT_TRUE(w.RunUntil([&] { return first->landed(); }, 2));
+  eng::Ref<GoldDummy> old(first);
+  first->Collect();
+  w.Run(3);  // the pieces fly into the farmer; drop and pieces die
+  ASSERT_FALSE(old);
+  EXPECT_GE(w.scene().recycledCount(), static_cast<size_t>(1 + GoldDummy::kPieces)) << "the hidden pieces go back too";
+
+  const int gold = Udm()->Gold();
+  GoldDummy* next = m->ThrowGold(far + eng::Vec3(0, 1, 0), far, 40);
+  ASSERT_EQ(next, first) << "revived in the old storage";
+  ASSERT_EQ(next->itemList.size(), static_cast<size_t>(GoldDummy::kPieces));
+  int shown = 0;
+  for (const auto& r : next->itemList) {
+    ASSERT_TRUE(r);
+    shown += r->gameObject()->activeSelf() ? 1 : 0;
+    EXPECT_EQ(r->gameObject()->GetComponent<eng::MeshRenderer>()->material().color(), coin);
+  }
+  EXPECT_EQ(shown, next->shownPieces());
+  EXPECT_EQ(shown, 4);
+  ASSERT_TRUE(w.RunUntil([&] { return next->landed(); }, 2));
+  next->Collect();
+  EXPECT_EQ(Udm()->Gold(), gold + 40);
+}
+
+// Customers are recycled too: one that walked out comes back as a new one,
+// holding nothing, owing nothing, with nowhere to go yet.
+TEST(FactorySale, ACustomerWhoLeftComesBackEmptyHanded) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorePeople* store = StoreOf(FactoryOf(w));
+  ASSERT_NE(store, nullptr);
+  Customer* c = people::MakeCustomer(*store->gameObject(), 2);
+  ASSERT_NE(c, nullptr);
+  Product* good = goods::MakeGood(*c->hand.get(), kCarton, eng::Vec3(0));
+  c->buyList.push_back(good);
+  c->passPoint = {eng::Vec3(1, 0, 0), eng::Vec3(2, 0, 0)};
+  c->currentState = Customer::State::exit;
+  eng::Ref<Customer> old(c);
+  eng::Ref<Product> oldGood(good);
+  eng::Destroy(c->gameObject());
+  w.Run(0.1);
+  ASSERT_FALSE(old);
+  ASSERT_FALSE(oldGood);
+
+  Customer* next = people::MakeCustomer(*store->gameObject(), 2);
+  ASSERT_EQ(next, c) << "revived in the old storage";
+  EXPECT_EQ(next->gameObject()->name(), "Customer");
+  EXPECT_EQ(next->currentState, Customer::State::enterMove);
+  EXPECT_TRUE(next->buyList.empty());
+  EXPECT_TRUE(next->passPoint.empty());
+  EXPECT_EQ(next->owed(), 0);
+  ASSERT_TRUE(next->hand);
+  EXPECT_TRUE(next->hand->transform()->children().empty()) << "the good went with its last life";
 }
 
 TEST(FactoryScene, CarriedProductsBecomeGoodsACustomerPaysAndTheGoldReachesThePurse) {

@@ -3,10 +3,10 @@
 // its object. Colliders on the same object or on children (without a body of
 // their own) are its shapes.
 #include <cstdint>
-#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/small_vector.h"
 
 namespace eng {
 
@@ -82,7 +82,9 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   int32_t index_ = -1;
-  std::vector<Collider*> shapes_;  // solid shapes gathered each step
+  // Solid shapes gathered each step; in place, so a body made again (a revived
+  // product's) starts with room for them.
+  SmallVector<Collider*, 4> shapes_;
   Vec3 velocity_{0};
   Vec3 angularVelocity_{0};
   // Pending: velocity changes (Impulse, VelocityChange) and accelerations (Force, Acceleration).
