@@ -79,6 +79,7 @@ if(WEB_GTEST_SRC)
   target_compile_definitions(web_gtest PUBLIC GTEST_HAS_PTHREAD=0)
   add_executable(web_nav_test tests/nav_anim/nav_test.cpp)
   set_target_properties(web_nav_test PROPERTIES SUFFIX ".js")
+  target_include_directories(web_nav_test PRIVATE tests)
   target_link_libraries(web_nav_test PRIVATE farm_platform web_gtest
     ${FARM_WEB_PREFIX}/lib/libSDL2.a ${FARM_WEB_PREFIX}/lib/libsqlite3.a ${FARM_WEB_PREFIX}/lib/libcrypto.a)
   target_link_options(web_nav_test PRIVATE ${WEB_CODE_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -sNODERAWFS=1
