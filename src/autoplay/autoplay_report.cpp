@@ -200,7 +200,8 @@ std::string AutoplayReportJson(const RunSummary& run) {
   }
   j += "  \"frameMs\": {\"median\": " + Num(st ? st->median() : 0) + ", \"p99\": " + Num(st ? st->p99() : 0) +
        ", \"max\": " + Num(st ? st->max() : 0) + "}";
-  const Trade trade = udm ? ReadTrade(GoldThrowManager::Find()) : snap.trade;
+  Trade trade = udm ? ReadTrade(GoldThrowManager::Find()) : Trade{};
+  if (!trade.have) trade = snap.trade;
   if (trade.have) {
     j += ",\n  \"goodsMade\": " + std::to_string(trade.goodsMade);
     j += ",\n  \"sales\": " + std::to_string(trade.sales);
