@@ -44,6 +44,9 @@ bool OnCurrentStage(const StageObjectBase* o) {
   return !s || s->GetStageNo() == 0 || s->GetStageNo() == CurrentStageNo();
 }
 
+// With nothing to buy, a lock or bay gets gold once this share of it is saved.
+constexpr double kTopUpShare = 0.25;
+
 bool PadUsable(const StageObjectContact* pad) { return Shown(pad) && pad->enabled(); }
 
 bool Avoided(const BotGoal& g, const std::vector<BotGoal>& avoid) {
@@ -52,13 +55,41 @@ bool Avoided(const BotGoal& g, const std::vector<BotGoal>& avoid) {
   return false;
 }
 
+// Every lock and bay on the current stage whose pad takes gold now, as a goal.
+template <class Fn>
+void ForEachPayable(eng::Scene& scene, Fn&& fn) {
+  for (Facility* f : scene.FindObjectsOfType<Facility>()) {
+    if (f->IsUnlock() || !OnCurrentStage(f)) continue;
+    StageObjectLock* lock = f->GetLock();
+    if (!lock || !lock->IsLockPriceState() || !PadUsable(lock->contact.get())) continue;
+    BotGoal g;
+    g.kind = BotGoal::Kind::PayLock;
+    g.index = f->GetObjectIndex();
+    g.price = std::max(0, lock->unlockPrice);
+    g.point = lock->contact->transform()->position();
+    g.target = f;
+    fn(g);
+  }
+  for (StorageLevel* bay : scene.FindObjectsOfType<StorageLevel>()) {
+    if (bay->state() != StorageLevel::State::Wait || !bay->priceUnlock || !PadUsable(bay->contact.get())) continue;
+    BotGoal g;
+    g.kind = BotGoal::Kind::PayBay;
+    g.index = bay->objectIndex;
+    g.level = bay->lv;
+    g.price = std::max(0, bay->unlockPrice);
+    g.point = bay->contact->transform()->position();
+    g.target = bay;
+    fn(g);
+  }
+}
+
 }  // namespace
 
 std::string BotGoal::Describe() const {
   switch (kind) {
     case Kind::CollectGold: return "collect " + std::to_string(index);
-    case Kind::PayLock: return "pay " + std::to_string(index);
-    case Kind::PayBay: return "bay " + std::to_string(index) + "/" + std::to_string(level);
+    case Kind::PayLock: return (topUp ? "top up " : "pay ") + std::to_string(index);
+    case Kind::PayBay: return (topUp ? "top up bay " : "bay ") + std::to_string(index) + "/" + std::to_string(level);
     case Kind::CollectDrop: return "pick up gold";
     case Kind::TakeProducts: return "take products";
     case Kind::CarryProducts: return "unload at " + std::to_string(index);
@@ -103,43 +134,33 @@ BotGoal BotPlanner::Next(eng::Scene& scene, const eng::Vec3& from, int gold, con
   if (factory.valid() && factory.kind != BotGoal::Kind::Sell) return factory;
 
   // Then the cheapest lock or bay the gold covers; the nearer one on a tie.
+  BotGoal cheapest;  // what the gold is saved for when it covers nothing
   auto consider = [&](BotGoal g) {
-    if (g.price > gold || Avoided(g, avoid)) return;
+    if (Avoided(g, avoid)) return;
+    if (g.price > gold) {
+      if (g.NeedsGold() && g.kind != BotGoal::Kind::BuyAnimal && (!cheapest.valid() || g.price < cheapest.price))
+        cheapest = g;
+      return;
+    }
     const float d = GroundDistance(from, g.point);
     if (!best.valid() || g.price < best.price || (g.price == best.price && d < bestDist)) {
       best = g;
       bestDist = d;
     }
   };
-  for (Facility* f : scene.FindObjectsOfType<Facility>()) {
-    if (f->IsUnlock() || !OnCurrentStage(f)) continue;
-    StageObjectLock* lock = f->GetLock();
-    if (!lock || !lock->IsLockPriceState() || !PadUsable(lock->contact.get())) continue;
-    BotGoal g;
-    g.kind = BotGoal::Kind::PayLock;
-    g.index = f->GetObjectIndex();
-    g.price = std::max(0, lock->unlockPrice);
-    g.point = lock->contact->transform()->position();
-    g.target = f;
-    consider(g);
-  }
-  for (StorageLevel* bay : scene.FindObjectsOfType<StorageLevel>()) {
-    if (bay->state() != StorageLevel::State::Wait || !bay->priceUnlock || !PadUsable(bay->contact.get())) continue;
-    BotGoal g;
-    g.kind = BotGoal::Kind::PayBay;
-    g.index = bay->objectIndex;
-    g.level = bay->lv;
-    g.price = std::max(0, bay->unlockPrice);
-    g.point = bay->contact->transform()->position();
-    g.target = bay;
-    consider(g);
-  }
+  ForEachPayable(scene, consider);
   if (BotGoal g = bot::NextUpgradeGoal(scene, from, gold, avoid); g.valid()) consider(g);
   // A lock the gold covers comes first (opening the farm does most); else
   // animals compete with the rest, as a gate may ask for a herd and an
   // upgrade is always on offer somewhere.
   if (best.kind != BotGoal::Kind::PayLock)
     if (BotGoal g = NextAnimalPurchase(scene, from, gold, avoid); g.valid()) consider(g);
+  // Nothing covered: pour a good share of what is saved into the next lock,
+  // as a player walking past its pad does; the farmer levels up on the way.
+  if (!best.valid() && cheapest.valid() && gold >= cheapest.price * kTopUpShare) {
+    best = cheapest;
+    best.topUp = true;
+  }
   if (!best.valid()) best = factory;
   if (!best.valid()) best = NextAnimalGoal(scene, from, gold, avoid);
   return best;
@@ -348,7 +369,7 @@ void Autoplay::Wait(Player* p) {
   }
   const int gold = UserDataManager::instance()->Gold();
   if (goal_.NeedsGold() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
-    return GiveUp("out of gold");
+    return goal_.topUp ? Finish() : GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");
 }
 

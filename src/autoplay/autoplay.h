@@ -29,6 +29,7 @@ struct BotGoal {
   int level = 0;             // a bay's number
   int price = 0;             // what is left to pay when chosen
   int from = 0;              // a count the goal raises (animals owned when chosen)
+  bool topUp = false;        // pays what the gold covers into a lock or bay it cannot buy yet
   eng::Vec3 point{0};        // where to stand
   eng::Ref<eng::Component> target;
 

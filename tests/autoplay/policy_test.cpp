@@ -103,14 +103,54 @@ TEST(BotPolicy, SavesForTheFactoryBeforeBuyingAnimals) {
   const BotGoal factory = BotPlanner::Next(w.scene(), at, 100000, avoid);
   ASSERT_EQ(factory.kind, BotGoal::Kind::PayLock) << factory.Describe();
   ASSERT_EQ(factory.index, 1004);
-  // A hen costs less than the factory: with the gold for a hen only, nothing is bought.
+  // A hen costs less than the factory: short of the factory, the gold goes into it.
   const BotGoal waiting = BotPlanner::Next(w.scene(), at, factory.price - 1, avoid);
-  EXPECT_FALSE(IsPurchase(waiting)) << waiting.Describe();
+  EXPECT_NE(waiting.kind, BotGoal::Kind::BuyAnimal) << waiting.Describe();
+  EXPECT_TRUE(waiting.kind != BotGoal::Kind::PayLock || waiting.index == 1004) << waiting.Describe();
 
   w.object(1004)->UnlockCheat();
   w.Run(2);
   const BotGoal hen = BotPlanner::Next(w.scene(), at, factory.price - 1, avoid);
   EXPECT_EQ(hen.kind, BotGoal::Kind::BuyAnimal) << hen.Describe();
+}
+
+// With nothing it can buy, the bot pours a quarter or more of a lock's price
+// into the cheapest one, and stops when its gold runs dry.
+TEST(BotPolicy, TopsUpTheCheapestLockOnceAQuarterIsSaved) {
+  test::HeadlessWorld w(test::ShippedFarm());
+  ASSERT_TRUE(w.Start()) << w.error;
+  for (int i : {1001, 1002, 1003}) w.object(i)->UnlockCheat();
+  ASSERT_TRUE(w.RunUntil([&] { return w.object(1004)->gameObject()->activeInHierarchy(); }, 60));
+  const eng::Vec3 at = w.player()->GetPosition();
+  const std::vector<BotGoal> avoid;
+  const int price = BotPlanner::Next(w.scene(), at, 100000, avoid).price;
+  ASSERT_GE(price, 8);
+  struct Case {
+    int gold;
+    bool pays, topUp;
+  };
+  for (const Case c : {Case{price / 4 - 1, false, false}, Case{(price + 3) / 4, true, true},
+                       Case{price - 1, true, true}, Case{price, true, false}}) {
+    SCOPED_TRACE(c.gold);
+    const BotGoal g = BotPlanner::Next(w.scene(), at, c.gold, avoid);
+    EXPECT_EQ(g.kind == BotGoal::Kind::PayLock && g.index == 1004, c.pays) << g.Describe();
+    EXPECT_EQ(g.topUp, c.topUp) << g.Describe();
+  }
+
+  UserDataManager* udm = UserDataManager::instance();
+  udm->AddGold(price / 2 - udm->Gold());
+  Autoplay* bot = Autoplay::Create(w.scene());
+  auto said = [bot](const std::string& what) {
+    for (const auto& e : bot->log())
+      if (e.what == what) return true;
+    return false;
+  };
+  ASSERT_TRUE(w.RunUntil([&] { return said("done top up 1004"); }, 60)) << Log(*bot);
+  EXPECT_FALSE(said("give up top up 1004: out of gold")) << Log(*bot);
+  EXPECT_FALSE(Unlocked(1004));
+  const auto rec = udm->GetStageObjectInfo(1004);
+  ASSERT_TRUE(rec.has_value());
+  EXPECT_GE(rec->goldAmount, price / 2) << "the gold it held went into the factory";
 }
 
 }  // namespace
