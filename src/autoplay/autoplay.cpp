@@ -267,9 +267,30 @@ void Autoplay::Plan(const eng::Vec3& from) {
   if (scene())
     if (eng::NavMeshSystem* nav = scene()->GetSystem<eng::NavMeshSystem>())
       if (const eng::NavMesh* mesh = nav->mesh())
-        if (mesh->FindPath(from, goal_.point, path_) == eng::NavPathStatus::Invalid) path_.clear();
+        if (mesh->FindPath(from, aim_, path_) == eng::NavPathStatus::Invalid) path_.clear();
   // The pad itself is the last point, wherever the mesh ends.
-  if (path_.empty() || GroundDistance(path_.back(), goal_.point) > arriveRadius) path_.push_back(goal_.point);
+  if (path_.empty() || GroundDistance(path_.back(), aim_) > arriveRadius) path_.push_back(aim_);
+}
+
+// A pad starts taking gold when the farmer steps onto it, so one already
+// stood on (a top-up ran dry there, then gold came in) needs stepping off.
+void Autoplay::StepOff(const eng::Vec3& at) {
+  steppedOff_ = true;
+  phaseStart_ = Now();
+  const eng::NavMesh* mesh = nullptr;
+  if (scene())
+    if (eng::NavMeshSystem* nav = scene()->GetSystem<eng::NavMeshSystem>()) mesh = nav->mesh();
+  const eng::Vec3 ways[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+  aim_ = goal_.point + ways[0] * stepOffDistance;
+  for (const eng::Vec3& w : ways) {
+    const eng::Vec3 p = goal_.point + w * stepOffDistance;
+    if (!mesh || mesh->IsOnMesh(p)) {
+      aim_ = p;
+      break;
+    }
+  }
+  phase_ = Phase::Walk;
+  Plan(at);
 }
 
 void Autoplay::Update() {
@@ -321,6 +342,8 @@ void Autoplay::Think(Player* p) {
     return;
   }
   Note("go " + goal_.Describe());
+  aim_ = goal_.point;
+  steppedOff_ = false;
   phase_ = Phase::Walk;
   phaseStart_ = Now();
   progressFrom_ = p->GetPosition();
@@ -335,7 +358,12 @@ void Autoplay::Walk(Player* p) {
   if (!BotPlanner::Open(goal_)) return GiveUp("gone");
   if (Now() - phaseStart_ > walkTimeout) return GiveUp("no way there");
   const eng::Vec3 at = p->GetPosition();
-  if (GroundDistance(at, goal_.point) <= arriveRadius) {
+  if (GroundDistance(at, aim_) <= arriveRadius) {
+    if (GroundDistance(aim_, goal_.point) > arriveRadius) {  // stepped off: back onto the pad
+      aim_ = goal_.point;
+      Plan(at);
+      return;
+    }
     Still();
     phase_ = Phase::Wait;
     phaseStart_ = Now();
@@ -368,6 +396,8 @@ void Autoplay::Wait(Player* p) {
     return;
   }
   const int gold = UserDataManager::instance()->Gold();
+  if (goal_.NeedsGold() && gold > 0 && !p->IsGoldUsing() && !steppedOff_ && Now() - phaseStart_ > padRetry)
+    return StepOff(p->GetPosition());
   if (goal_.NeedsGold() && gold <= 0 && !p->IsGoldUsing() && Now() - phaseStart_ > 1.0)
     return goal_.topUp ? Finish() : GiveUp("out of gold");
   if (Now() - phaseStart_ > waitTimeout) return GiveUp("waited too long");

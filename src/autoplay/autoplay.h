@@ -63,6 +63,8 @@ class Autoplay : public eng::Component {
   float replanInterval = 1.0f;   // path refresh while walking
   float walkTimeout = 40.0f;     // give up walking to a goal
   float stuckNotice = 180.0f;    // says so once the farm has not grown this long
+  float padRetry = 2.0f;         // on a pad that takes no gold this long, step off and on again
+  float stepOffDistance = 2.5f;  // how far that step goes
 
   using LogEntry = BotLogEntry;
 
@@ -87,6 +89,7 @@ class Autoplay : public eng::Component {
   void Steer(const eng::Vec3& from, const eng::Vec3& to);
   void Still();
   void Plan(const eng::Vec3& from);
+  void StepOff(const eng::Vec3& at);
   void GiveUp(const char* why);
   void Finish();
   void WatchProgress();
@@ -97,6 +100,9 @@ class Autoplay : public eng::Component {
   BotPopupCloser popups_;
   BotRewardTaker rewards_;
   BotGoal goal_;
+  // Where the farmer walks: the goal's point, or a step off its pad first.
+  eng::Vec3 aim_{0};
+  bool steppedOff_ = false;
   std::vector<eng::Vec3> path_;
   size_t corner_ = 0;
   double phaseStart_ = 0;

@@ -115,7 +115,7 @@ TEST(BotPolicy, SavesForTheFactoryBeforeBuyingAnimals) {
 }
 
 // With nothing it can buy, the bot pours a quarter or more of a lock's price
-// into the cheapest one, and stops when its gold runs dry.
+// into the cheapest one, stops when its gold runs dry, and pays the rest later.
 TEST(BotPolicy, TopsUpTheCheapestLockOnceAQuarterIsSaved) {
   test::HeadlessWorld w(test::ShippedFarm());
   ASSERT_TRUE(w.Start()) << w.error;
@@ -151,6 +151,11 @@ TEST(BotPolicy, TopsUpTheCheapestLockOnceAQuarterIsSaved) {
   const auto rec = udm->GetStageObjectInfo(1004);
   ASSERT_TRUE(rec.has_value());
   EXPECT_GE(rec->goldAmount, price / 2) << "the gold it held went into the factory";
+
+  // Still on the pad when the rest comes in: a pad takes gold from a farmer
+  // stepping onto it, so the bot steps off and on again.
+  udm->AddGold(price);
+  EXPECT_TRUE(w.RunUntil([] { return Unlocked(1004); }, 20)) << Log(*bot);
 }
 
 }  // namespace
