@@ -9,6 +9,7 @@
 #include "data/localize_manager.h"
 #include "data/table_data_manager.h"
 #include "data/user_data_manager.h"
+#include "game/late_farm.h"
 #include "platform/log/log.h"
 #include "platform/time/startup_timing.h"
 #include "presentation/camera_controller.h"
@@ -148,7 +149,7 @@ void GameStartup::LoadInit() {
   if (Player* p = MyPlayer()) p->InitLoad();
   // A running tutorial has its own intro and brings these in when it ends.
   if (!Ports::tutorial().CheckTutorial()) {
-    if (CameraController* cam = CameraController::Find()) cam->ChangeIntro2();
+    if (CameraController* cam = CameraController::Find(); cam && !IsLateFarmRecord()) cam->ChangeIntro2();
     if (UIFront* front = UIManager::instance()->GetFrontUI()) front->StartShowIdleGoldReward();
     GamePlayManager* gpm = GamePlayManager::instance();
     gpm->LoadDeco(UserDataManager::instance()->DecoNo());

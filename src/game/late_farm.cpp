@@ -18,6 +18,7 @@
 #include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
+#include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
 #include "presentation/camera_controller.h"
 #include "stage/facility.h"
@@ -34,6 +35,7 @@ constexpr int kStages = 3;
 constexpr int kAnimals = 60;
 constexpr int kWorkersPerCentre = 2;
 constexpr int kLevel = 30;
+constexpr const char* kMarkKey = "late_farm";
 
 }  // namespace
 
@@ -117,6 +119,7 @@ bool MakeLateFarm(const std::string& dataDir, std::string* error, LateFarmCounts
         made.goods += per;
       }
     }
+    eng::KeyValueStore::Main().SetInt(kMarkKey, 1);
     udm->Save();
     run(0.1);
   } else if (error) {
@@ -134,6 +137,11 @@ bool MakeLateFarm(const std::string& dataDir, std::string* error, LateFarmCounts
   }
   if (counts) *counts = made;
   return ok;
+}
+
+bool IsLateFarmRecord() {
+  const eng::KeyValueStore& store = eng::KeyValueStore::Main();
+  return store.isOpen() && store.GetInt(kMarkKey) == 1;
 }
 
 }  // namespace farm

@@ -21,4 +21,8 @@ struct LateFarmCounts {
 // game running. False with the reason in *error.
 bool MakeLateFarm(const std::string& dataDir, std::string* error, LateFarmCounts* counts = nullptr);
 
+// The open store holds a farm MakeLateFarm made. It opens on the follow view
+// with no opening shot, so that its screenshots line up from run to run.
+bool IsLateFarmRecord();
+
 }  // namespace farm

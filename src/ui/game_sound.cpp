@@ -153,7 +153,8 @@ void GameSound::Awake() {
   eng::AudioMixer& mixer = eng::AudioMixer::Main();
   for (int i = 0; i < static_cast<int>(SoundEffect::Count); ++i) {
     auto e = static_cast<SoundEffect>(i);
-    if (mixer.FindClip(ClipName(e)) < 0) mixer.AddClip(ClipName(e), Synthesise(e));
+    // Made on first play: a headless run, heard by no one, makes none.
+    if (mixer.FindClip(ClipName(e)) < 0) mixer.AddClip(ClipName(e), [e] { return Synthesise(e); });
   }
   eng::Ref<GameSound> self(this);
   listener_ = GameMessageProcess::instance()->AddListener(
@@ -171,6 +172,7 @@ void GameSound::OnDestroy() {
   listener_ = 0;
   eng::AudioMixer::Main().Stop(ambienceVoice_);
   ambienceVoice_ = -1;
+  ambienceStarted_ = false;
   SceneSingleton<GameSound>::OnDestroy();
 }
 
@@ -189,7 +191,9 @@ void GameSound::Play(SoundEffect effect) {
 void GameSound::ApplyStored() {
   UserDataManager* udm = UserDataManager::Find();
   SetMuted(udm && udm->GetSoundState() != 0);
-  if (ambienceVoice_ < 0) {
+  // Once: into the dummy driver the loop gets no voice, and must not count again.
+  if (!ambienceStarted_) {
+    ambienceStarted_ = true;
     ambienceVoice_ = eng::AudioMixer::Main().Play(ClipName(SoundEffect::Ambience), 0.5f, true);
     ++played_[static_cast<int>(SoundEffect::Ambience)];
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The game's sounds, made by our own code at start-up (no sound files): coin
+// The game's sounds, made by our own code when first played (no sound files): coin
 // pick-up, payment ticks, the unlock fanfare, level-up, the store bell, a pop
 // for products, a thud for drops, a click for buttons and a soft farm ambience.
 // One switch mutes them all; the settings record keeps it.
@@ -12,7 +12,7 @@ namespace farm {
 
 class GameSound : public SceneSingleton<GameSound> {
  public:
-  // Registers the clips once per process and hears the level and unlock messages.
+  // Registers the clips (their makers) once per process and hears the level and unlock messages.
   void Awake() override;
   void OnDestroy() override;
 
@@ -32,6 +32,7 @@ class GameSound : public SceneSingleton<GameSound> {
  private:
   int listener_ = 0;
   int ambienceVoice_ = -1;
+  bool ambienceStarted_ = false;
   double lastTick_ = -1;
   int played_[static_cast<int>(SoundEffect::Count)] = {};
 };

@@ -8,9 +8,12 @@
 #include "animals/animal_house.h"
 #include "animals/animal_manager.h"
 #include "characters/worker_center.h"
+#include "data/user_data_manager.h"
+#include "presentation/camera_controller.h"
 #include "factory/facility_factory.h"
 #include "factory/factory_store.h"
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "stage/facility.h"
 #include "stage/scene_loader.h"
 #include "stage/stage.h"
@@ -35,6 +38,18 @@ TEST(LateFarm, LoadsAsAValidFarmWithEverythingOpenAndBusy) {
   test::HeadlessWorld w(o);
   ASSERT_TRUE(w.built()) << w.error;  // the scene check found nothing wrong
   ASSERT_TRUE(w.Start()) << w.error;
+  // No opening shot: the camera sits on the follow view at the farmer's start.
+  CameraController* cam = CameraController::instance();
+  Stage* current = w.stages()->GetStage(UserDataManager::instance()->StageNo() - 1);
+  ASSERT_NE(current, nullptr);
+  ASSERT_NE(current->PlayerStartPos.get(), nullptr);
+  const eng::Vec3 start = current->PlayerStartPos->transform()->position();
+  for (int frame = 0; frame < 120; ++frame) {
+    ASSERT_FALSE(cam->IsChange()) << frame;
+    const eng::Vec3 at = cam->transform()->position();
+    ASSERT_LT(glm::length(at - (start + cam->Offset())), 0.05f) << frame;
+    w.Step();
+  }
   w.Run(5);
 
   for (int s = 0; s < 3; ++s) {

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/time/time.h"
+#include "support/scene_loop_test.h"
 
 namespace physics_test {
 
@@ -46,27 +45,18 @@ inline void NameTestLayers() {
   Layers::SetLayerName(kPlayer, "Player");
 }
 
-struct PhysicsFixture : ::testing::Test {
-  Scene scene;
+struct PhysicsFixture : farm::test::SceneLoopTest {
   PhysicsWorld* phys = nullptr;
-  FrameLoop loop{scene};
-  double now = 0;
 
   void SetUp() override {
-    Time::Reset();
-    Scene::SetActive(&scene);
+    SceneLoopTest::SetUp();
     phys = scene.AddSystem(std::make_unique<PhysicsWorld>());
     NameTestLayers();
     Log().clear();
   }
-  void TearDown() override { Scene::SetActive(nullptr); }
 
-  void Frame(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      now += 1.0 / 60.0;
-      loop.Frame(1.0f / 60.0f, now);
-    }
-  }
+  // n frames of 1/60 s.
+  void Frame(int n = 1) { Frames(n); }
 
   GameObject* Make(const std::string& name, const Vec3& pos, GameObject* parent = nullptr) {
     GameObject* go = scene.Create(name, parent);

@@ -1,7 +1,7 @@
 #pragma once
 // An empty active scene and its frame loop, stepped by hand, for tests of the
 // engine's parts. A fixture with more set-up derives from it and calls
-// SceneLoopTest::SetUp() first.
+// SceneLoopTest::SetUp() first (and SceneLoopTest::TearDown() last).
 #include <gtest/gtest.h>
 
 #include "platform/core/frame_loop.h"
@@ -19,6 +19,8 @@ struct SceneLoopTest : ::testing::Test {
     eng::Time::Reset();
     eng::Scene::SetActive(&scene);
   }
+  // The scene goes with the fixture: nothing may find it active afterwards.
+  void TearDown() override { eng::Scene::SetActive(nullptr); }
   void Frame(float dt = 1.0f / 60.0f) {
     now += dt;
     loop.Frame(dt, now);

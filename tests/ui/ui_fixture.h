@@ -5,35 +5,30 @@
 
 #include <string>
 
-#include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/render/screen.h"
-#include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/scene_loop_test.h"
 
 namespace uitest {
 
 using namespace eng;
 
-class UIFixture : public ::testing::Test {
+class UIFixture : public farm::test::SceneLoopTest {
  protected:
-  Scene scene;
-  FrameLoop loop{scene};
   UISystem* ui = nullptr;
   GameObject* canvas = nullptr;
-  double now = 0;
 
   void SetUp() override {
-    Time::Reset();
+    SceneLoopTest::SetUp();
     Input::Reset();
-    Scene::SetActive(&scene);
     Screen::width = 540;
     Screen::height = 960;
     scene.AddSystem(std::make_unique<InputSystem>());
@@ -41,16 +36,12 @@ class UIFixture : public ::testing::Test {
     canvas = ui->CreateCanvas("Canvas");
   }
   void TearDown() override {
-    Scene::SetActive(nullptr);
     Input::Reset();
+    SceneLoopTest::TearDown();
   }
 
-  void Frame(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      now += 1.0 / 60.0;
-      loop.Frame(1.0f / 60.0f, now);
-    }
-  }
+  // n frames of 1/60 s.
+  void Frame(int n = 1) { Frames(n); }
 
   RectTransform* Node(const std::string& name, RectTransform* parent = nullptr) {
     return NewUINode(scene, name, parent ? parent : canvas->GetComponent<RectTransform>());

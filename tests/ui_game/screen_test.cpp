@@ -374,6 +374,23 @@ TEST(ScreenSound, MutedMixIsSilentAndPlayingIsNot) {
   }
 }
 
+TEST(ScreenSound, AHeadlessRunCountsItsSoundsButMakesNone) {
+  Screen s;
+  GameSound* sound = GameSound::instance();
+  const int coins = sound->playedCount(SoundEffect::Coin);
+  sound->Play(SoundEffect::Coin);
+  sound->Play(SoundEffect::Bell);
+  EXPECT_EQ(sound->playedCount(SoundEffect::Coin), coins + 1);
+  EXPECT_GE(sound->playedCount(SoundEffect::Ambience), 1);  // the load started the loop
+  eng::AudioMixer& mixer = eng::AudioMixer::Main();
+  ASSERT_TRUE(mixer.playsIntoNothing());
+  for (int i = 0; i < static_cast<int>(SoundEffect::Count); ++i) {
+    const int clip = mixer.FindClip(GameSound::ClipName(static_cast<SoundEffect>(i)));
+    ASSERT_GE(clip, 0) << GameSound::ClipName(static_cast<SoundEffect>(i));
+    EXPECT_EQ(mixer.clipLength(clip), 0u) << GameSound::ClipName(static_cast<SoundEffect>(i));
+  }
+}
+
 TEST(ScreenDeveloper, PanelRefusedWhenTheBuildSwitchesItOff) {
   Screen s;
   const bool saved = GameSettings::Main().devPanelEnabled;

@@ -23,6 +23,12 @@ void AudioMixer::Unlock() {
 }
 
 int AudioMixer::AddClip(const std::string& name, std::vector<float> samples) {
+  return SetClip(name, std::move(samples), nullptr);
+}
+
+int AudioMixer::AddClip(const std::string& name, ClipMaker make) { return SetClip(name, {}, std::move(make)); }
+
+int AudioMixer::SetClip(const std::string& name, std::vector<float> samples, ClipMaker make) {
   Lock();
   int id = FindClip(name);
   if (id >= 0) {
@@ -30,8 +36,9 @@ int AudioMixer::AddClip(const std::string& name, std::vector<float> samples) {
     for (Voice& v : voices_)
       if (v.clip == id) v.clip = -1;
     clips_[id].samples = std::move(samples);
+    clips_[id].make = std::move(make);
   } else {
-    clips_.push_back({name, std::move(samples)});
+    clips_.push_back({name, std::move(samples), std::move(make)});
     id = static_cast<int>(clips_.size()) - 1;
   }
   Unlock();
@@ -49,7 +56,16 @@ size_t AudioMixer::clipLength(int id) const {
 }
 
 int AudioMixer::Play(int clip, float volume, bool loop) {
-  if (clip < 0 || clip >= clipCount() || clips_[clip].samples.empty()) return -1;
+  if (clip < 0 || clip >= clipCount()) return -1;
+  if (clips_[clip].make && !playsIntoNothing()) {
+    // Made outside the lock: the device's thread only reads other clips meanwhile.
+    std::vector<float> made = clips_[clip].make();
+    Lock();
+    clips_[clip].samples = std::move(made);
+    clips_[clip].make = nullptr;
+    Unlock();
+  }
+  if (clips_[clip].samples.empty()) return -1;
   Lock();
   int pick = -1;
   for (int i = 0; i < kVoices && pick < 0; ++i)

@@ -5,6 +5,7 @@
 // hears, so tests render samples without a device.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class AudioMixer {
  public:
   static constexpr int kRate = 44100;
   static constexpr int kVoices = 16;
+  using ClipMaker = std::function<std::vector<float>()>;
 
   // The program's mixer (the one the device plays).
   static AudioMixer& Main();
@@ -26,13 +28,20 @@ class AudioMixer {
 
   // Registers a clip (mono, kRate); the same name replaces the samples. Returns its id.
   int AddClip(const std::string& name, std::vector<float> samples);
+  // Registers a clip whose samples `make` produces on its first play. Into the
+  // dummy driver nothing is heard, so there it is never made and never plays.
+  int AddClip(const std::string& name, ClipMaker make);
   // -1 when unknown.
   int FindClip(const std::string& name) const;
   int clipCount() const { return static_cast<int>(clips_.size()); }
+  // 0 for a clip not made yet.
   size_t clipLength(int id) const;
+  // The device is the dummy driver: nobody hears what is mixed.
+  bool playsIntoNothing() const { return device_ != 0 && driver_ == "dummy"; }
 
   // Starts a clip on a free voice (the oldest one-shot when all are busy);
-  // returns the voice, or -1 for an unknown clip.
+  // returns the voice, or -1 for an unknown or empty clip. A clip's first
+  // play makes its samples when it has a maker (this one play allocates).
   int Play(int clip, float volume = 1, bool loop = false);
   int Play(const std::string& name, float volume = 1, bool loop = false) { return Play(FindClip(name), volume, loop); }
   void Stop(int voice);
@@ -60,7 +69,9 @@ class AudioMixer {
   struct Clip {
     std::string name;
     std::vector<float> samples;
+    ClipMaker make;
   };
+  int SetClip(const std::string& name, std::vector<float> samples, ClipMaker make);
   struct Voice {
     int clip = -1;
     size_t pos = 0;

@@ -4,6 +4,7 @@
 #include <emscripten/fetch.h>
 #else
 #include <curl/curl.h>
+#include <dlfcn.h>
 #endif
 
 #include <cctype>
@@ -11,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <algorithm>
-#include <mutex>
+#include <type_traits>
 
 namespace eng {
 
@@ -55,9 +56,54 @@ bool IsHttpUrl(const std::string& url) {
 }
 
 #ifndef __EMSCRIPTEN__
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened on the first request, not linked: its TLS, Kerberos and
+// LDAP libraries made every start pay the dynamic loader for them, and most
+// runs post nothing.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+// Null when the library or one of its functions is missing (then every
+// request fails with a reason). Opened once per process, never closed.
+const Curl* OpenCurl() {
+  static const Curl* api = []() -> const Curl* {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static Curl c;
+    bool ok = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok = ok && fn;
+    };
+    get(c.global_init, "curl_global_init");
+    get(c.easy_init, "curl_easy_init");
+    get(c.easy_setopt, "curl_easy_setopt");
+    get(c.easy_getinfo, "curl_easy_getinfo");
+    get(c.easy_strerror, "curl_easy_strerror");
+    get(c.easy_cleanup, "curl_easy_cleanup");
+    get(c.multi_init, "curl_multi_init");
+    get(c.multi_add_handle, "curl_multi_add_handle");
+    get(c.multi_remove_handle, "curl_multi_remove_handle");
+    get(c.multi_perform, "curl_multi_perform");
+    get(c.multi_poll, "curl_multi_poll");
+    get(c.multi_info_read, "curl_multi_info_read");
+    get(c.multi_cleanup, "curl_multi_cleanup");
+    if (!ok || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &c;
+  }();
+  return api;
 }
 
 #endif
@@ -225,6 +271,7 @@ size_t HttpClient::inFlight() const { return impl_->requests.size(); }
 
 #else
 struct HttpClient::Impl {
+  const Curl* curl = nullptr;  // with `multi`, made by the first request
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Request>> requests;
   RequestId nextId = 1;
@@ -233,8 +280,8 @@ struct HttpClient::Impl {
 
   void Release(Request& r) {
     if (r.easy) {
-      curl_multi_remove_handle(multi, r.easy);
-      curl_easy_cleanup(r.easy);
+      curl->multi_remove_handle(multi, r.easy);
+      curl->easy_cleanup(r.easy);
       r.easy = nullptr;
     }
   }
@@ -251,21 +298,21 @@ struct HttpClient::Impl {
       }
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = multi ? curl->multi_info_read(multi, &left) : nullptr) {
       if (msg->msg != CURLMSG_DONE) continue;
       Request* r = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+      curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
       if (!r) continue;
       HttpResult& res = r->early;
       if (msg->data.result == CURLE_OK) {
         long code = 0;
-        curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &code);
+        curl->easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &code);
         res.completed = true;
         res.status = static_cast<int>(code);
         res.body = std::move(r->response);
       } else {
         res.completed = false;
-        res.error = r->errbuf[0] ? r->errbuf : curl_easy_strerror(msg->data.result);
+        res.error = r->errbuf[0] ? r->errbuf : curl->easy_strerror(msg->data.result);
       }
       for (auto it = requests.begin(); it != requests.end(); ++it) {
         if (it->get() == r) {
@@ -287,15 +334,12 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  GlobalInit();
-  impl_->multi = curl_multi_init();
-}
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
   for (auto& r : impl_->requests) impl_->Release(*r);
   impl_->requests.clear();
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
 }
 
 HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFields& fields, Callback done,
@@ -310,27 +354,33 @@ HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFie
     impl_->requests.push_back(std::move(r));
     return id;
   };
-  if (!impl_->multi) return failEarly("HTTP client could not be set up");
   if (!IsHttpUrl(url)) return failEarly("not an http:// or https:// URL");
-  r->easy = curl_easy_init();
+  if (!impl_->multi) {
+    impl_->curl = OpenCurl();
+    if (!impl_->curl) return failEarly("HTTP is not available: libcurl could not be loaded");
+    impl_->multi = impl_->curl->multi_init();
+    if (!impl_->multi) return failEarly("HTTP client could not be set up");
+  }
+  const Curl& curl = *impl_->curl;
+  r->easy = curl.easy_init();
   if (!r->easy) return failEarly("HTTP request could not be set up");
   r->body = EncodeForm(fields);
   CURL* e = r->easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_POST, 1L);
-  curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->body.c_str());
-  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(options.connectTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(options.totalTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
-  if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-    curl_easy_cleanup(e);
+  curl.easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(e, CURLOPT_POST, 1L);
+  curl.easy_setopt(e, CURLOPT_POSTFIELDS, r->body.c_str());
+  curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(options.connectTimeoutSeconds));
+  curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(options.totalTimeoutSeconds));
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, r.get());
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf);
+  curl.easy_setopt(e, CURLOPT_PRIVATE, r.get());
+  if (curl.multi_add_handle(impl_->multi, e) != CURLM_OK) {
+    curl.easy_cleanup(e);
     r->easy = nullptr;
     return failEarly("HTTP request could not be queued");
   }
@@ -340,7 +390,7 @@ HttpClient::RequestId HttpClient::PostForm(const std::string& url, const FormFie
 
 void HttpClient::Poll() {
   if (impl_->requests.empty()) return;
-  curl_multi_perform(impl_->multi, &impl_->running);
+  if (impl_->multi) impl_->curl->multi_perform(impl_->multi, &impl_->running);
   impl_->Collect();
 }
 
@@ -355,7 +405,7 @@ bool HttpClient::DrainFor(double seconds) {
     if (now >= deadline) return false;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     int wait = static_cast<int>(ms < 100 ? (ms < 1 ? 1 : ms) : 100);
-    curl_multi_poll(impl_->multi, nullptr, 0, wait, nullptr);
+    if (impl_->multi) impl_->curl->multi_poll(impl_->multi, nullptr, 0, wait, nullptr);
   }
 }
 
