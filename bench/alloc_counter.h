@@ -37,7 +37,9 @@ inline long gLost = 0;
 inline thread_local bool tInside = false;
 inline bool gWanted = std::getenv("FARM_ALLOC_TRACE") != nullptr;
 
-inline void Record() {
+// Kept out of line: the two frames skipped below must be this one and
+// operator new, or the allocating function itself is lost from the stack.
+[[gnu::noinline]] inline void Record() {
   if (tInside) return;
   tInside = true;
   void* f[kDepth + 2];

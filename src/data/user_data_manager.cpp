@@ -733,19 +733,25 @@ eng::KeyValueStore& UserDataManager::store() const { return store_ ? *store_ : e
 bool UserDataManager::EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why) {
   // Reused: a save runs on every payment step, so it should not allocate.
   static thread_local std::string json;
-  return EncodeGameData(data, key, out, json, why);
+  static thread_local eng::CipherScratch scratch;
+  return EncodeGameData(data, key, out, json, scratch, why);
 }
 
 bool UserDataManager::EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string& json,
-                                     std::string* why) {
+                                     eng::CipherScratch& scratch, std::string* why) {
   json.clear();
   eng::AppendJson(data, json);
-  return eng::EncryptTextToBase64(key, eng::ZeroIv(), json, out, why);
+  return eng::EncryptTextToBase64(key, eng::ZeroIv(), json, out, scratch, why);
 }
 
 bool UserDataManager::DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
                                          std::string* why) {
   return eng::DecryptBase64ToText(key, eng::ZeroIv(), text, json, why);
+}
+
+bool UserDataManager::DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
+                                         eng::CipherScratch& scratch, std::string* why) {
+  return eng::DecryptBase64ToText(key, eng::ZeroIv(), text, json, scratch, why);
 }
 
 namespace {
@@ -837,7 +843,7 @@ bool UserDataManager::WriteRecord() {
   if (!SaveKeyUsable()) return false;
   ++encodeCount_;
   std::string why;
-  if (!EncodeGameData(data_, SaveKey(), saveText_, saveJson_, &why)) {
+  if (!EncodeGameData(data_, SaveKey(), saveText_, saveJson_, cipherScratch_, &why)) {
     eng::Log::Error("UserDataManager Save failed: " + why);
     return false;
   }
@@ -908,7 +914,7 @@ bool UserDataManager::BackupReadsBack(const std::string& text) {
   // lists); that spares parsing a whole document at every flush. Anything
   // else is read back in full.
   std::string why;
-  if (!saveJson_.empty() && DecodeGameDataJson(text, SaveKey(), checkJson_) && checkJson_ == saveJson_) return true;
+  if (!saveJson_.empty() && DecodeGameDataJson(text, SaveKey(), checkJson_, cipherScratch_) && checkJson_ == saveJson_) return true;
   UserData check;
   if (DecodeGameData(text, SaveKey(), check, &why)) return true;
   eng::Log::Error("UserDataManager: stored progress does not read back (" + why + "); backup kept as it was");

@@ -23,6 +23,7 @@
 #include "core/scene_singleton.h"
 #include "data/user_data.h"
 #include "platform/config/settings.h"
+#include "platform/crypto/aes.h"
 
 namespace eng {
 class KeyValueStore;
@@ -69,12 +70,15 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   // not a progress record (a field of the wrong kind, or one of the fields every
   // stored record has missing), with a one-line reason (never the key) in `why`.
   static bool EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string* why = nullptr);
-  // The same, leaving the JSON in `json` (its buffer reused).
+  // The same, leaving the JSON in `json`; `json`, `out` and the cipher's
+  // scratch keep their room, so a save that reuses them allocates nothing.
   static bool EncodeGameData(const UserData& data, std::string_view key, std::string& out, std::string& json,
-                             std::string* why);
+                             eng::CipherScratch& scratch, std::string* why);
   static bool DecodeGameData(std::string_view text, std::string_view key, UserData& out, std::string* why = nullptr);
   static bool DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
                                  std::string* why = nullptr);
+  static bool DecodeGameDataJson(std::string_view text, std::string_view key, std::string& json,
+                                 eng::CipherScratch& scratch, std::string* why = nullptr);
 
   // Reads both records, repairing or recovering as needed; never leaves the
   // start-up stuck and never overwrites an unreadable text (see docs/SAVES.md).
@@ -121,6 +125,19 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   int GetVibState() const { return etc_.vibState; }
   int GetWildAnimalDay() const { return data_.wildAnimalDay; }
   std::optional<UserDailyMissionInfo> GetDailyMissionInfo() const { return data_.dailyMissionInfo; }
+  // One mission of today's set, by its index (the first with it) or by its
+  // place in the set; nullopt without a set or past its end. Plain values, so
+  // the popups' refreshes on every pickup copy no list.
+  std::optional<UserMissionRecord> GetDailyMissionRecord(int index) const {
+    if (data_.dailyMissionInfo)
+      for (const UserMissionRecord& r : data_.dailyMissionInfo->missionList)
+        if (r.index == index) return r;
+    return std::nullopt;
+  }
+  std::optional<UserMissionRecord> GetDailyMissionRecordAt(size_t place) const {
+    if (!data_.dailyMissionInfo || place >= data_.dailyMissionInfo->missionList.size()) return std::nullopt;
+    return data_.dailyMissionInfo->missionList[place];
+  }
   // The whole record, for reports and tests. Its lists move when an operation adds
   // to them: copy what must outlive the next change.
   const UserData& userData() const { return data_; }
@@ -278,6 +295,7 @@ class UserDataManager : public SceneSingleton<UserDataManager> {
   std::string saveJson_;     // the JSON of saveText_
   std::string checkText_;    // the stored text the backup check reads, reused
   std::string checkJson_;    // and what it decrypts to
+  eng::CipherScratch cipherScratch_;  // the cipher's bytes in between, for both
   bool backupDirty_ = false;  // "GameData" changed since the backup was taken
   bool recordPending_ = false;  // a SaveLater not yet encoded into the store
 

@@ -33,10 +33,11 @@ Needs NeedsPerItem(const TableAssemlyInfo& info);
 // Shares of `goods` among `queued` customers: every good is handed out, to at
 // most `queued` customers, each share at least 1. `randomFactor()` gives a value
 // in [0.5, 2]; `randomIndex(n)` an index in [0, n).
+// Into `shares` (cleared first), so a caller can keep its room from sale to sale.
 template <class Factor, class Index>
-std::vector<int> ShareOut(int goods, int queued, Factor randomFactor, Index randomIndex) {
-  std::vector<int> shares;
-  if (goods <= 0 || queued <= 0) return shares;
+void ShareOut(int goods, int queued, Factor randomFactor, Index randomIndex, std::vector<int>& shares) {
+  shares.clear();
+  if (goods <= 0 || queued <= 0) return;
   const int a = RoundEven(static_cast<double>(goods) / queued);
   int g = goods;
   for (int k = queued; k >= 1 && g > 0; --k) {
@@ -49,7 +50,6 @@ std::vector<int> ShareOut(int goods, int queued, Factor randomFactor, Index rand
     shares.insert(shares.begin() + at, s);
     g = (k == 1) ? 0 : rest;
   }
-  return shares;
 }
 
 // How many drops a truck sale of `goods` throws for a counter of `capacity`.

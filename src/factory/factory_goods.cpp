@@ -27,14 +27,8 @@ int Product::GetPrice() const {
   return row ? std::max(0, row->Price) : 0;
 }
 
-void Product::Throw(const eng::Vec3& point, float time, Action finish) {
-  flying_ = true;
-  CarryFlight flight(transform()->localPosition(), point, time, &AnimationCurveManager::instance()->factoryToInventoryHeight);
-  eng::Ref<Product> self(this);
-  StartRoutine(FlyCarried(self, std::move(flight), KeepAlways{}, [self, finish = std::move(finish)] {
-    if (Product* p = self.get()) p->flying_ = false;
-    if (finish) finish();
-  }));
+CarryFlight Product::FlightTo(const eng::Vec3& point, float time) const {
+  return CarryFlight(transform()->localPosition(), point, time, &AnimationCurveManager::instance()->factoryToInventoryHeight);
 }
 
 void StoredMaterial::ThrowToHouse() {

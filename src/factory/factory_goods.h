@@ -2,6 +2,7 @@
 // The small things of the factory's trade: a finished good (`Product`), where
 // a pile stands (`StackInfoNormal`), the belt goods ride (`FactoryConveyor`)
 // and a stored material the storage makes again at load (`StoredMaterial`).
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -39,11 +40,26 @@ class Product : public eng::Component {
   int GetIndex() const { return productIndex; }
   // The item row's price, 0 without a row.
   int GetPrice() const;
-  // Flies in its parent's space to `point` (the one carry flight), then `finish`.
-  void Throw(const eng::Vec3& point, float time, Action finish);
+  // Flies in its parent's space to `point` (the one carry flight), then
+  // `finish` (a callable; nullptr or an empty std::function for none). It is kept in the
+  // flight's routine frame, so its captures allocate nothing.
+  template <class Finish>
+  void Throw(const eng::Vec3& point, float time, Finish finish) {
+    flying_ = true;
+    eng::Ref<Product> self(this);
+    StartRoutine(FlyCarried(self, FlightTo(point, time), KeepAlways{}, [self, finish = std::move(finish)]() mutable {
+      if (Product* p = self.get()) p->flying_ = false;
+      if constexpr (!std::is_null_pointer_v<Finish>) {
+        if constexpr (std::is_constructible_v<bool, Finish&>)
+          if (!finish) return;
+        finish();
+      }
+    }));
+  }
   bool flying() const { return flying_; }
 
  private:
+  CarryFlight FlightTo(const eng::Vec3& point, float time) const;
   bool flying_ = false;
 };
 

@@ -97,14 +97,15 @@ void Customer::StartBuy(const eng::Vec3& target, const eng::Vec3& goldPoint, con
   Face(target);
   currentState = State::buyMove;
   goldTarget = goldPoint;
-  passPoint.insert(passPoint.end(), pass.begin(), pass.end());
+  for (const eng::Vec3& p : pass) passPoint.push_back(p);
   buyFinish = std::move(finish);
   isMove = true;
   Play("Run");
 }
 
-void Customer::SetProduct(std::vector<eng::Ref<Product>> list) {
-  buyList = std::move(list);
+void Customer::SetProduct(std::span<const eng::Ref<Product>> list) {
+  buyList.clear();
+  for (const auto& r : list) buyList.push_back(r);
   int64_t total = 0;
   for (const auto& r : buyList)
     if (Product* p = r.get()) total += p->GetPrice();
@@ -357,12 +358,13 @@ void FactoryStorePeople::ShareOut() {
   Prune();
   if (eng::GameObject* b = bell.get()) b->transform()->setLocalEulerAngles(eng::Vec3(0));
   const int goodsOnCounter = static_cast<int>(productAllocList.size());
-  const std::vector<int> shares = commerce::ShareOut(
+  commerce::ShareOut(
       goodsOnCounter, queueLength(), [] { return eng::Random::Range(0.5f, 2.0f); },
-      [](int n) { return eng::Random::Range(0, n); });
-  for (int s : shares) {
+      [](int n) { return eng::Random::Range(0, n); }, shares_);
+  for (int s : shares_) {
     if (customerList.empty()) break;
-    std::vector<eng::Ref<Product>> picked;
+    std::vector<eng::Ref<Product>>& picked = picked_;
+    picked.clear();
     for (int i = 0; i < s && !productAllocList.empty(); ++i) {
       const int at = eng::Random::Range(0, static_cast<int>(productAllocList.size()));
       Product* p = productAllocList[static_cast<size_t>(at)].get();
@@ -377,7 +379,7 @@ void FactoryStorePeople::ShareOut() {
     Customer* c = customerList.front().get();
     customerList.erase(customerList.begin());
     if (!c) continue;
-    c->SetProduct(std::move(picked));
+    c->SetProduct(picked);
     customerBuyCompleteList.push_back(c);
   }
   currentSlotIndex = static_cast<int>(productAllocList.size());

@@ -4,11 +4,13 @@
 // rings, every good is shared out among the queue, and one by one the
 // customers step up, take their goods, throw a bag of gold worth them onto the
 // floor and walk out.
+#include <span>
 #include <vector>
 
 #include "core/customer_setting.h"
 #include "factory/facility_factory.h"
 #include "factory/gold_drop.h"
+#include "platform/core/small_vector.h"
 
 namespace farm {
 
@@ -23,11 +25,12 @@ class Customer : public eng::Component, public UnpaidGold {
   eng::Vec3 initPos{0};
   float moveSpeedWait = 2, moveSpeedBuy = 4, buyWaitTime = 0, currentMoveSpeed = 2;
   eng::Vec3 moveTarget{0};
-  std::vector<eng::Vec3> passPoint;
+  // In place (a revived customer starts without room): the exit's points and a share of goods.
+  eng::SmallVector<eng::Vec3, 4> passPoint;
   bool isMove = false;
   eng::Vec3 goldTarget{0};
   int buyCount = 1;
-  std::vector<eng::Ref<Product>> buyList;
+  eng::SmallVector<eng::Ref<Product>, 8> buyList;
   Action arriveCallback;
   std::function<void(Customer*)> buyFinish;
   // Idle speech while queuing, every few seconds drawn from this range.
@@ -39,7 +42,7 @@ class Customer : public eng::Component, public UnpaidGold {
   void StartBuy(const eng::Vec3& target, const eng::Vec3& goldPoint, const std::vector<eng::Vec3>& passPoint,
                 std::function<void(Customer*)> finish);
   // Takes the goods of a share (owes their price until its gold is thrown).
-  void SetProduct(std::vector<eng::Ref<Product>> list);
+  void SetProduct(std::span<const eng::Ref<Product>> list);
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
@@ -91,6 +94,9 @@ class FactoryStorePeople : public FactoryInventory {
   eng::Routine StartCreateCustomer();
   eng::Routine RequestSell();
   eng::RoutineHandle sellCo_, createCo_;
+  // Kept from sale to sale: the bell's shares and the goods of one share.
+  std::vector<int> shares_;
+  std::vector<eng::Ref<Product>> picked_;
 };
 
 namespace people {

@@ -16,12 +16,6 @@ namespace farm {
 
 namespace {
 
-const UserMissionRecord* FindRecord(const UserDailyMissionInfo& info, int index) {
-  for (const UserMissionRecord& r : info.missionList)
-    if (r.index == index) return &r;
-  return nullptr;
-}
-
 bool Ready(const UserMissionRecord& r, const DailyMissionInfo* row) {
   if (r.state == 2) return false;
   return r.state == 1 || (row && r.score >= row->ClearCondition);
@@ -126,32 +120,26 @@ void DailyMissionManager::UpdateMissionRecord(int missionType, int score, int pa
 }
 
 bool DailyMissionManager::CheckMissionRefresh() {
-  std::optional<UserDailyMissionInfo> info = UserDataManager::instance()->GetDailyMissionInfo();
+  const UserDataManager* udm = UserDataManager::instance();
   bool completed = false;
   bool collected = true;
-  if (info)
-    for (const UserMissionRecord& r : info->missionList) {
-      completed = completed || r.state == 1;
-      collected = collected && r.state == 2;
-    }
+  for (size_t i = 0; std::optional<UserMissionRecord> r = udm->GetDailyMissionRecordAt(i); ++i) {
+    completed = completed || r->state == 1;
+    collected = collected && r->state == 2;
+  }
   Ports::hud().ShowMissionNotices(completed, collected);
   return collected;
 }
 
 bool DailyMissionManager::IsRewardReady(int index) const {
-  std::optional<UserDailyMissionInfo> info = UserDataManager::instance()->GetDailyMissionInfo();
-  const UserMissionRecord* r = info ? FindRecord(*info, index) : nullptr;
+  const std::optional<UserMissionRecord> r = UserDataManager::instance()->GetDailyMissionRecord(index);
   return r && Ready(*r, TableDataManager::instance()->GetDailyMissionInfo(index));
 }
 
 std::optional<DailyMissionManager::Reward> DailyMissionManager::CollectReward(int index) {
   UserDataManager* udm = UserDataManager::instance();
   const DailyMissionInfo* row = TableDataManager::instance()->GetDailyMissionInfo(index);
-  {
-    std::optional<UserDailyMissionInfo> info = udm->GetDailyMissionInfo();
-    const UserMissionRecord* r = info ? FindRecord(*info, index) : nullptr;
-    if (!r || !Ready(*r, row)) return std::nullopt;
-  }
+  if (std::optional<UserMissionRecord> r = udm->GetDailyMissionRecord(index); !r || !Ready(*r, row)) return std::nullopt;
   udm->UpdateDailyMissionRewardComplete(index);
   Reward reward;
   if (row) {

@@ -183,12 +183,7 @@ void UIItemDailyMissionInfo::SetInfo(const UserMissionRecord& r) {
 
 void UIItemDailyMissionInfo::RefreshInfo() {
   // The record as it is now: progress may have come in since the row was filled.
-  if (std::optional<UserDailyMissionInfo> info = UserDataManager::instance()->GetDailyMissionInfo())
-    for (const UserMissionRecord& r : info->missionList)
-      if (r.index == record.index) {
-        record = r;
-        break;
-      }
+  if (std::optional<UserMissionRecord> r = UserDataManager::instance()->GetDailyMissionRecord(record.index)) record = *r;
   const DailyMissionInfo* row = tableInfo;
   if (!row) return;
   const int goal = row->ClearCondition;

@@ -30,6 +30,8 @@ static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetWorkerCen
 static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetCostumeInfo(0))>);
 static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetDecoInfo(0))>);
 static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetDailyMissionInfo())>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetDailyMissionRecord(0))>);
+static_assert(kCopy<decltype(std::declval<const UserDataManager&>().GetDailyMissionRecordAt(0))>);
 
 struct OpsFixture : userdatatest::UserDataFixture {
   void SetUp() override {
@@ -209,6 +211,20 @@ TEST_F(OpsFixture, MissionProgressGoesToTheFirstOpenMatchingRecord) {
   EXPECT_FALSE(m->UpdateDailyMissionRecord(2, 1, 9, 0));
   m->UpdateDailyMissionRewardComplete(11);
   EXPECT_EQ(m->GetDailyMissionInfo()->missionList[0].state, 2);
+}
+
+TEST_F(OpsFixture, OneMissionReadsByIndexOrPlace) {
+  ASSERT_FALSE(m->GetDailyMissionInfo());
+  EXPECT_FALSE(m->GetDailyMissionRecord(11));
+  EXPECT_FALSE(m->GetDailyMissionRecordAt(0));
+  UserDailyMissionInfo info;
+  info.missionList = {{11, 2, 0, 0, 4, 0}, {12, 2, 0, 0, 0, 1}, {11, 3, 0, 0, 9, 2}};
+  m->SetDailyMissionInfo(info);
+  EXPECT_EQ(m->GetDailyMissionRecord(11)->score, 4) << "the first with the index";
+  EXPECT_EQ(m->GetDailyMissionRecord(12)->state, 1);
+  EXPECT_FALSE(m->GetDailyMissionRecord(13));
+  for (size_t i = 0; i < info.missionList.size(); ++i) EXPECT_EQ(m->GetDailyMissionRecordAt(i)->score, info.missionList[i].score);
+  EXPECT_FALSE(m->GetDailyMissionRecordAt(3));
 }
 
 TEST_F(OpsFixture, CompletingAMissionCapsItsScoreOnceAndOnlyWhileOpen) {

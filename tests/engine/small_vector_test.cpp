@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using eng::SmallVector;
 
 namespace {
@@ -26,6 +28,23 @@ TEST(SmallVector, KeepsValuesInOrderInPlaceAndPastItsSize) {
     for (int i = 0; i < n; ++i) v.push_back(i);
     for (int i = 0; i < n; ++i) EXPECT_EQ(v[static_cast<size_t>(i)], i) << n;
   }
+}
+
+TEST(SmallVector, EraseKeepsTheRestInOrder) {
+  struct Case {
+    size_t at;
+    std::vector<int> left;
+  };
+  const Case cases[] = {{0, {2, 3, 4, 5, 6}}, {2, {1, 2, 4, 5, 6}}, {5, {1, 2, 3, 4, 5}}, {6, {1, 2, 3, 4, 5, 6}}};
+  for (const Case& c : cases) {
+    SmallVector<int, 4> v{1, 2, 3, 4, 5, 6};  // past its size: on the heap
+    v.erase(v.begin() + c.at);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), c.left) << c.at;
+    EXPECT_EQ(v.front(), c.left.front()) << c.at;
+  }
+  SmallVector<int, 4> one{9};
+  one.erase(one.begin());
+  EXPECT_TRUE(one.empty());
 }
 
 }  // namespace

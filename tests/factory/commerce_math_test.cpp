@@ -15,13 +15,21 @@ using namespace commerce;
 
 int Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0); }
 
+// Into a list that still holds an earlier sale's shares, as a store's kept one does.
+template <class Factor, class Index>
+std::vector<int> Shares(int goods, int queued, Factor factor, Index index) {
+  std::vector<int> out{99, 99, 99};
+  ShareOut(goods, queued, factor, index, out);
+  return out;
+}
+
 TEST(ShareOut, HandsOutEveryGoodToAtMostTheQueue) {
   struct Case {
     int goods, queued;
     float factor;
   };
   for (const Case& c : {Case{7, 2, 0.5f}, Case{7, 2, 2.0f}, Case{1, 3, 2.0f}, Case{40, 15, 1.3f}, Case{3, 8, 0.5f}}) {
-    const auto shares = ShareOut(c.goods, c.queued, [&] { return c.factor; }, [](int) { return 0; });
+    const auto shares = Shares(c.goods, c.queued, [&] { return c.factor; }, [](int) { return 0; });
     EXPECT_EQ(Sum(shares), c.goods) << c.goods << " goods, " << c.queued << " queued";
     EXPECT_LE(static_cast<int>(shares.size()), c.queued);
     for (int s : shares) EXPECT_GE(s, 1);
@@ -30,15 +38,15 @@ TEST(ShareOut, HandsOutEveryGoodToAtMostTheQueue) {
 
 TEST(ShareOut, SevenGoodsTwoCustomersAndOneGoodThree) {
   // A = 4 (3.5 to the even 4): the first share lies in [2, 7], the second takes the rest.
-  auto low = ShareOut(7, 2, [] { return 0.5f; }, [](int) { return 0; });
+  auto low = Shares(7, 2, [] { return 0.5f; }, [](int) { return 0; });
   ASSERT_EQ(low.size(), 2u);
   EXPECT_EQ(low[1] + low[0], 7);
   EXPECT_TRUE((low[0] == 2 && low[1] == 5) || (low[0] == 5 && low[1] == 2));
-  EXPECT_EQ(ShareOut(7, 2, [] { return 2.0f; }, [](int) { return 0; }), std::vector<int>{7});
+  EXPECT_EQ(Shares(7, 2, [] { return 2.0f; }, [](int) { return 0; }), std::vector<int>{7});
   // A = 0: the first share takes the only good, the others get nothing.
-  EXPECT_EQ(ShareOut(1, 3, [] { return 1.0f; }, [](int) { return 0; }), std::vector<int>{1});
-  EXPECT_TRUE(ShareOut(0, 3, [] { return 1.0f; }, [](int) { return 0; }).empty());
-  EXPECT_TRUE(ShareOut(5, 0, [] { return 1.0f; }, [](int) { return 0; }).empty());
+  EXPECT_EQ(Shares(1, 3, [] { return 1.0f; }, [](int) { return 0; }), std::vector<int>{1});
+  EXPECT_TRUE(Shares(0, 3, [] { return 1.0f; }, [](int) { return 0; }).empty());
+  EXPECT_TRUE(Shares(5, 0, [] { return 1.0f; }, [](int) { return 0; }).empty());
 }
 
 TEST(CarDrops, CountFollowsTheShareOfTheCounter) {

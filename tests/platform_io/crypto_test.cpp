@@ -178,6 +178,31 @@ TEST(Utf8, ValidationCases) {
   EXPECT_EQ(Utf8CodePointCount("a\xEB\x86\x8D"), 2u);
 }
 
+// One scratch kept across calls of every length, longer and shorter than the
+// last: the same texts as fresh calls, and a failure leaves the result alone.
+TEST(Aes256Cbc, KeptScratchGivesWhatFreshCallsGive) {
+  CipherScratch scratch;
+  std::string base64, text;
+  for (size_t len : {300u, 5u, 0u, 16u, 1000u, 17u}) {
+    std::string plain;
+    for (size_t i = 0; i < len; ++i) plain.push_back(static_cast<char>('a' + i % 26));
+    std::string fresh;
+    ASSERT_TRUE(EncryptTextToBase64(kKey32, ZeroIv(), plain, fresh));
+    ASSERT_TRUE(EncryptTextToBase64(kKey32, ZeroIv(), plain, base64, scratch)) << len;
+    EXPECT_EQ(base64, fresh) << len;
+    ASSERT_TRUE(DecryptBase64ToText(kKey32, ZeroIv(), base64, text, scratch)) << len;
+    EXPECT_EQ(text, plain) << len;
+  }
+  std::string wrongKey(kKey32);
+  wrongKey[0] ^= 1;
+  const std::string kept = text;
+  for (std::string_view damaged : {std::string_view(base64), std::string_view(base64).substr(4), std::string_view("Zm9v!")}) {
+    std::string err;
+    EXPECT_FALSE(DecryptBase64ToText(wrongKey, ZeroIv(), damaged, text, scratch, &err));
+    EXPECT_EQ(text, kept);
+  }
+}
+
 TEST(Aes256Cbc, TextFormRejectsDecryptedBytesThatAreNotUtf8) {
   // Encrypt raw non-UTF-8 bytes: they decrypt fine, but not as text.
   std::string cipher, err, out;

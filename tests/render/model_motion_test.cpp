@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/anim/animator.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/game_object.h"
@@ -92,6 +94,21 @@ TEST_F(MotionFixture, DisablingPutsPartsBackOnTheirPose) {
   EXPECT_FALSE(part->hasMotion());
   loop.Frame(1.0f / 60, 1);
   EXPECT_FLOAT_EQ(Vec3(rs->lastFrame().batches.at(0).instances[0].model[3]).y, 0.5f);
+}
+
+TEST_F(MotionFixture, EveryPartMovesHoweverManyTheModelHas) {
+  // Past the parts kept in place: the rest go on the heap and move the same.
+  GameObject* model = part->gameObject()->transform()->parent()->gameObject();
+  std::vector<MeshRenderer*> parts{part};
+  for (int i = 0; i < 24; ++i) {
+    GameObject* limb = scene.Create("limb", i % 2 ? model : parts.back()->gameObject());
+    parts.push_back(limb->AddComponent<MeshRenderer>(MeshShape::Box(Vec3(0.2f))));
+  }
+  anim->Play("Walk");
+  for (int i = 0; i < 7; ++i) loop.Frame(1.0f / 60, (i + 1) / 60.0);
+  for (size_t i = 0; i < parts.size(); ++i) EXPECT_TRUE(parts[i]->hasMotion()) << i;
+  model->GetComponent<ModelMotion>()->set_enabled(false);
+  for (size_t i = 0; i < parts.size(); ++i) EXPECT_FALSE(parts[i]->hasMotion()) << i;
 }
 
 }  // namespace

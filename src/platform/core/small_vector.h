@@ -4,6 +4,7 @@
 // made again (a revived prefab's) would otherwise grow anew each life.
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 
@@ -15,6 +16,9 @@ class SmallVector {
 
  public:
   SmallVector() = default;
+  SmallVector(std::initializer_list<T> values) {
+    for (const T& v : values) push_back(v);
+  }
   SmallVector(const SmallVector& o) { *this = o; }
   SmallVector& operator=(const SmallVector& o) {
     if (this == &o) return *this;
@@ -38,6 +42,16 @@ class SmallVector {
   const T* end() const { return data() + size_; }
   T& operator[](size_t i) { return data()[i]; }
   const T& operator[](size_t i) const { return data()[i]; }
+  T& front() { return data()[0]; }
+  const T& front() const { return data()[0]; }
+
+  // Removes the value at `at`; the later ones move down, in order.
+  void erase(const T* at) {
+    const size_t i = static_cast<size_t>(at - data());
+    if (i >= size_) return;
+    std::memmove(data() + i, data() + i + 1, (size_ - i - 1) * sizeof(T));
+    --size_;
+  }
 
   void push_back(const T& v) {
     if (size_ == capacity()) Reserve(size_ * 2);

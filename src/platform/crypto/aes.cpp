@@ -22,7 +22,8 @@ bool Bad(std::string* error, const char* what) {
   return false;
 }
 
-bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, std::string& out,
+// Leaves the result in `buf` (its room reused), anything on failure.
+bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, std::string& buf,
          std::string* error, CipherPadding padding) {
   if (key.size() != kAes256KeySize) return Bad(error, "AES-256 needs a key of 32 bytes");
   if (iv.size() != kAesBlockSize) return Bad(error, "AES-CBC needs an IV of 16 bytes");
@@ -42,7 +43,6 @@ bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_vi
   if (ok != 1) return Bad(error, "the cipher could not be set up");
   EVP_CIPHER_CTX_set_padding(ctx.get(), padding == CipherPadding::Pkcs7 ? 1 : 0);
 
-  std::string buf;
   buf.resize(in.size() + kAesBlockSize);
   auto* o = reinterpret_cast<unsigned char*>(buf.data());
   int n1 = 0, n2 = 0;
@@ -55,6 +55,13 @@ bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_vi
   ok = encrypt ? EVP_EncryptFinal_ex(ctx.get(), o + n1, &n2) : EVP_DecryptFinal_ex(ctx.get(), o + n1, &n2);
   if (ok != 1) return Bad(error, encrypt ? "encryption failed" : "bad padding: wrong key or damaged cipher text");
   buf.resize(static_cast<size_t>(n1 + n2));
+  return true;
+}
+
+bool RunInto(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, std::string& out,
+             std::string* error, CipherPadding padding) {
+  std::string buf;
+  if (!Run(encrypt, key, iv, in, buf, error, padding)) return false;
   out = std::move(buf);
   return true;
 }
@@ -68,36 +75,44 @@ std::string_view ZeroIv() {
 
 bool Aes256CbcEncrypt(std::string_view key, std::string_view iv, std::string_view plain, std::string& out,
                       std::string* error, CipherPadding padding) {
-  return Run(true, key, iv, plain, out, error, padding);
+  return RunInto(true, key, iv, plain, out, error, padding);
 }
 
 bool Aes256CbcDecrypt(std::string_view key, std::string_view iv, std::string_view cipher, std::string& out,
                       std::string* error, CipherPadding padding) {
-  return Run(false, key, iv, cipher, out, error, padding);
+  return RunInto(false, key, iv, cipher, out, error, padding);
 }
 
 bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_view text, std::string& base64,
                          std::string* error) {
-  std::string cipher;
-  if (!Aes256CbcEncrypt(key, iv, text, cipher, error)) return false;
-  std::string b64;
-  Base64EncodeAppend(cipher, b64);
-  base64 = std::move(b64);
-  return true;
+  CipherScratch scratch;
+  return EncryptTextToBase64(key, iv, text, base64, scratch, error);
 }
 
 bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
                          std::string* error) {
-  std::string cipher;
-  if (!Base64Decode(base64, cipher, error)) return false;
-  std::string plain;
-  if (!Aes256CbcDecrypt(key, iv, cipher, plain, error)) return false;
+  CipherScratch scratch;
+  return DecryptBase64ToText(key, iv, base64, text, scratch, error);
+}
+
+bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_view text, std::string& base64,
+                         CipherScratch& scratch, std::string* error) {
+  if (!Run(true, key, iv, text, scratch.bytes, error, CipherPadding::Pkcs7)) return false;
+  base64.clear();
+  Base64EncodeAppend(scratch.bytes, base64);
+  return true;
+}
+
+bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
+                         CipherScratch& scratch, std::string* error) {
+  if (!Base64Decode(base64, scratch.bytes, error)) return false;
+  if (!Run(false, key, iv, scratch.bytes, scratch.text, error, CipherPadding::Pkcs7)) return false;
   size_t bad = 0;
-  if (!IsValidUtf8(plain, &bad)) {
+  if (!IsValidUtf8(scratch.text, &bad)) {
     if (error) *error = "decrypted bytes are not UTF-8 text: wrong key or damaged cipher text";
     return false;
   }
-  text = std::move(plain);
+  text.swap(scratch.text);  // both keep their room for the next call
   return true;
 }
 

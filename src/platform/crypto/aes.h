@@ -36,4 +36,16 @@ bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_
 bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
                          std::string* error = nullptr);
 
+// The in-between bytes of the text form, kept by a caller that encodes again
+// and again (with `base64` or `text` kept too, a call allocates nothing once
+// they have grown). Same results as the forms above.
+struct CipherScratch {
+  std::string bytes;
+  std::string text;
+};
+bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_view text, std::string& base64,
+                         CipherScratch& scratch, std::string* error = nullptr);
+bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
+                         CipherScratch& scratch, std::string* error = nullptr);
+
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/crypto/base64.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace eng {
@@ -67,47 +68,27 @@ bool Base64Decode(std::string_view text, std::string& out, std::string* error) {
   size_t pad = 0;
   if (n >= 1 && text[n - 1] == '=') ++pad;
   if (n >= 2 && text[n - 2] == '=') ++pad;
-  std::string result;
-  result.resize(n / 4 * 3);
-  char* o = result.data();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  auto badChar = [&](size_t at) {
-    if (p[at] == '=') return Bad(error, "Base64 padding in the middle, at offset " + std::to_string(at));
-    return Bad(error, "character not in the Base64 alphabet at offset " + std::to_string(at));
-  };
-  // Whole groups first; the last group may carry padding.
-  size_t full = n == 0 ? 0 : n - 4;
-  for (size_t i = 0; i < full; i += 4) {
-    int a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]], d = kDecode.v[p[i + 3]];
-    if ((a | b | c | d) < 0) {
-      for (size_t k = 0; k < 4; ++k)
-        if (kDecode.v[p[i + k]] < 0) return badChar(i + k);
+  // Checked whole before `out` is touched: a failure leaves it as it was, and
+  // a success decodes into its own room.
+  for (size_t i = 0; i < n - pad; ++i)
+    if (kDecode.v[p[i]] < 0) {
+      if (p[i] == '=') return Bad(error, "Base64 padding in the middle, at offset " + std::to_string(i));
+      return Bad(error, "character not in the Base64 alphabet at offset " + std::to_string(i));
     }
-    uint32_t t = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+  if ((pad == 2 && (kDecode.v[p[n - 3]] & 0x0F)) || (pad == 1 && (kDecode.v[p[n - 2]] & 0x03)))
+    return Bad(error, "Base64 text has stray bits before its padding");
+  out.resize(n / 4 * 3 - pad);
+  char* o = out.data();
+  for (size_t i = 0; i < n; i += 4) {
+    const bool last = i + 4 == n;
+    const uint32_t d2 = last && pad == 2 ? 0 : uint32_t(kDecode.v[p[i + 2]]);
+    const uint32_t d3 = last && pad >= 1 ? 0 : uint32_t(kDecode.v[p[i + 3]]);
+    uint32_t t = (uint32_t(kDecode.v[p[i]]) << 18) | (uint32_t(kDecode.v[p[i + 1]]) << 12) | (d2 << 6) | d3;
     *o++ = static_cast<char>(t >> 16);
-    *o++ = static_cast<char>((t >> 8) & 0xFF);
-    *o++ = static_cast<char>(t & 0xFF);
+    if (!last || pad < 2) *o++ = static_cast<char>((t >> 8) & 0xFF);
+    if (!last || pad < 1) *o++ = static_cast<char>(t & 0xFF);
   }
-  if (n > 0) {
-    size_t i = n - 4;
-    int q[4];
-    for (size_t k = 0; k < 4; ++k) {
-      if (k >= 4 - pad) {
-        q[k] = 0;
-        continue;
-      }
-      q[k] = kDecode.v[p[i + k]];
-      if (q[k] < 0) return badChar(i + k);
-    }
-    uint32_t t = (uint32_t(q[0]) << 18) | (uint32_t(q[1]) << 12) | (uint32_t(q[2]) << 6) | uint32_t(q[3]);
-    if ((pad == 2 && (q[1] & 0x0F)) || (pad == 1 && (q[2] & 0x03)))
-      return Bad(error, "Base64 text has stray bits before its padding");
-    *o++ = static_cast<char>(t >> 16);
-    if (pad < 2) *o++ = static_cast<char>((t >> 8) & 0xFF);
-    if (pad < 1) *o++ = static_cast<char>(t & 0xFF);
-  }
-  result.resize(static_cast<size_t>(o - result.data()));
-  out = std::move(result);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
+#include "platform/time/time.h"
 
 namespace eng {
 
@@ -18,6 +19,17 @@ namespace {
 constexpr float kTau = 6.28318530717958647692f;
 
 bool Has(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
+
+// Asked once a frame, not once a model.
+bool Collecting() {
+  static int64_t frame = -1;
+  static bool collecting = false;
+  if (frame != Time::frameCount) {
+    frame = Time::frameCount;
+    collecting = RenderSystem::AnyCollecting();
+  }
+  return collecting;
+}
 
 }  // namespace
 
@@ -78,7 +90,8 @@ void ModelMotion::Refresh() {
   for (auto& r : parts_)
     if (r) r->ClearMotion();
   parts_.clear();
-  for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) parts_.emplace_back(r);
+  gameObject()->ForEachComponentInChildren<MeshRenderer>([this](MeshRenderer* r) { parts_.push_back(Ref<MeshRenderer>(r)); },
+                                                         true);
   haveSerial_ = false;
 }
 
@@ -86,7 +99,7 @@ void ModelMotion::Start() { Refresh(); }
 
 void ModelMotion::LateUpdate() {
   // Motion is only ever seen in a picture.
-  if (!RenderSystem::AnyCollecting()) return;
+  if (!Collecting()) return;
   Animator* anim = FindAnimator();
   if (!anim || !anim->isActiveAndEnabled()) {
     if (kind_ != Kind::None) OnDisable();

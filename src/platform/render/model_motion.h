@@ -13,10 +13,11 @@
 //   idle, stand, wait        breathe
 // Anything else, or no animator, leaves the parts on their pose.
 #include <cstdint>
-#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/small_vector.h"
 
 namespace eng {
 
@@ -44,7 +45,8 @@ class ModelMotion : public Component {
  private:
   Animator* FindAnimator();
   Ref<Animator> animator_;
-  std::vector<Ref<MeshRenderer>> parts_;
+  // In place: a model made again (a revived prefab's) starts without a list.
+  SmallVector<Ref<MeshRenderer>, 16> parts_;
   uint32_t serial_ = 0;
   bool haveSerial_ = false;
   Kind kind_ = Kind::None;
