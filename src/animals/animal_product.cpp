@@ -45,11 +45,15 @@ void AnimalProduct::SetInfo(AnimalHouse* pen, Stage* s, int itemIndex) {
 void AnimalProduct::SetCollider(bool enable) {
   gameObject()->ForEachComponentInChildren<eng::Collider>([&](eng::Collider* c) { c->set_enabled(enable); }, true);
   if (eng::Rigidbody* b = rb.get()) b->set_isKinematic(!enable);
+  if (enable) WakeHooks();
 }
 
 void AnimalProduct::SetShadow(bool on) {
   if (eng::GameObject* s = shadow.get()) s->SetActive(on);
+  if (on) WakeHooks();
 }
+
+void AnimalProduct::WakeHooks() { SetHookRunning(eng::kHookFixedUpdate | eng::kHookLateUpdate, true); }
 
 void AnimalProduct::Throw(float startRotate, Action, Action onPickup) {
   Ports::sound().Play(SoundEffect::Pop);
@@ -62,11 +66,15 @@ void AnimalProduct::Throw(float startRotate, Action, Action onPickup) {
     b->AddForce(throwForce, eng::ForceMode::VelocityChange);
   }
   throwed = true;
+  WakeHooks();
 }
 
 void AnimalProduct::FixedUpdate() {
   eng::Rigidbody* b = rb.get();
-  if (!b || b->isKinematic()) return;
+  if (!b || b->isKinematic()) {  // nothing falls until it is thrown again
+    SetHookRunning(eng::kHookFixedUpdate, false);
+    return;
+  }
   eng::Vec3 v = b->velocity();
   v.y -= kGravity * eng::Time::fixedDeltaTime;
   b->set_velocity(v);
@@ -77,12 +85,18 @@ void AnimalProduct::LateUpdate() {
     restAt_ = -1;
     SetIdle();
   }
-  if (stacked) return;  // at rest on the pallet, shadow off
-  if (eng::Rigidbody* b = rb.get()) velocityY = b->velocity().y;
-  if (eng::GameObject* s = shadow.get(); s && s->activeSelf()) {
-    const eng::Vec3 p = transform()->position();
-    s->transform()->SetPositionAndRotation(eng::Vec3(p.x, 0.1f, p.z), eng::math::Identity());
+  bool idle = restAt_ < 0;
+  if (!stacked) {  // stacked: at rest on the pallet, shadow off
+    eng::Rigidbody* b = rb.get();
+    if (b) velocityY = b->velocity().y;
+    idle = idle && (!b || b->isKinematic());  // a kinematic body's velocity stays as it is
+    if (eng::GameObject* s = shadow.get(); s && s->activeSelf()) {
+      const eng::Vec3 p = transform()->position();
+      s->transform()->SetPositionAndRotation(eng::Vec3(p.x, 0.1f, p.z), eng::math::Identity());
+      idle = false;
+    }
   }
+  if (idle) SetHookRunning(eng::kHookLateUpdate, false);
 }
 
 void AnimalProduct::OnCollisionEnter(const eng::Collision& c) {
@@ -100,7 +114,10 @@ void AnimalProduct::OnCollisionEnter(const eng::Collision& c) {
                 eng::ForceMode::VelocityChange);
   }
   --bounceCount;
-  if (bounceCount == 2) restAt_ = eng::Time::time + kRestDelay;  // seen in LateUpdate: no timer to allocate
+  if (bounceCount == 2) {
+    restAt_ = eng::Time::time + kRestDelay;  // seen in LateUpdate: no timer to allocate
+    WakeHooks();
+  }
 }
 
 void AnimalProduct::SetPickupReady() {
@@ -214,6 +231,7 @@ eng::Routine AnimalProduct::ThrowHomeRun() {
   SetShadow(true);
   gameObject()->ForEachComponentInChildren<eng::Collider>([&](eng::Collider* c) { c->set_enabled(true); }, true);
   if (eng::Rigidbody* b = rb.get()) b->set_isKinematic(false);
+  WakeHooks();
   SetPickupReady();
 }
 
@@ -300,6 +318,7 @@ ProductItem* AnimalProductStack::GetItem() {
   // Taken: it belongs to the taker now, and may lie loose again if sent home.
   p->stacked = false;
   p->pickuped = true;
+  p->WakeHooks();
   if (AnimalManager* m = AnimalManager::Find()) ++m->productsTaken;
   return p;
 }

@@ -67,6 +67,9 @@ class AnimalProduct : public ProductItem {
   void ResetScale();
   void SetPickupReady();
   void SetIdle();
+  // Its per-frame hooks sleep while they would do nothing (see the hooks);
+  // whatever changes its rest, body, shadow or timer wakes them.
+  void WakeHooks();
 
  private:
   double restAt_ = -1;  // scaled time it settles at after its first bounce; -1: none

@@ -5,9 +5,9 @@
 
 namespace farm {
 
-void CentreWorkerPort::RequestFeed(Stage* stage, eng::Component* bucket, int count) {
+void CentreWorkerPort::RequestFeed(Stage* stage, FeedReceiver* bucket, int count) {
   WorkerCenter* c = stage ? stage->GetFeedWorkerCenter() : nullptr;
-  if (c) c->RequestFeed(dynamic_cast<FeedReceiver*>(bucket), count);
+  if (c) c->RequestFeed(bucket, count);
 }
 
 void CentreWorkerPort::RequestProduce(Stage* stage, ProductItem* product) {

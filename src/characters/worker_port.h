@@ -7,7 +7,7 @@ namespace farm {
 
 class CentreWorkerPort : public WorkerPort {
  public:
-  void RequestFeed(Stage* stage, eng::Component* bucket, int count) override;
+  void RequestFeed(Stage* stage, FeedReceiver* bucket, int count) override;
   void RequestProduce(Stage* stage, ProductItem* product) override;
   void RemoveProduce(Stage* stage, ProductItem* product) override;
   void AddProductStack(Stage* stage, eng::Component* stack) override;

@@ -20,6 +20,7 @@ class GameObject;
 namespace farm {
 
 class FacilityFactory;
+class FeedReceiver;
 class PlayerBase;
 class PlayerUpgradeCenter;
 class ProductItem;
@@ -229,7 +230,7 @@ class WorkerPort {
  public:
   virtual ~WorkerPort() = default;
   // A bucket of `stage` holds `count` units and is not full.
-  virtual void RequestFeed(Stage* /*stage*/, eng::Component* /*bucket*/, int /*count*/) {}
+  virtual void RequestFeed(Stage* /*stage*/, FeedReceiver* /*bucket*/, int /*count*/) {}
   // A laid product lies loose and may be fetched; it was taken or delivered.
   virtual void RequestProduce(Stage* /*stage*/, ProductItem* /*product*/) {}
   virtual void RemoveProduce(Stage* /*stage*/, ProductItem* /*product*/) {}

@@ -383,8 +383,9 @@ void FacilityFactory::Update() {
   // The lines turn while something runs; the gauge shows the first run's progress.
   if (running()) {
     spin_ += dt * 180.0f;
+    const eng::Quat turn = eng::math::Euler(eng::Vec3(spin_, 0, 0));  // one turn for all its parts
     for (const auto& r : movingParts)
-      if (eng::GameObject* g = r.get()) g->transform()->setLocalEulerAngles(eng::Vec3(spin_, 0, 0));
+      if (eng::GameObject* g = r.get()) g->transform()->setLocalRotation(turn);
   }
   if (eng::GameObject* g = timerGauge.get()) {
     float fill = 0;

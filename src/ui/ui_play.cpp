@@ -28,11 +28,6 @@ using eng::Vec3;
 
 namespace {
 
-eng::Vec3 Project(const Vec3& world) {
-  eng::Camera* cam = eng::Camera::main();
-  return cam ? cam->WorldToScreenPoint(world) : Vec3(0, 0, -1);
-}
-
 // A hidden indicator node that follows a world point.
 template <class T>
 T* Indicator(eng::RectTransform* parent, const char* name, Vec2 size) {
@@ -40,7 +35,7 @@ T* Indicator(eng::RectTransform* parent, const char* name, Vec2 size) {
   rt->sizeDelta = size;
   rt->pivot = Vec2(0.5f, 0);
   auto* wl = rt->gameObject()->AddComponent<eng::WorldLabel>();
-  wl->project = Project;
+  wl->viaMainCamera = true;  // projected again only when the camera or the point moved
   T* t = rt->gameObject()->AddComponent<T>();
   rt->gameObject()->SetActive(false);
   return t;

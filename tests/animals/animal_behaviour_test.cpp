@@ -294,3 +294,33 @@ TEST(AnimalBoards, TheBoardOpensAndGrowsWithTheFarmersLevel) {
 }
 
 }  // namespace
+
+// A laid product settles on the stack and stops running its per-frame hooks;
+// taken and sent home, it wakes: it flies back, then falls to the floor.
+TEST(AnimalLaying, ARestingProductSleepsAndWakesWhenSentHome) {
+  Pen pen;
+  ASSERT_TRUE(pen.ok());
+  farm::AnimalProductStack* stack = pen.house->stack.get();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->GetStackAmount(), 0);
+  pen.hen->produceTime = 0.1f;
+  pen.w.Run(1.0);
+  pen.hen->produceTime = 1e6f;
+  pen.w.Run(5.0);  // bounces, rests, flies onto the stack
+  ASSERT_GT(stack->GetStackAmount(), 0);
+  farm::AnimalProduct* p = stack->stackList.back().get();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->IsStack());
+  EXPECT_FALSE(p->hookRunning(eng::kHookLateUpdate));
+  EXPECT_FALSE(p->hookRunning(eng::kHookFixedUpdate));
+
+  ASSERT_EQ(stack->GetItem(), p);
+  const eng::Vec3 home = pen.house->transform()->position() + eng::Vec3(1.5f, 2.5f, 0);
+  p->pickupPos = home;
+  p->ThrowToHouse();
+  pen.w.Run(0.2);  // the flight home
+  pen.w.Run(3.0);
+  const eng::Vec3 at = p->transform()->position();
+  EXPECT_LT(at.y, home.y - 1.5f) << "it falls once home";
+  EXPECT_NEAR(at.x, home.x, 1.5f);
+}

@@ -259,3 +259,59 @@ TEST_F(SceneFixture, WorldRotationFollowsEveryChangeAboveIt) {
 }
 
 }  // namespace
+
+// A component can take itself off its per-frame lists and be woken; waking in
+// the middle of a pass never runs a hook twice in that pass, and enabling again
+// runs every hook.
+TEST_F(SceneFixture, SleepingHooksSkipUntilWokenOrEnabledAgain) {
+  struct Sleeper : Component {
+    int updates = 0, lates = 0;
+    void Update() override {
+      ++updates;
+      SetHookRunning(kHookUpdate, false);
+    }
+    void LateUpdate() override {
+      ++lates;
+      SetHookRunning(kHookLateUpdate, false);
+    }
+  };
+  struct Waker : Component {
+    Ref<Sleeper> target;
+    bool wake = false;
+    void Update() override {
+      if (wake && target) target->SetHooksRunning(kHookUpdate | kHookLateUpdate);
+      wake = false;
+    }
+  };
+  auto frame = [&] { Frame(); };
+  GameObject* go = scene.Create("a");
+  auto* s = go->AddComponent<Sleeper>();
+  auto* w = go->AddComponent<Waker>();  // after the sleeper: wakes it once its Update ran
+  w->target = s;
+  const size_t busy = scene.updateCount();
+  frame();
+  EXPECT_EQ(s->updates, 1);
+  EXPECT_EQ(s->lates, 1);
+  EXPECT_EQ(scene.updateCount(), busy - 1);
+  frame();
+  EXPECT_EQ(s->updates, 1);
+  EXPECT_EQ(s->lates, 1);
+  w->wake = true;
+  frame();  // woken after its turn in this Update pass: only its LateUpdate runs here
+  EXPECT_EQ(s->updates, 1);
+  EXPECT_EQ(s->lates, 2);
+  frame();
+  EXPECT_EQ(s->updates, 2);
+  EXPECT_EQ(s->lates, 2);
+  s->set_enabled(false);
+  s->set_enabled(true);
+  frame();
+  EXPECT_EQ(s->updates, 3);
+  EXPECT_EQ(s->lates, 3);
+  go->SetActive(false);
+  s->SetHooksRunning(kHookUpdate);  // not live: noted for nothing, enabling again runs all
+  go->SetActive(true);
+  frame();
+  EXPECT_EQ(s->updates, 4);
+  EXPECT_EQ(s->lates, 4);
+}

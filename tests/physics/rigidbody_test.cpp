@@ -181,6 +181,25 @@ TEST_F(Bodies, KinematicBodiesStayWhereScriptsPutThemAndStillCarryOthers) {
   EXPECT_NEAR(plat->transform()->position().y, 0.25f, 0.02f);
 }
 
+// A body that rested kinematic for many steps falls again once made loose, and
+// a push queued while it was kinematic is dropped at the next step.
+TEST_F(Bodies, AKinematicSpellLeavesNoQueuedPushAndEndsWhenMadeLoose) {
+  Floor();
+  Rigidbody* rb = Body("b", {0, 5, 0});
+  Frame(5);
+  rb->set_isKinematic(true);
+  rb->set_velocity(Vec3(0));
+  const Vec3 held = rb->transform()->position();
+  Frame(30);
+  rb->AddForce({0, 0, 50}, ForceMode::VelocityChange);
+  Frame(30);
+  EXPECT_EQ(rb->transform()->position(), held);
+  rb->set_isKinematic(false);
+  Frame(120);
+  EXPECT_NEAR(rb->transform()->position().y, 0.25f, 0.05f) << "falls to the floor";
+  EXPECT_NEAR(rb->transform()->position().z, held.z, 1e-4f) << "the push queued while kinematic is gone";
+}
+
 TEST_F(Bodies, ConstraintsFreezeAxes) {
   Rigidbody* rb = Body("b", {0, 5, 0});
   rb->set_useGravity(false);

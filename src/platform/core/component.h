@@ -61,6 +61,15 @@ class Component : public Object {
   void StopAllRoutines();
 
   uint32_t hookMask() const { return hookMask_; }
+  // Which of its per-frame hooks (HookBits) the scene calls, of those it
+  // overrides: a component with nothing to do leaves the update lists and
+  // comes back when something wakes it, instead of returning at once every
+  // frame. Called again with a hook on, it rejoins its list at the end, so
+  // its order against the others in that list changes. Being enabled again
+  // turns every hook back on.
+  void SetHooksRunning(uint32_t mask);
+  void SetHookRunning(uint32_t bit, bool on) { SetHooksRunning(on ? (hooksOn_ | bit) : (hooksOn_ & ~bit)); }
+  bool hookRunning(uint32_t bit) const { return (hooksOn_ & bit) != 0; }
 
  private:
   friend class GameObject;
@@ -68,6 +77,7 @@ class Component : public Object {
   friend class RoutineScheduler;
   GameObject* owner_ = nullptr;
   uint32_t hookMask_ = 0;
+  uint32_t hooksOn_ = kHookUpdate | kHookLateUpdate | kHookFixedUpdate;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

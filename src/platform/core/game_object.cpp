@@ -88,6 +88,12 @@ void Component::set_enabled(bool e) {
   }
 }
 
+void Component::SetHooksRunning(uint32_t mask) {
+  if (hooksOn_ == mask) return;
+  hooksOn_ = mask;
+  if (live_) owner_->scene()->ListComponent(this);
+}
+
 RoutineHandle Component::StartRoutine(Routine r) {
   if (!owner_ || destroyed_ || !owner_->activeInHierarchy()) {
     Log::Warning("Routine couldn't be started because the game object '" + (owner_ ? owner_->name() : std::string("?")) +

@@ -202,17 +202,27 @@ void Scene::ActivateComponent(Component* c) {
 void Scene::EnableComponent(Component* c) {
   if (c->live_ || c->destroyed_) return;
   c->live_ = true;
-  for (int k = 0; k < 3; ++k) {
-    if (c->hookMask_ & (1u << k)) {
-      c->listSlot_[k] = static_cast<int32_t>(lists_[k].size());
-      lists_[k].push_back(c);
-    }
-  }
+  c->hooksOn_ = kHookUpdate | kHookLateUpdate | kHookFixedUpdate;
+  ListComponent(c);
   if (!c->started_ && c->startSlot_ < 0) {
     c->startSlot_ = static_cast<int32_t>(pendingStart_.size());
     pendingStart_.push_back(c);
   }
   c->OnEnable();
+}
+
+void Scene::ListComponent(Component* c) {
+  for (int k = 0; k < 3; ++k) {
+    const bool want = (c->hookMask_ & c->hooksOn_ & (1u << k)) != 0;
+    if (want && c->listSlot_[k] < 0) {
+      c->listSlot_[k] = static_cast<int32_t>(lists_[k].size());
+      lists_[k].push_back(c);
+    } else if (!want && c->listSlot_[k] >= 0) {
+      lists_[k][static_cast<size_t>(c->listSlot_[k])] = nullptr;
+      c->listSlot_[k] = -1;
+      listDirty_[k] = true;
+    }
+  }
 }
 
 void Scene::DisableComponent(Component* c) {

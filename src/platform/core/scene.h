@@ -107,6 +107,8 @@ class Scene {
   void ActivateComponent(Component* c);   // Awake (once) and, if enabled, OnEnable
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
+  // A live component joins or leaves the update lists as its running hooks say.
+  void ListComponent(Component* c);
   bool building() const { return buildDepth_ > 0; }
   // Recycled prefabs (PrefabRegistry): a kept instance of `path` made live again
   // under `parent`, named from path[nameAt...], for its builder to run on; null

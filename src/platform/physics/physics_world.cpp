@@ -134,6 +134,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (Rigidbody* b : bodies_) {
     b->world_ = nullptr;
     b->index_ = -1;
+    b->stepListed_ = false;
   }
 }
 
@@ -190,6 +191,7 @@ void PhysicsWorld::Register(Rigidbody* b) {
   b->world_ = this;
   b->index_ = static_cast<int32_t>(bodies_.size());
   bodies_.push_back(b);
+  ListForStep(b);
   if (auto it = bodyOf_.find(b->gameObject()); it != bodyOf_.end()) {
     it->second = b;
   } else if (!spareBodyNodes_.empty()) {
@@ -204,6 +206,11 @@ void PhysicsWorld::Register(Rigidbody* b) {
   OwnersChangedUnder(b->gameObject());
 }
 
+void PhysicsWorld::ListForStep(Rigidbody* b) {
+  b->stepListed_ = true;
+  stepBodies_.push_back(b);
+}
+
 void PhysicsWorld::Unregister(Rigidbody* b) {
   if (b->world_ != this) return;
   const auto i = static_cast<size_t>(b->index_);
@@ -213,6 +220,10 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
   b->index_ = -1;
   b->world_ = nullptr;
   b->shapes_.clear();
+  if (b->stepListed_) {
+    stepBodies_.erase(std::find(stepBodies_.begin(), stepBodies_.end(), b));
+    b->stepListed_ = false;
+  }
   auto it = bodyOf_.find(b->gameObject());
   if (it != bodyOf_.end() && it->second == b) {
     if (spareBodyNodes_.size() < 256) spareBodyNodes_.push_back(bodyOf_.extract(it));
@@ -390,14 +401,25 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::Integrate(float dt) {
-  for (Rigidbody* b : bodies_) {
+  // In bodies_'s order, as a walk over all of them would meet them; the list
+  // is nearly sorted from the last step, so an insertion sort is cheap.
+  for (size_t i = 1; i < stepBodies_.size(); ++i) {
+    Rigidbody* b = stepBodies_[i];
+    size_t j = i;
+    for (; j > 0 && stepBodies_[j - 1]->index_ > b->index_; --j) stepBodies_[j] = stepBodies_[j - 1];
+    stepBodies_[j] = b;
+  }
+  size_t kept = 0;
+  for (Rigidbody* b : stepBodies_) {
     b->shapes_.clear();
     if (b->isKinematic_ || !(dt > 0)) {
-      // Most bodies are kinematic and never queue anything.
       if (b->pending_) b->pendingDv_ = b->pendingAccel_ = b->pendingDw_ = b->pendingAlpha_ = Vec3(0);
       b->pending_ = false;
+      if (b->isKinematic_) b->stepListed_ = false;  // back when made loose or pushed
+      else stepBodies_[kept++] = b;
       continue;
     }
+    stepBodies_[kept++] = b;
     Vec3 v = b->velocity_ + b->pendingDv_ + b->pendingAccel_ * dt;
     if (b->useGravity_) v += gravity * dt;
     v *= std::max(0.0f, 1.0f - b->drag_ * dt);
@@ -418,6 +440,7 @@ void PhysicsWorld::Integrate(float dt) {
     if (v != Vec3(0)) t->setPosition(t->position() + v * dt);
     if (wl > 1e-9f) t->setRotation(glm::normalize(glm::angleAxis(wl * dt, w / wl) * t->rotation()));
   }
+  stepBodies_.resize(kept);
   dynSlots_.clear();
   for (size_t i = 0; i < slots_.size(); ++i) {
     Rigidbody* b = slots_.body[i];
@@ -461,7 +484,7 @@ void PhysicsWorld::BuildGrid(float dt) {
 void PhysicsWorld::ResolveBodies() {
   touchNow_.clear();
   bool regrid = false;
-  for (Rigidbody* b : bodies_) {
+  for (Rigidbody* b : stepBodies_) {  // the loose ones, in bodies_'s order
     if (b->isKinematic_ || b->shapes_.empty()) continue;
     const Vec3 vBefore = b->velocity_;
     Vec3 pushed(0);

@@ -172,6 +172,10 @@ class PhysicsWorld : public SceneSystem {
 
   Slots slots_;
   std::vector<Rigidbody*> bodies_;
+  // The bodies a step visits (Rigidbody::ListForStep), put in bodies_'s order
+  // by the step; most bodies are kinematic goods with nothing queued.
+  std::vector<Rigidbody*> stepBodies_;
+  void ListForStep(Rigidbody* b);
   std::unordered_map<const GameObject*, Rigidbody*> bodyOf_;
   // Nodes of bodies that left, kept: products join and leave all through play.
   std::vector<std::unordered_map<const GameObject*, Rigidbody*>::node_type> spareBodyNodes_;

@@ -18,8 +18,13 @@ void Rigidbody::set_mass(float m) {
   mass_ = m;
 }
 
+void Rigidbody::ListForStep() {
+  if (!stepListed_ && world_) world_->ListForStep(this);
+}
+
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
   pending_ = true;
+  ListForStep();
   switch (mode) {
     case ForceMode::Force: pendingAccel_ += f / mass_; break;
     case ForceMode::Acceleration: pendingAccel_ += f; break;
@@ -31,6 +36,7 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
   const float i = inertia();
   pending_ = true;
+  ListForStep();
   switch (mode) {
     case ForceMode::Force: pendingAlpha_ += t / i; break;
     case ForceMode::Acceleration: pendingAlpha_ += t; break;

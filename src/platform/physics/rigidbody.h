@@ -64,7 +64,10 @@ class Rigidbody : public Component {
   // Kinematic bodies are left where scripts put them: not integrated, pushed by
   // nothing and pushing nothing (dynamic bodies still land on their solid shapes).
   bool isKinematic() const { return isKinematic_; }
-  void set_isKinematic(bool k) { isKinematic_ = k; }
+  void set_isKinematic(bool k) {
+    isKinematic_ = k;
+    if (!k) ListForStep();
+  }
 
   uint32_t constraints() const { return constraints_; }
   void set_constraints(uint32_t c) { constraints_ = c; }
@@ -80,7 +83,11 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
+  // The step visits only the bodies listed: loose ones, and those with
+  // something queued (a kinematic one leaves the list there).
+  void ListForStep();
   PhysicsWorld* world_ = nullptr;
+  bool stepListed_ = false;
   int32_t index_ = -1;
   // Solid shapes gathered each step; in place, so a body made again (a revived
   // product's) starts with room for them.
