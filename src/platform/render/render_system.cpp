@@ -145,7 +145,19 @@ void RenderSystem::Collect() {
   }
 
   CheckShadowLook();
-  for (MeshRenderer* r : Registered()) {
+  const std::vector<MeshRenderer*>& list = Registered();
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Renderers and their objects lie all over the heap, and most frames only
+    // read them: ask for them a few steps ahead so the cache misses overlap.
+    // (A transform's version and dirty flag are its last fields.)
+    if (i + 8 < n) __builtin_prefetch(list[i + 8]);
+    if (i + 4 < n) {
+      const GameObject* ahead = list[i + 4]->gameObject();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform()) + sizeof(Transform) - 1);
+    }
+    MeshRenderer* r = list[i];
     if (r->scene() != &scene_) continue;
     MeshRenderer::Drawn& d = r->drawn_;
     const Material& m = r->material_;
