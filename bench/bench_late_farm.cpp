@@ -8,13 +8,18 @@
 //                        program's frame figure leaves it out
 // Counters: median_us and p99_us of the frame's wall time, cpu_median_us and
 // cpu_p99_us of the frame thread's CPU time, allocs/frame once
-// running, and what was on the farm. Goals: headless median <= 50 us, window
+// running, and what was on the farm. The window bench adds the frame
+// thread's CPU time inside the graphics driver's calls (driver_cpu_*) and the
+// rest, ours (own_cpu_*), so the figure can be told apart from the software
+// rasteriser's share. Goals: headless median <= 50 us, window
 // median <= 250 us, no allocation per frame.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "animals/animal_house.h"
@@ -27,6 +32,7 @@
 #include "factory/factory_store.h"
 #include "factory/gold_drop.h"
 #include "game/late_farm.h"
+#include "platform/render/driver_clock.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/gl/gl_window.h"
 #include "platform/render/null/null_backend.h"
@@ -97,6 +103,40 @@ bool StandAtCounter(farm::bench::BenchFarm& f) {
   return false;
 }
 
+// Per frame: thread CPU inside the driver's calls and the rest of the frame.
+class DriverShare {
+ public:
+  DriverShare() {
+    driver_.reserve(1 << 16);
+    own_.reserve(1 << 16);
+  }
+  template <class F>
+  void Time(F&& frame) {
+    const int64_t c0 = eng::DriverClock::Now(), d0 = eng::DriverClock::totalNs();
+    frame();
+    const int64_t cpu = eng::DriverClock::Now() - c0, driver = eng::DriverClock::totalNs() - d0;
+    if (driver_.size() < driver_.capacity()) {
+      driver_.push_back(1e-3 * static_cast<double>(driver));
+      own_.push_back(1e-3 * static_cast<double>(cpu - driver));
+    }
+  }
+  void Report(benchmark::State& state) {
+    if (driver_.empty()) return;
+    state.counters["driver_cpu_median_us"] = Percentile(driver_, 0.5);
+    state.counters["driver_cpu_p99_us"] = Percentile(driver_, 0.99);
+    state.counters["own_cpu_median_us"] = Percentile(own_, 0.5);
+    state.counters["own_cpu_p99_us"] = Percentile(own_, 0.99);
+  }
+
+ private:
+  static double Percentile(std::vector<double>& v, double p) {
+    const auto k = static_cast<long>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[static_cast<size_t>(k)];
+  }
+  std::vector<double> driver_, own_;
+};
+
 void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const char* tag, bool sell = false) {
   std::string why;
   const std::string& record = LateFarmRecord(&why);
@@ -130,6 +170,8 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     if (f.render) f.render->settings().collect = collect;
     state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
+    DriverShare share;
+    const bool split = eng::DriverClock::enabled();
     const long allocs0 = farm::bench::Allocations();
     const farm::UserDataManager* udm = farm::UserDataManager::instance();
     const int64_t saves0 = udm->saveCount(), encodes0 = udm->encodeCount(), flushes0 = udm->flushCount();
@@ -140,13 +182,19 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     farm::bench::TraceAllocations(true);
     int frame = 0;
     for (auto _ : state) {
-      times.Time([&] { f.Frame(); });
+      times.Time([&] {
+        if (split)
+          share.Time([&] { f.Frame(); });
+        else
+          f.Frame();
+      });
       if (sell && ++frame % 60 == 0) CollectLandedGold();
     }
     farm::bench::TraceAllocations(false);
     const long allocs = farm::bench::Allocations() - allocs0;
     farm::bench::WriteAllocationTrace();
     times.Report(state, true);
+    share.Report(state);
     state.counters["record_saves"] = static_cast<double>(udm->saveCount() - saves0);
     state.counters["record_encodes"] = static_cast<double>(udm->encodeCount() - encodes0);
     state.counters["record_flushes"] = static_cast<double>(udm->flushCount() - flushes0);
@@ -218,7 +266,9 @@ void BM_LateFarmWindow(benchmark::State& state) {
   eng::Screen::height = h;
   farm::bench::BenchFarmOptions o;
   o.backend = std::move(backend);
+  eng::DriverClock::SetEnabled(true);
   Measure(state, std::move(o), "late-window");
+  eng::DriverClock::SetEnabled(false);
   window.reset();
   SDL_Quit();
 }

@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/fx/particle_effect.h"
 #include "platform/render/camera.h"
+#include "platform/render/driver_clock.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null/null_backend.h"
 #include "platform/render/render_system.h"
@@ -240,6 +241,130 @@ TEST_F(NullRender, AnEffectIsDrawnFromTheNextFrameUntilItsObjectGoes) {
     if (hostRef) scene.Destroy(hostRef.get());
     Frame();
   }
+}
+
+// What the frame holds of one renderer: its batch's flags, its instance, its blob.
+struct Drawn {
+  MeshKind kind{};
+  bool receive = false, transparent = false;
+  InstanceData instance{};
+  std::vector<ShadowBlob> blobs;
+  bool operator==(const Drawn& o) const {
+    if (kind != o.kind || receive != o.receive || transparent != o.transparent || instance.model != o.instance.model ||
+        instance.color != o.instance.color || instance.params != o.instance.params || blobs.size() != o.blobs.size())
+      return false;
+    for (size_t i = 0; i < blobs.size(); ++i)
+      if (blobs[i].centre != o.blobs[i].centre || blobs[i].axes != o.blobs[i].axes) return false;
+    return true;
+  }
+};
+
+Drawn OnlyRenderer(const RenderFrame& f) {
+  Drawn d;
+  EXPECT_EQ(f.batches.size(), 1u);
+  if (f.batches.size() != 1 || f.batches[0].count != 1) return d;
+  d.kind = f.batches[0].key.kind;
+  d.receive = f.batches[0].receiveShadows;
+  d.transparent = f.batches[0].transparent;
+  d.instance = f.batches[0].instances[0];
+  d.blobs = f.blobs;
+  return d;
+}
+
+TEST_F(NullRender, AKeptInstanceFollowsEverythingItIsBuiltFrom) {
+  // Each change, made to a renderer already drawn, must give what a renderer
+  // built with the change from the start gives.
+  using Change = void (*)(MeshRenderer&, GameObject& parent, RenderSettings&);
+  struct Case {
+    const char* name;
+    MeshShape shape;
+    Change change;
+  };
+  const Case cases[] = {
+      {"colour", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.material().set_color(Color(0.2f, 0.8f, 0.1f)); }},
+      {"see-through", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.material().set_color(Color(1, 1, 1, 0.5f)); }},
+      {"ring arc", MeshShape::Ring(0.5f, 1.0f),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.material().SetFloat(Material::kArc, 0.25f); }},
+      {"casts none", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_castShadows(false); }},
+      {"receives none", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_receiveShadows(false); }},
+      {"shape", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_shape(MeshShape::Capsule(0.4f, 2.0f)); }},
+      {"offset", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_offset(Vec3(0, 1, 0)); }},
+      {"motion", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_motion(glm::scale(Mat4(1.0f), Vec3(1, 2, 1))); }},
+      {"parent moved", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer&, GameObject& p, RenderSettings&) { p.transform()->setPosition(Vec3(3, 1, 2)); }},
+      {"parent turned", MeshShape::Box(Vec3(3, 1, 1)),
+       [](MeshRenderer&, GameObject& p, RenderSettings&) { p.transform()->setEulerAngles(Vec3(0, 40, 0)); }},
+      {"shadow strength", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer&, GameObject&, RenderSettings& s) { s.shadowStrength = 0.9f; }},
+      {"light", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer&, GameObject&, RenderSettings& s) { s.lightDirection = Vec3(-1, -1, 0); }},
+      {"ground", MeshShape::Box(Vec3(1)), [](MeshRenderer&, GameObject&, RenderSettings& s) { s.groundHeight = 0.3f; }},
+      {"shadows off", MeshShape::Box(Vec3(1)),
+       [](MeshRenderer&, GameObject&, RenderSettings& s) { s.shadowStrength = 0; }},
+  };
+  const RenderSettings original = rs->settings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto build = [&] {
+      GameObject* parent = scene.Create("parent");
+      parent->transform()->setPosition(Vec3(0, 0.5f, 0));
+      return Add(c.shape, Vec3(0, 0.5f, 0), parent);
+    };
+    MeshRenderer* kept = build();
+    Frame();
+    Frame();
+    const Drawn before = OnlyRenderer(rs->lastFrame());
+    c.change(*kept, *kept->transform()->parent()->gameObject(), rs->settings());
+    Frame();
+    const Drawn changed = OnlyRenderer(rs->lastFrame());
+    EXPECT_FALSE(changed == before);
+    scene.DestroyImmediate(kept->transform()->parent()->gameObject());
+    rs->settings() = original;
+    Frame();
+
+    MeshRenderer* fresh = build();
+    c.change(*fresh, *fresh->transform()->parent()->gameObject(), rs->settings());
+    Frame();
+    EXPECT_TRUE(OnlyRenderer(rs->lastFrame()) == changed);
+    scene.DestroyImmediate(fresh->transform()->parent()->gameObject());
+    rs->settings() = original;
+  }
+}
+
+// Spins until the thread has used `ns` of CPU time.
+void Spin(int64_t ns) {
+  const int64_t until = DriverClock::Now() + ns;
+  while (DriverClock::Now() < until) {
+  }
+}
+
+TEST(DriverClock, CountsOnlyInsideItsScopesAndOnlyWhileOn) {
+  constexpr int64_t kMs = 1000000;
+  const int64_t t0 = DriverClock::totalNs();
+  {
+    DriverClock::Scope off;
+    Spin(kMs);
+  }
+  EXPECT_EQ(DriverClock::totalNs(), t0);
+
+  DriverClock::SetEnabled(true);
+  const int64_t c0 = DriverClock::Now();
+  {
+    DriverClock::Scope on;
+    Spin(kMs);
+  }
+  Spin(kMs);  // outside: ours
+  const int64_t inside = DriverClock::totalNs() - t0, all = DriverClock::Now() - c0;
+  DriverClock::SetEnabled(false);
+  EXPECT_GE(inside, kMs);
+  EXPECT_LE(inside, all - kMs);
 }
 
 TEST_F(NullRender, OverlaysNeverRunWithoutGl) {

@@ -15,14 +15,13 @@ Mat4 MeshRenderer::worldMatrix() const {
   return hasMotion_ ? motion_ * world : world;
 }
 
-const Mat4& MeshRenderer::CachedWorld() {
-  uint64_t v = transform()->version();
-  if (poseDirty_ || v != poseVersion_) {
-    world_ = worldMatrix();
-    poseVersion_ = v;
-    poseDirty_ = false;
-  }
-  return world_;
+bool MeshRenderer::RefreshWorld() {
+  const uint64_t v = transform()->version();
+  if (!poseDirty_ && v == poseVersion_) return false;
+  drawn_.instance.model = worldMatrix();
+  poseVersion_ = v;
+  poseDirty_ = false;
+  return true;
 }
 
 void MeshRenderer::SetCastShadowsInChildren(GameObject& root, bool on) {

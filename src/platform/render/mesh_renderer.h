@@ -8,6 +8,7 @@
 #include "platform/core/math.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/render_frame.h"
 
 namespace eng {
 
@@ -62,7 +63,9 @@ class MeshRenderer : public Component {
 
  private:
   friend class RenderSystem;
-  const Mat4& CachedWorld();
+  // Rebuilds the drawn world matrix when the pose, an ancestor or the motion
+  // changed; true then.
+  bool RefreshWorld();
 
   MeshShape shape_;
   Material material_;
@@ -77,10 +80,23 @@ class MeshRenderer : public Component {
   // Render bookkeeping.
   int32_t slot_ = -1;           // index in the registered list
   bool poseDirty_ = true;
-  uint64_t poseVersion_ = 0;    // transform version the cache was built from
-  Mat4 world_{1.0f};
-  const RenderSystem* bucketOwner_ = nullptr;
-  uint32_t bucketKey_ = 0;
+  uint64_t poseVersion_ = 0;    // transform version the drawn matrix was built from
+  // What the render system drew last frame, kept while nothing it came from
+  // changes: most of a farm stands still, and rebuilding its instances and
+  // blob footprints every frame was most of the collection's time.
+  struct Drawn {
+    InstanceData instance{};  // its model matrix is the world matrix cache
+    ShadowBlob blob{};
+    Color color;
+    float arc = 1;
+    bool receive = true;
+    bool cast = true;
+    bool hasBlob = false;
+    // The render system and shadow settings it was built for (never 0, never
+    // reused by another system); bucket_ indexes that system's buckets.
+    uint64_t epoch = 0;
+  };
+  Drawn drawn_;
   int32_t bucket_ = -1;
 };
 

@@ -144,58 +144,29 @@ void RenderSystem::Collect() {
     frame_.cameraPos = cam->transform()->position();
   }
 
-  const float ground = settings_.groundHeight;
-  const float fadeH = std::max(settings_.shadowFadeHeight, 1e-3f);
-  Vec3 ld = glm::normalize(settings_.lightDirection);
-  Vec2 lean(0);
-  if (ld.y < -0.05f) lean = Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean;
-  for (MeshRenderer* r : Registered()) {
+  CheckShadowLook();
+  const std::vector<MeshRenderer*>& list = Registered();
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Renderers and their objects lie all over the heap, and most frames only
+    // read them: ask for them a few steps ahead so the cache misses overlap.
+    // (A transform's version and dirty flag are its last fields.)
+    if (i + 8 < n) __builtin_prefetch(list[i + 8]);
+    if (i + 4 < n) {
+      const GameObject* ahead = list[i + 4]->gameObject();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform()) + sizeof(Transform) - 1);
+    }
+    MeshRenderer* r = list[i];
     if (r->scene() != &scene_) continue;
-    const MeshShape& s = r->shape_;
+    MeshRenderer::Drawn& d = r->drawn_;
     const Material& m = r->material_;
-    MeshKey key = KeyOf(s);
-    uint32_t packed = Pack(key, r->receiveShadows_, m.transparent());
-    if (r->bucketOwner_ != this || r->bucketKey_ != packed || r->bucket_ < 0) {
-      r->bucket_ = BucketFor(packed);
-      r->bucketOwner_ = this;
-      r->bucketKey_ = packed;
-    }
-    const Mat4& M = r->CachedWorld();
-    const Color& c = m.color();
-    float arc = s.kind == MeshKind::Ring ? m.arc() : 1.0f;
-    buckets_[static_cast<size_t>(r->bucket_)].instances.push_back(
-        InstanceData{M, Vec4(c.r, c.g, c.b, c.a), Vec4(arc, VariantParam(key), 0, 0)});
+    if (r->RefreshWorld() || d.epoch != epoch_ || !(d.color == m.color()) || d.arc != m.arc() ||
+        d.receive != r->receiveShadows_ || d.cast != r->castShadows_)
+      Rebuild(*r);
+    buckets_[static_cast<size_t>(r->bucket_)].instances.push_back(d.instance);
+    if (d.hasBlob) frame_.blobs.push_back(d.blob);
     ++stats_.renderers;
-
-    if (!r->castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) continue;
-    Vec3 centre(M[3]);
-    if (centre.y < ground) continue;
-    // Footprint: the ellipse whose second moments match the caster's projected
-    // half-extents (exact for upright boxes, round for spheres, long for a bale
-    // on its side).
-    float hy = 0.5f * std::sqrt(M[0].y * M[0].y + M[1].y * M[1].y + M[2].y * M[2].y);
-    float lift = std::max(0.0f, centre.y - hy - ground);
-    float fade = 1.0f - lift / fadeH;
-    if (fade <= 0) continue;
-    float a = 0, b = 0, cc = 0;
-    for (int k = 0; k < 3; ++k) {
-      float px = 0.5f * M[k].x, pz = 0.5f * M[k].z;
-      a += px * px;
-      b += px * pz;
-      cc += pz * pz;
-    }
-    float half = 0.5f * (a + cc);
-    float disc = std::sqrt(std::max(0.0f, half * half - (a * cc - b * b)));
-    float l1 = half + disc, l2 = std::max(0.0f, half - disc);
-    Vec2 v1 = std::fabs(b) > 1e-9f ? glm::normalize(Vec2(l1 - cc, b)) : (a >= cc ? Vec2(1, 0) : Vec2(0, 1));
-    float grow = settings_.shadowScale * (1.0f + 0.35f * lift / fadeH);
-    float s1 = std::sqrt(l1) * grow, s2 = std::max(std::sqrt(l2) * grow, 0.05f);
-    if (s1 < settings_.shadowMinRadius) continue;
-    Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - ground);
-    Vec2 axisA = v1 * s1, axisB = Vec2(-v1.y, v1.x) * s2;
-    float boxy = s.kind == MeshKind::Box ? 4.0f : 2.0f;
-    frame_.blobs.push_back(ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * c.a, boxy),
-                                      Vec4(axisA.x, axisA.y, axisB.x, axisB.y)});
   }
 
   for (int pass = 0; pass < 2; ++pass) {
@@ -214,6 +185,71 @@ void RenderSystem::Collect() {
   stats_.batches = static_cast<int>(frame_.batches.size());
   stats_.shadowBlobs = static_cast<int>(frame_.blobs.size());
   stats_.particles = static_cast<int>(frame_.particles.count);
+}
+
+void RenderSystem::CheckShadowLook() {
+  const RenderSettings& s = settings_;
+  const ShadowLook now{s.lightDirection, s.groundHeight,    s.shadowFadeHeight, s.shadowStrength,
+                       s.shadowScale,    s.shadowMinRadius, s.shadowLean};
+  if (epoch_ && now == shadowLook_) return;
+  shadowLook_ = now;
+  static uint64_t next = 0;
+  epoch_ = ++next;
+}
+
+void RenderSystem::Rebuild(MeshRenderer& r) {
+  MeshRenderer::Drawn& d = r.drawn_;
+  const MeshShape& s = r.shape_;
+  const Material& m = r.material_;
+  const MeshKey key = KeyOf(s);
+  const uint32_t packed = Pack(key, r.receiveShadows_, m.transparent());
+  if (d.epoch != epoch_ || r.bucket_ < 0 || buckets_[static_cast<size_t>(r.bucket_)].packed != packed)
+    r.bucket_ = BucketFor(packed);
+  d.epoch = epoch_;
+  d.color = m.color();
+  d.arc = m.arc();
+  d.receive = r.receiveShadows_;
+  d.cast = r.castShadows_;
+  const Mat4& M = d.instance.model;
+  const Color& c = m.color();
+  d.instance.color = Vec4(c.r, c.g, c.b, c.a);
+  d.instance.params = Vec4(s.kind == MeshKind::Ring ? d.arc : 1.0f, VariantParam(key), 0, 0);
+  d.hasBlob = false;
+
+  if (!r.castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) return;
+  const float ground = settings_.groundHeight;
+  const float fadeH = std::max(settings_.shadowFadeHeight, 1e-3f);
+  const Vec3 ld = glm::normalize(settings_.lightDirection);
+  Vec2 lean(0);
+  if (ld.y < -0.05f) lean = Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean;
+  Vec3 centre(M[3]);
+  if (centre.y < ground) return;
+  // Footprint: the ellipse whose second moments match the caster's projected
+  // half-extents (exact for upright boxes, round for spheres, long for a bale
+  // on its side).
+  float hy = 0.5f * std::sqrt(M[0].y * M[0].y + M[1].y * M[1].y + M[2].y * M[2].y);
+  float lift = std::max(0.0f, centre.y - hy - ground);
+  float fade = 1.0f - lift / fadeH;
+  if (fade <= 0) return;
+  float a = 0, b = 0, cc = 0;
+  for (int k = 0; k < 3; ++k) {
+    float px = 0.5f * M[k].x, pz = 0.5f * M[k].z;
+    a += px * px;
+    b += px * pz;
+    cc += pz * pz;
+  }
+  float half = 0.5f * (a + cc);
+  float disc = std::sqrt(std::max(0.0f, half * half - (a * cc - b * b)));
+  float l1 = half + disc, l2 = std::max(0.0f, half - disc);
+  Vec2 v1 = std::fabs(b) > 1e-9f ? glm::normalize(Vec2(l1 - cc, b)) : (a >= cc ? Vec2(1, 0) : Vec2(0, 1));
+  float grow = settings_.shadowScale * (1.0f + 0.35f * lift / fadeH);
+  float s1 = std::sqrt(l1) * grow, s2 = std::max(std::sqrt(l2) * grow, 0.05f);
+  if (s1 < settings_.shadowMinRadius) return;
+  Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - ground);
+  Vec2 axisA = v1 * s1, axisB = Vec2(-v1.y, v1.x) * s2;
+  float boxy = s.kind == MeshKind::Box ? 4.0f : 2.0f;
+  d.blob = ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * c.a, boxy), Vec4(axisA.x, axisA.y, axisB.x, axisB.y)};
+  d.hasBlob = true;
 }
 
 void RenderSystem::CollectParticles() {

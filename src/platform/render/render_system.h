@@ -79,6 +79,9 @@ class RenderSystem : public SceneSystem {
   };
   int BucketFor(uint32_t packed);
   void Collect();
+  // New epoch when a setting the instances and blobs are built from changed.
+  void CheckShadowLook();
+  void Rebuild(MeshRenderer& r);
   void CollectParticles();
 
   Scene& scene_;
@@ -88,6 +91,13 @@ class RenderSystem : public SceneSystem {
   RenderStats stats_;
   std::vector<Bucket> buckets_;
   std::vector<InstanceData> particles_;
+  struct ShadowLook {
+    Vec3 light{0};
+    float ground = 0, fade = 0, strength = 0, scale = 0, minRadius = 0, lean = 0;
+    bool operator==(const ShadowLook&) const = default;
+  };
+  ShadowLook shadowLook_;
+  uint64_t epoch_ = 0;
   struct OverlayEntry {
     int token;
     Overlay fn;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/log/log.h"
+#include "platform/render/driver_clock.h"
 #include "platform/render/gl/gl_api.h"
 
 namespace eng {
@@ -408,21 +409,23 @@ void GlBackend::Draw(const RenderFrame& f) {
   drawCalls_ = 0;
   int want = f.settings ? f.settings->msaaSamples : 0;
   if (want < 0) want = m.software ? 0 : 4;
-  m.EnsureTarget(f.width, f.height, want);
-  samples_ = m.target.samples;
   const RenderSettings& s = *f.settings;
-
-  BindFramebuffer(GL_FRAMEBUFFER, m.target.fbo);
-  Viewport(0, 0, f.width, f.height);
-  Disable(GL_SCISSOR_TEST);
-  Disable(GL_BLEND);
-  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  DepthMask(GL_TRUE);
-  StencilMask(0xff);
-  ClearColor(f.clear.r, f.clear.g, f.clear.b, 0.0f);  // alpha collects the shadow mask
-  ClearStencil(0);
-  Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  m.frameDrawn = true;
+  {  // the target and its clear
+    DriverClock::Scope driver;
+    m.EnsureTarget(f.width, f.height, want);
+    samples_ = m.target.samples;
+    BindFramebuffer(GL_FRAMEBUFFER, m.target.fbo);
+    Viewport(0, 0, f.width, f.height);
+    Disable(GL_SCISSOR_TEST);
+    Disable(GL_BLEND);
+    ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    DepthMask(GL_TRUE);
+    StencilMask(0xff);
+    ClearColor(f.clear.r, f.clear.g, f.clear.b, 0.0f);  // alpha collects the shadow mask
+    ClearStencil(0);
+    Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    m.frameDrawn = true;
+  }
   if (!f.hasCamera) return;
 
   const Mat4 viewProj = f.proj * f.view;
@@ -472,6 +475,17 @@ void GlBackend::Draw(const RenderFrame& f) {
   }
   const size_t particleOffset = m.staging.size() * sizeof(InstanceData);
   m.staging.insert(m.staging.end(), f.particles.instances, f.particles.instances + f.particles.count);
+  // Blob shadows out of view cost vertex and clipping work for nothing.
+  m.blobs.clear();
+  const float blobY = s.groundHeight + 0.01f;
+  for (const ShadowBlob& sb : f.blobs) {
+    const float r = std::sqrt(sb.axes.x * sb.axes.x + sb.axes.y * sb.axes.y) +
+                    std::sqrt(sb.axes.z * sb.axes.z + sb.axes.w * sb.axes.w);
+    if (inView(Vec3(sb.centre.x, blobY, sb.centre.y), r)) m.blobs.push_back(sb);
+  }
+
+  // From here on every call is the driver's.
+  DriverClock::Scope driver;
   m.Upload(m.instanceVbo, m.instanceCapacity, m.staging.data(), m.staging.size() * sizeof(InstanceData));
 
   UseProgram(m.lit);
@@ -528,14 +542,6 @@ void GlBackend::Draw(const RenderFrame& f) {
 
   // Blob shadows: the darkest blob wins per pixel (MAX into alpha), then one pass
   // darkens the colour by it, so overlapping parts of a model never stack up.
-  // Blobs out of view cost vertex and clipping work for nothing.
-  m.blobs.clear();
-  const float blobY = s.groundHeight + 0.01f;
-  for (const ShadowBlob& sb : f.blobs) {
-    const float r = std::sqrt(sb.axes.x * sb.axes.x + sb.axes.y * sb.axes.y) +
-                    std::sqrt(sb.axes.z * sb.axes.z + sb.axes.w * sb.axes.w);
-    if (inView(Vec3(sb.centre.x, blobY, sb.centre.y), r)) m.blobs.push_back(sb);
-  }
   if (!m.blobs.empty()) {
     m.Upload(m.blobVbo, m.blobCapacity, m.blobs.data(), m.blobs.size() * sizeof(ShadowBlob));
     UseProgram(m.blob);
@@ -598,6 +604,7 @@ void GlBackend::Draw(const RenderFrame& f) {
 void GlBackend::Finish() {
   Impl& m = *impl_;
   if (!m.target.fbo) return;
+  DriverClock::Scope driver;
   Disable(GL_SCISSOR_TEST);
   ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   BindFramebuffer(GL_READ_FRAMEBUFFER, m.target.fbo);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/render/driver_clock.h"
 #include "platform/render/gl/gl_api.h"
 #include "platform/ui/font.h"
 #include "platform/ui/sprite_library.h"
@@ -140,6 +141,7 @@ class GlUIRenderer : public UIRenderer {
   void Draw(const UIDrawList& list, int tw, int th) override {
     calls_ = 0;
     SpriteLibrary::Rasterize();
+    DriverClock::Scope driver;  // the rest is the driver's
     Upload(SpriteLibrary::atlas(), spriteTex_, spriteVersion_, GL_TEXTURE0, true);
     Upload(FontLibrary::atlas(), glyphTex_, glyphVersion_, GL_TEXTURE1, false);
     if (list.batches.empty() || list.mesh.indices.empty() || tw <= 0 || th <= 0) return;
