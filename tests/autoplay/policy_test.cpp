@@ -90,14 +90,19 @@ TEST(BotPolicy, PicksTheCheapestAffordablePurchaseOfAnyKind) {
   }
 }
 
+// The shipped farm with its first three buildings open and the factory's
+// lock shown (it shows once the farm has shown the new buildings in turn).
+void ShowTheFactory(test::HeadlessWorld& w) {
+  ASSERT_TRUE(w.Start()) << w.error;
+  for (int i : {1001, 1002, 1003}) w.object(i)->UnlockCheat();
+  ASSERT_TRUE(w.RunUntil([&] { return w.object(1004)->gameObject()->activeInHierarchy(); }, 60));
+}
+
 // With the farm's factory on offer and not bought, animals wait: their
 // products would pile up with nothing to turn them into gold.
 TEST(BotPolicy, SavesForTheFactoryBeforeBuyingAnimals) {
   test::HeadlessWorld w(test::ShippedFarm());
-  ASSERT_TRUE(w.Start()) << w.error;
-  for (int i : {1001, 1002, 1003}) w.object(i)->UnlockCheat();
-  // The factory's lock shows once the farm has shown the new buildings in turn.
-  ASSERT_TRUE(w.RunUntil([&] { return w.object(1004)->gameObject()->activeInHierarchy(); }, 60));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFactory(w));
   const eng::Vec3 at = w.player()->GetPosition();
   const std::vector<BotGoal> avoid;
   const BotGoal factory = BotPlanner::Next(w.scene(), at, 100000, avoid);
@@ -118,9 +123,7 @@ TEST(BotPolicy, SavesForTheFactoryBeforeBuyingAnimals) {
 // into the cheapest one, stops when its gold runs dry, and pays the rest later.
 TEST(BotPolicy, TopsUpTheCheapestLockOnceAQuarterIsSaved) {
   test::HeadlessWorld w(test::ShippedFarm());
-  ASSERT_TRUE(w.Start()) << w.error;
-  for (int i : {1001, 1002, 1003}) w.object(i)->UnlockCheat();
-  ASSERT_TRUE(w.RunUntil([&] { return w.object(1004)->gameObject()->activeInHierarchy(); }, 60));
+  ASSERT_NO_FATAL_FAILURE(ShowTheFactory(w));
   const eng::Vec3 at = w.player()->GetPosition();
   const std::vector<BotGoal> avoid;
   const int price = BotPlanner::Next(w.scene(), at, 100000, avoid).price;
