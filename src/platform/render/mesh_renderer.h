@@ -82,7 +82,7 @@ class MeshRenderer : public Component {
   bool poseDirty_ = true;
   uint64_t poseVersion_ = 0;    // transform version the drawn matrix was built from
   // What the render system drew last frame, kept while nothing it came from
-  // changes: most of a farm stands still, and rebuilding its instances and
+  // changes: most of a scene stands still, and rebuilding its instances and
   // blob footprints every frame was most of the collection's time.
   struct Drawn {
     InstanceData instance{};  // its model matrix is the world matrix cache
