@@ -30,9 +30,9 @@ TEST(Composition, PlayerUpgradeOnTheShippedFarmEarnsItsExperience) {
   panel->OpenPopup(center, 1006);
   panel->OnUpgradeFeedCapacity();
   ASSERT_EQ(udm->FeedCapLv(), 2);
-  // The stage's rate 1 (the row says -1) x 80 gold x UpgradePlayer 0.5.
+  // The stage's rate 0.7 (the row says -1) x 80 gold x UpgradePlayer 0.5.
   ASSERT_EQ(udm->Lv(), lvBefore);
-  EXPECT_FLOAT_EQ(udm->Exp() - expBefore, 40.0f);
+  EXPECT_FLOAT_EQ(udm->Exp() - expBefore, 28.0f);
 }
 
 }  // namespace
