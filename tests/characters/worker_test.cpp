@@ -26,6 +26,7 @@
 #include "stage/looks/barn_feed.h"
 #include "characters/player.h"
 #include "stage/stage.h"
+#include "support/scratch_dir.h"
 #include "stage/stage_manager.h"
 #include "presentation/camera_controller.h"
 #include "support/headless_world.h"
@@ -62,8 +63,7 @@ std::string WorkerTables(bool house = false) {
   static std::string dirs[2];
   std::string& dir = dirs[house];
   if (!dir.empty()) return dir;
-  fs::path d = fs::path(FARM_BINARY_DIR) / ((house ? "worker_house_tables-" : "worker_tables-") + std::to_string(::getpid()));
-  fs::remove_all(d);
+  fs::path d = farm::test::ScratchPath(house ? "worker_house_tables" : "worker_tables");
   fs::create_directories(d);
   for (const auto& e : fs::directory_iterator(farm::test::SupportDataPath("tables"))) fs::copy_file(e.path(), d / e.path().filename());
   auto put = [&](const char* name, const std::string& text) { std::ofstream(d / name, std::ios::binary) << text; };
@@ -91,7 +91,7 @@ std::string WorkerTables(bool house = false) {
 }
 
 std::string WorkerScene() {
-  fs::path p = fs::path(FARM_BINARY_DIR) / ("worker_scene-" + std::to_string(::getpid()) + ".json");
+  fs::path p = farm::test::ScratchPath("worker_scene", ".json");
   std::ofstream(p, std::ios::binary) << kScene;
   return p.string();
 }
@@ -468,7 +468,7 @@ TEST(Workers, AGatherersHouseNeverBecomesTheStagesCentre) {
   std::string text = kScene;
   const std::string line = "{\"prefab\": \"Prefab/Stage/GathererCenterProduce\", \"index\": 11032, \"position\": [-8, 10]}";
   text.replace(text.find("\n    ]"), 0, ",\n      " + line);
-  const fs::path p = fs::path(FARM_BINARY_DIR) / ("worker_house_scene-" + std::to_string(::getpid()) + ".json");
+  const fs::path p = farm::test::ScratchPath("worker_house_scene", ".json");
   std::ofstream(p, std::ios::binary) << text;
   HeadlessWorldOptions o = Options();
   o.tablesDir = WorkerTables(true);

@@ -239,7 +239,9 @@ TEST(FactoryScene, CarriedProductsBecomeGoodsACustomerPaysAndTheGoldReachesThePu
     eng::Ref<GoldDummy> ref(d);
     if (!ref) continue;
     ASSERT_TRUE(w.RunUntil([&] { return !ref || ref->landed(); }, 3));
-    if (ref) ASSERT_TRUE(w.WalkTo(ref->transform()->position(), 10, 0.4f));
+    if (ref) {
+      ASSERT_TRUE(w.WalkTo(ref->transform()->position(), 10, 0.4f));
+    }
     w.Step(3);
   }
   EXPECT_EQ(Udm()->Gold(), before + 9);

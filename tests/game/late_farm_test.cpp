@@ -56,7 +56,9 @@ TEST(LateFarm, LoadsAsAValidFarmWithEverythingOpenAndBusy) {
     Stage* stage = w.stages()->GetStage(s);
     ASSERT_NE(stage, nullptr) << s;
     for (const auto& r : stage->stageObjectList)
-      if (auto* f = dynamic_cast<Facility*>(r.get())) EXPECT_TRUE(f->IsUnlock()) << f->GetObjectIndex();
+      if (auto* f = dynamic_cast<Facility*>(r.get())) {
+        EXPECT_TRUE(f->IsUnlock()) << f->GetObjectIndex();
+      }
   }
   int animals = 0, workers = 0, customers = 0, goods = 0;
   for (const auto& h : AnimalManager::instance()->houses())

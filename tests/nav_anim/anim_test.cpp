@@ -51,7 +51,10 @@ struct AnimFixture : farm::test::SceneLoopTest {
       if (k == LogKind::Warning) warnings.push_back(m);
     });
   }
-  void TearDown() override { Log::Unsubscribe(token); }
+  void TearDown() override {
+    Log::Unsubscribe(token);
+    SceneLoopTest::TearDown();
+  }
   Animator* MakeAnimator(GameObject* parent = nullptr) {
     GameObject* go = scene.Create("model", parent);
     auto* a = go->AddComponent<Animator>();

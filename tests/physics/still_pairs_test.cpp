@@ -75,7 +75,7 @@ TEST_F(StillPairs, EpisodesAreTheOverlapsWhileOnlyAFewThingsChange) {
       for (size_t j = i + 1; j < all.size(); ++j) {
         Collider* a = all[i];
         Collider* b = all[j];
-        if (!(a->isTrigger() || b->isTrigger()) || a->attachedRigidbody() && a->attachedRigidbody() == b->attachedRigidbody())
+        if (!(a->isTrigger() || b->isTrigger()) || (a->attachedRigidbody() && a->attachedRigidbody() == b->attachedRigidbody()))
           continue;
         if (!ShapesOverlap(a->worldShape(), b->worldShape())) continue;
         const int x = a->gameObject()->GetInstanceID(), y = b->gameObject()->GetInstanceID();

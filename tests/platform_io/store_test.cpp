@@ -185,10 +185,15 @@ TEST_P(KilledWriter, AlwaysLeavesTheLastFlushedState) {
     int n = s.GetInt("n");
     // The flush that was under way may or may not have landed, nothing else.
     // A background flush is reported when it starts, so it may land later.
-    if (!background) EXPECT_GE(n, reported);
+    if (!background) {
+      EXPECT_GE(n, reported);
+    }
     EXPECT_LE(n, reported + 1);
-    if (background) EXPECT_GE(n, lastSeen);
-    else EXPECT_GT(n, lastSeen);
+    if (background) {
+      EXPECT_GE(n, lastSeen);
+    } else {
+      EXPECT_GT(n, lastSeen);
+    }
     if (n == 0) {
       // Killed before its first background flush landed: nothing at all.
       EXPECT_FALSE(s.HasKey("payload")) << "round " << round;

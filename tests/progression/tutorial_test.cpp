@@ -97,7 +97,9 @@ TEST_P(TutorialResume, StartsAtTheFirstUnfinishedStep) {
                               : want == "sale"        ? tm->sellStorage.get()
                               : want == "board"       ? tm->buyAnimal.get()
                                                       : nullptr;
-  if (!want.empty()) ASSERT_NE(expected, nullptr) << want;
+  if (!want.empty()) {
+    ASSERT_NE(expected, nullptr) << want;
+  }
   EXPECT_EQ(tm->arrowTarget(), expected) << want;
   EXPECT_EQ(w.object(kFactory)->gameObject()->activeSelf(), c.factoryShown);
   // The starting gold was taken long ago: its pile stays away.

@@ -158,7 +158,9 @@ TEST(Mesh, ShapesScaleTheirSharedUnitMesh) {
     EXPECT_NEAR(ce.x, c.extent.x, c.extent.x * 0.03f + 1e-4f);
     EXPECT_NEAR(ce.y, c.extent.y, c.extent.y * 0.03f + 1e-4f);
     EXPECT_NEAR(ce.z, c.extent.z, c.extent.z * 0.03f + 1e-4f);
-    if (HasCoarseMesh(c.shape.kind)) EXPECT_LE(coarse.triangleCount() * 3, m.triangleCount() * 2);
+    if (HasCoarseMesh(c.shape.kind)) {
+      EXPECT_LE(coarse.triangleCount() * 3, m.triangleCount() * 2);
+    }
   }
   // The ring keeps its hole.
   MeshData ring = BuildMesh(KeyOf(MeshShape::Ring(1.0f, 2.0f)));

@@ -3,8 +3,6 @@
 // and both are paid from the pad.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +19,7 @@
 #include "stage/stage_object_contact.h"
 #include "stage/storage_factory_level.h"
 #include "support/headless_world.h"
+#include "support/scratch_dir.h"
 
 namespace farm {
 namespace {
@@ -32,8 +31,7 @@ constexpr int kStorage = 1090;   // the hand-built storage: bay 1 costs 1000
 const std::string& TablesWithBay() {
   namespace fs = std::filesystem;
   static const std::string dir = [] {
-    fs::path d = fs::path(FARM_BINARY_DIR) / ("bay_payment_tables-" + std::to_string(::getpid()));
-    fs::remove_all(d);
+    fs::path d = test::ScratchPath("bay_payment_tables");
     fs::copy(test::SupportDataPath("tables"), d, fs::copy_options::recursive);
     std::ofstream(d / "TableStorage.csv", std::ios::binary | std::ios::app) << "1090,1,1,1000,10\n";
     return d.string();
