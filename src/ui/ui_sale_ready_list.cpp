@@ -28,6 +28,11 @@ namespace {
 constexpr int kTextFarm = 17302;
 constexpr int kPrewarm = 5;
 constexpr float kStepBack = 90;  // canvas units
+constexpr float kBadgeGap = 8;   // canvas units between badges side by side
+
+bool Covers(Vec2 a, Vec2 b, Vec2 size) {
+  return std::abs(a.x - b.x) < size.x && std::abs(a.y - b.y) < size.y;
+}
 }  // namespace
 
 void UISaleInfo::SetInfo(FacilityFactory* factory) {
@@ -79,6 +84,7 @@ UISaleInfo* UISaleReadyList::MakePointer() {
 
 void UISaleReadyList::InitUI(eng::RectTransform* root) {
   parent = root;
+  placed_.reserve(kPrewarm * 2);
   for (int i = 0; i < kPrewarm; ++i)
     if (UISaleInfo* p = MakePointer()) arrowList.push_back(p);
 }
@@ -129,6 +135,9 @@ void UISaleReadyList::UpdateArrowPos() {
       readyArrowList.erase(readyArrowList.begin() + static_cast<std::ptrdiff_t>(i));
     }
   eng::Camera* cam = eng::Camera::main();
+  const eng::RectTransform* root = parent.get();
+  const Vec2 canvas = root ? root->rect().size() : Vec2(0);
+  placed_.clear();
   for (const SalerReadyInfo& e : readyArrowList) {
     UISaleInfo* p = e.arrow.get();
     if (!p) continue;
@@ -145,8 +154,41 @@ void UISaleReadyList::UpdateArrowPos() {
     // The badge steps back from the edge along the pointing line, so its arrow stays on screen.
     const float rad = place.degrees * eng::kDeg2Rad;
     rt->anchoredPosition = Vec2(std::sin(rad), -std::cos(rad)) * kStepBack;
+    // Counters in about the same direction would stack their badges on one
+    // spot; later ones step aside along the edge they sit on.
+    if (canvas.x > 0 && canvas.y > 0) {
+      const Vec2 anchor(place.viewport.x, 1 - place.viewport.y);
+      const Vec2 centre = anchor * canvas + rt->anchoredPosition;
+      const bool onTopOrBottom = place.viewport.y <= 0.05f || place.viewport.y >= 0.95f;
+      const Vec2 moved = StepPastPlaced(centre, rt->sizeDelta, onTopOrBottom ? 0 : 1, canvas);
+      rt->anchoredPosition += moved - centre;
+      placed_.push_back(moved);
+    }
     if (eng::GameObject* a = p->arrow.get()) a->transform()->setLocalEulerAngles(Vec3(0, 0, place.degrees));
   }
+}
+
+Vec2 UISaleReadyList::StepPastPlaced(Vec2 centre, Vec2 size, int axis, Vec2 canvas) const {
+  const float lo = size[axis] * 0.5f, hi = canvas[axis] - size[axis] * 0.5f;
+  auto hit = [&](Vec2 p) -> const Vec2* {
+    for (const Vec2& q : placed_)
+      if (Covers(p, q, size)) return &q;
+    return nullptr;
+  };
+  if (!hit(centre)) return centre;
+  // Towards the middle of the edge first, where there is room; each step
+  // clears the badge it hit, so it ends within as many steps as badges.
+  const float first = centre[axis] < canvas[axis] * 0.5f ? 1.0f : -1.0f;
+  for (const float dir : {first, -first}) {
+    Vec2 p = centre;
+    for (size_t step = 0; step <= placed_.size(); ++step) {
+      const Vec2* q = hit(p);
+      if (!q) break;
+      p[axis] = (*q)[axis] + dir * (size[axis] + kBadgeGap);
+    }
+    if (!hit(p) && p[axis] >= lo && p[axis] <= hi) return p;
+  }
+  return centre;  // no room on that edge: it stays where it points
 }
 
 void UISaleReadyList::LateUpdate() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/ref.h"
 
 namespace eng {
@@ -52,7 +53,11 @@ class UISaleReadyList : public eng::Component {
 
  private:
   UISaleInfo* MakePointer();
+  // Where a badge of `size` centred at `centre` goes so that it covers none
+  // placed before it this frame: stepped along its edge (`axis` 0 along x).
+  eng::Vec2 StepPastPlaced(eng::Vec2 centre, eng::Vec2 size, int axis, eng::Vec2 canvas) const;
   size_t made_ = 0;
+  std::vector<eng::Vec2> placed_;  // this frame's badge centres, kept between frames
 };
 
 // The play layer's list (built with it), or null.

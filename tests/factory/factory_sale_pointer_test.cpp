@@ -12,6 +12,7 @@
 #include "factory/factory_world.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_play.h"
@@ -78,6 +79,36 @@ TEST(SalePointers, APointerShowsWhileItsCounterIsOffScreenAndHidesDuringARaid) {
   w.Step();
   EXPECT_EQ(list->readyArrowList.size(), 1u);
   EXPECT_FALSE(pointer->gameObject()->activeSelf());
+}
+
+TEST(SalePointers, CountersInOneDirectionGetBadgesSideBySide) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  UISaleReadyList* list = FindSaleReadyList();
+  std::vector<eng::GameObject*> counters;
+  for (float x : {0.0f, 2.0f, 4.0f}) counters.push_back(FarCounter(w, x));
+  for (eng::GameObject* c : counters) Ports::hud().AddSaleReady(c, test::kFactory);
+  w.Step(2);
+  const eng::Vec2 canvas = list->parent->rect().size();
+  ASSERT_GT(canvas.x, 0);
+  std::vector<eng::Vec2> centres;
+  eng::Vec2 size;
+  for (eng::GameObject* c : counters) {
+    UISaleInfo* p = list->PointerOf(c);
+    ASSERT_TRUE(p->gameObject()->activeSelf());
+    const auto* rt = p->gameObject()->GetComponent<eng::RectTransform>();
+    centres.push_back(rt->anchorMin * canvas + rt->anchoredPosition);
+    size = rt->sizeDelta;
+  }
+  for (size_t i = 0; i < centres.size(); ++i) {
+    const eng::Vec2 c = centres[i];
+    EXPECT_GE(c.x - size.x / 2, -0.5f) << i;
+    EXPECT_LE(c.x + size.x / 2, canvas.x + 0.5f) << i;
+    for (size_t j = 0; j < i; ++j) {
+      const eng::Vec2 d = glm::abs(c - centres[j]);
+      EXPECT_TRUE(d.x >= size.x || d.y >= size.y) << "badges " << j << " and " << i << " overlap";
+    }
+  }
 }
 
 TEST(SalePointers, AFullCounterIsListedAtLoadAndTheSaleTakesItOff) {
