@@ -115,6 +115,7 @@ UIWildAnimalAlert* MakeWildAlert(eng::RectTransform* p) {
 
 UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
   auto* d = Indicator<UINPCDialog>(p, "NPCDialog", Vec2(340, 130));
+  d->label()->keepInsideParent = true;  // a customer at the screen's edge still says it in full
   eng::RectTransform* rt = ui::Rect(d->gameObject());
   eng::Image* bubble = ui::Img(rt, "Msg", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(340, 120), "panel", Color(1, 1, 1, 0.95f));
   bubble->raycastTarget = false;

@@ -54,6 +54,43 @@ TEST_F(UIFixture, WorldLabelFollowsItsTargetHidesBehindTheCameraAndScalesWithDis
   EXPECT_NEAR(c.y, 480 - 40, 0.05f);
 }
 
+// A label kept inside its parent steps in from every edge by just as much as
+// it would stick out, and stays where it is when it fits.
+TEST_F(UIFixture, WorldLabelKeptInsideItsParentStepsInFromTheEdges) {
+  WorldLabel* label = WorldLabel::Create(canvas->GetComponent<RectTransform>(), "Is it my turn?", 40, Project);
+  label->scaleWithDistance = false;
+  label->keepInsideParent = true;
+  Frame();
+  const UIRect screen = canvas->GetComponent<RectTransform>()->screenBounds();
+  ASSERT_GT(screen.w, 0);
+  struct Case {
+    Vec3 point;
+    const char* where;
+  };
+  for (const Case& c : {Case{Vec3(2.6f, 0, 1), "right"}, Case{Vec3(-2.6f, 0, 1), "left"},
+                        Case{Vec3(0, 4.75f, 1), "top"}, Case{Vec3(0, -4.75f, 1), "bottom"}}) {
+    label->worldPoint = c.point;
+    Frame();
+    const UIRect r = label->rectTransform()->screenBounds();
+    EXPECT_GE(r.xMin(), screen.xMin() - 0.05f) << c.where;
+    EXPECT_LE(r.xMax(), screen.xMax() + 0.05f) << c.where;
+    EXPECT_GE(r.yMin(), screen.yMin() - 0.05f) << c.where;
+    EXPECT_LE(r.yMax(), screen.yMax() + 0.05f) << c.where;
+    // Only the axis it stuck out on moves.
+    const bool sideways = c.point.x != 0;
+    const Vec2 centre = r.center();
+    if (sideways) EXPECT_NEAR(centre.y, 480, 0.05f) << c.where;
+    else EXPECT_NEAR(centre.x, 270, 0.05f) << c.where;
+  }
+  label->worldPoint = Vec3(0.5f, 0.5f, 1);  // fits: at its point
+  Frame();
+  EXPECT_NEAR(label->rectTransform()->screenBounds().center().x, 320, 0.05f);
+  EXPECT_NEAR(label->rectTransform()->screenBounds().center().y, 430, 0.05f);
+  label->worldPoint = Vec3(2.8f, 0, 1);  // its point off screen: not pulled into view
+  Frame();
+  EXPECT_NEAR(label->rectTransform()->screenBounds().center().x, 550, 0.05f);
+}
+
 // A label through the main camera keeps its last placement while nothing it
 // reads changed: each change below must move it to where the camera puts the
 // point now.

@@ -70,6 +70,22 @@ void WorldLabel::Place(RectTransform& rt, const UIRect& pr, const Affine2& paren
   rt.anchoredPosition = placedAt_;
   scale_ = scaleWithDistance && referenceDepth > 0 ? std::clamp(referenceDepth / screen_.z, minScale, maxScale) : 1.0f;
   rt.visualScale = scale_;
+  if (keepInsideParent) rt.anchoredPosition += InsideShift(rt, pr, scale_);
+}
+
+Vec2 WorldLabel::InsideShift(const RectTransform& rt, const UIRect& pr, float scale) {
+  const Vec2 span = rt.anchorMax - rt.anchorMin;
+  const Vec2 size = (pr.size() * span + rt.sizeDelta) * scale;
+  const Vec2 pivotPos = pr.min() + pr.size() * rt.anchorMin + span * pr.size() * rt.pivot + rt.anchoredPosition;
+  const Vec2 lo = pivotPos - size * rt.pivot, hi = lo + size;
+  Vec2 shift(0);
+  if (!pr.Contains(pivotPos)) return shift;  // its point is off the parent: nothing to show there
+  for (int a = 0; a < 2; ++a) {
+    if (size[a] >= pr.size()[a]) shift[a] = pr.center()[a] - (lo[a] + hi[a]) * 0.5f;  // wider than the parent: centred
+    else if (lo[a] < pr.min()[a]) shift[a] = pr.min()[a] - lo[a];
+    else if (hi[a] > pr.max()[a]) shift[a] = pr.max()[a] - hi[a];
+  }
+  return shift;
 }
 
 WorldLabel* WorldLabel::Create(RectTransform* parent, const std::string& text, float fontSize, WorldToScreen project) {

@@ -4,7 +4,7 @@
 // top-left origin, z the depth in front of the camera) or through the main
 // camera, puts the node's pivot there, hides it while the point is behind the
 // camera, and, if asked, scales it with the distance (price signs over
-// buildings). Through the main camera, a point is projected again only when
+// buildings) and keeps it inside its parent. Through the main camera, a point is projected again only when
 // it, the camera's world pose or field of view, or the screen changed.
 #include <cstdint>
 #include <functional>
@@ -62,6 +62,9 @@ class WorldLabel : public UIComponent {
   float referenceDepth = 10;  // depth at which the scale is 1
   float minScale = 0.4f;
   float maxScale = 1.5f;
+  // While its point is within the parent, stepped in so its rectangle is too
+  // (a bubble over something at the screen's edge stays readable).
+  bool keepInsideParent = false;
 
   // Results of the last pass.
   bool onScreen() const { return onScreen_; }
@@ -82,6 +85,8 @@ class WorldLabel : public UIComponent {
   void Unlink(RectTransform& rt) override;
 
  private:
+  // How far the node must move to lie within the parent's rectangle `pr`.
+  static Vec2 InsideShift(const RectTransform& rt, const UIRect& pr, float scale);
   // Everything the canvas placement reads, compared bit for bit.
   struct PlaceKey {
     Vec3 screen;
