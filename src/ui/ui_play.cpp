@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/common_func.h"
+#include "data/table_data_manager.h"
 #include "data/ui_localize.h"
 #include "platform/core/game_object.h"
+#include "platform/crypto/utf8.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/time/time.h"
@@ -113,6 +115,24 @@ UIWildAnimalAlert* MakeWildAlert(eng::RectTransform* p) {
   return a;
 }
 
+// A bubble's label is sized once for the longest line any speaker can say,
+// in any language, so the pooled bubbles never grow their buffers in play.
+void ReserveForLongestLine(eng::Text& t) {
+  const TableDataManager* tdm = TableDataManager::Find();
+  if (!tdm) return;
+  size_t bytes = 0, chars = 0;
+  auto fit = [&](const std::string& line) {
+    bytes = std::max(bytes, line.size());
+    chars = std::max(chars, eng::Utf8CodePointCount(line));
+  };
+  for (const NPCDialogInfo& row : tdm->npcDialogRows()) {
+    fit(row.Dialog);
+    for (LanguageType lang : {LanguageType::KOR, LanguageType::ENG})
+      if (const LocalizeInfo* info = tdm->GetLanguageText(row.DialogLocalize, lang)) fit(info->text);
+  }
+  t.Reserve(bytes, chars);
+}
+
 UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
   auto* d = Indicator<UINPCDialog>(p, "NPCDialog", Vec2(340, 130));
   eng::RectTransform* rt = ui::Rect(d->gameObject());
@@ -121,6 +141,7 @@ UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
   eng::Text* t = ui::Label(ui::Rect(bubble->gameObject()), "Text", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(310, 110), 34);
   t->color = Color::Hex(0x2b2b2b);
   t->gameObject()->AddComponent<UILocalize>();
+  ReserveForLongestLine(*t);
   d->partMsg = bubble->gameObject();
   d->textMessage = t;
   eng::RectTransform* er = ui::Node(rt, "Emoji", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(120, 120));
