@@ -115,11 +115,12 @@ UIWildAnimalAlert* MakeWildAlert(eng::RectTransform* p) {
   return a;
 }
 
-// A bubble's label is sized once for the longest line any speaker can say,
-// in any language, so the pooled bubbles never grow their buffers in play.
-void ReserveForLongestLine(eng::Text& t) {
+// A bubble's label is sized for the longest line any speaker can say, in any
+// language, so the pooled bubbles never grow their buffers in play. False
+// while the tables are not loaded yet.
+bool ReserveForLongestLine(eng::Text& t) {
   const TableDataManager* tdm = TableDataManager::Find();
-  if (!tdm) return;
+  if (!tdm || tdm->npcDialogRows().empty()) return false;
   size_t bytes = 0, chars = 0;
   auto fit = [&](const std::string& line) {
     bytes = std::max(bytes, line.size());
@@ -131,6 +132,7 @@ void ReserveForLongestLine(eng::Text& t) {
       if (const LocalizeInfo* info = tdm->GetLanguageText(row.DialogLocalize, lang)) fit(info->text);
   }
   t.Reserve(bytes, chars);
+  return true;
 }
 
 UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
@@ -141,7 +143,6 @@ UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
   eng::Text* t = ui::Label(ui::Rect(bubble->gameObject()), "Text", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(310, 110), 34);
   t->color = Color::Hex(0x2b2b2b);
   t->gameObject()->AddComponent<UILocalize>();
-  ReserveForLongestLine(*t);
   d->partMsg = bubble->gameObject();
   d->textMessage = t;
   eng::RectTransform* er = ui::Node(rt, "Emoji", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(120, 120));
@@ -236,8 +237,11 @@ void UIEmoji::SetEmoji(const std::string& key) {
 void UINPCDialog::SetMessage(int msg, eng::GameObject* link, Action onFinish) {
   ui::Show(partMsg.get(), true);
   if (UIEmoji* e = partEmoji.get()) e->gameObject()->SetActive(false);
-  if (eng::Text* t = textMessage.get())
+  if (eng::Text* t = textMessage.get()) {
+    // The bubbles are made before the tables load: sized at their first line.
+    if (!sized_) sized_ = ReserveForLongestLine(*t);
     if (auto* loc = t->GetComponent<UILocalize>()) loc->SetText(msg);
+  }
   linkPos = link;
   Follow(link, Vec3(0, 2.6f, 0));
   finish = std::move(onFinish);
