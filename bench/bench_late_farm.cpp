@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,8 +167,16 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     // Drawing plays no part in it, and would make the window's warm-up minutes long.
     const bool collect = f.render && f.render->settings().collect;
     if (f.render) f.render->settings().collect = false;
-    const double warmup = 30 + WarmUntilStacksFull(f, sell);
+    double warmup = 30 + WarmUntilStacksFull(f, sell);
     if (f.render) f.render->settings().collect = collect;
+    // FARM_DRAWN_WARMUP_S=S plays S seconds more, drawn, so what is drawn the
+    // first time (a label's first layout, a sprite's first rasterizing) stays
+    // out of the measured minute.
+    if (const char* drawn = std::getenv("FARM_DRAWN_WARMUP_S"))
+      for (int i = 0, n = std::atoi(drawn); i < n; ++i, ++warmup) {
+        f.Run(1);
+        if (sell) CollectLandedGold();
+      }
     state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
     DriverShare share;

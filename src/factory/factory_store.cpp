@@ -252,6 +252,12 @@ void FactoryStorePeople::Prune() {
 
 void FactoryStorePeople::Load(FacilityFactory* f, int index) {
   customerSetting = GameConfigManager::instance()->customerSetting;
+  // The largest counter of any store at any level: customers are pooled
+  // across the stores.
+  handRoom_ = 0;
+  if (const TableDataManager* tdm = TableDataManager::Find())
+    for (const TableFactoryUpgradeInfo& row : tdm->factoryUpgradeRows())
+      handRoom_ = std::max(handRoom_, static_cast<size_t>(std::max(0, row.Capacity)));
   BuildPlaces();
   FactoryInventory::Load(f, index);
   const int goods = static_cast<int>(productAllocList.size());
@@ -292,6 +298,8 @@ Customer* FactoryStorePeople::CreateCustomer() {
   c->transform()->setPosition(spawn);
   c->transform()->setRotation(eng::math::YawRotation(-fwd));
   c->SetInfo(this, linkFactoryIndex, 1, customerSetting);
+  // Sized once in the customer's first life, so no later one grows it.
+  if (eng::GameObject* hand = c->hand.get()) hand->transform()->ReserveChildren(handRoom_);
   eng::Ref<Customer> ref(c);
   c->MoveStart(true, QueuePlace(queueLength()), [ref] {
     if (Customer* me = ref.get()) me->ShowDialog(static_cast<int>(DialogCategory::Enter));

@@ -97,6 +97,8 @@ class FactoryStorePeople : public FactoryInventory {
   // Kept from sale to sale: the bell's shares and the goods of one share.
   std::vector<int> shares_;
   std::vector<eng::Ref<Product>> picked_;
+  // The most goods one customer can take: a share is at most a full counter.
+  size_t handRoom_ = 0;
 };
 
 namespace people {

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/common_func.h"
+#include "data/table_data_manager.h"
 #include "data/ui_localize.h"
 #include "platform/core/game_object.h"
+#include "platform/crypto/utf8.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/time/time.h"
@@ -113,6 +115,26 @@ UIWildAnimalAlert* MakeWildAlert(eng::RectTransform* p) {
   return a;
 }
 
+// A bubble's label is sized for the longest line any speaker can say, in any
+// language, so the pooled bubbles never grow their buffers in play. False
+// while the tables are not loaded yet.
+bool ReserveForLongestLine(eng::Text& t) {
+  const TableDataManager* tdm = TableDataManager::Find();
+  if (!tdm || tdm->npcDialogRows().empty()) return false;
+  size_t bytes = 0, chars = 0;
+  auto fit = [&](const std::string& line) {
+    bytes = std::max(bytes, line.size());
+    chars = std::max(chars, eng::Utf8CodePointCount(line));
+  };
+  for (const NPCDialogInfo& row : tdm->npcDialogRows()) {
+    fit(row.Dialog);
+    for (LanguageType lang : {LanguageType::KOR, LanguageType::ENG})
+      if (const LocalizeInfo* info = tdm->GetLanguageText(row.DialogLocalize, lang)) fit(info->text);
+  }
+  t.Reserve(bytes, chars);
+  return true;
+}
+
 UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
   auto* d = Indicator<UINPCDialog>(p, "NPCDialog", Vec2(340, 130));
   d->label()->keepInsideParent = true;  // a customer at the screen's edge still says it in full
@@ -216,8 +238,11 @@ void UIEmoji::SetEmoji(const std::string& key) {
 void UINPCDialog::SetMessage(int msg, eng::GameObject* link, Action onFinish) {
   ui::Show(partMsg.get(), true);
   if (UIEmoji* e = partEmoji.get()) e->gameObject()->SetActive(false);
-  if (eng::Text* t = textMessage.get())
+  if (eng::Text* t = textMessage.get()) {
+    // The bubbles are made before the tables load: sized at their first line.
+    if (!sized_) sized_ = ReserveForLongestLine(*t);
     if (auto* loc = t->GetComponent<UILocalize>()) loc->SetText(msg);
+  }
   linkPos = link;
   Follow(link, Vec3(0, 2.6f, 0));
   finish = std::move(onFinish);

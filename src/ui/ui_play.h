@@ -84,6 +84,9 @@ class UINPCDialog : public UIIndicator {
   void SetMessage(int msg, eng::GameObject* link, Action onFinish);
   void SetEmoji(const std::string& key, eng::GameObject* link, Action onFinish);
   void Update() override;
+
+ private:
+  bool sized_ = false;  // the label has room for the longest line
 };
 
 // The pointer to a raiding wild animal while it is off screen.

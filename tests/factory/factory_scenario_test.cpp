@@ -3,6 +3,8 @@
 // road from carried products to gold in the purse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "autoplay/autoplay.h"
 #include "characters/player.h"
 #include "data/table_data_manager.h"
@@ -202,6 +204,34 @@ TEST(FactorySale, ACustomerWhoLeftComesBackEmptyHanded) {
   EXPECT_EQ(next->owed(), 0);
   ASSERT_TRUE(next->hand);
   EXPECT_TRUE(next->hand->transform()->children().empty()) << "the good went with its last life";
+}
+
+// A share is at most a full counter, so a customer's hand has room for the
+// largest counter there is from its first life: no later life grows its list.
+TEST(FactorySale, ACustomersHandHoldsAFullCounterWithoutGrowing) {
+  HeadlessWorld w(FactoryWorldOptions());
+  ASSERT_TRUE(w.Start()) << w.error;
+  FactoryStorePeople* store = StoreOf(FactoryOf(w));
+  ASSERT_NE(store, nullptr);
+  int largest = 0;
+  for (const TableFactoryUpgradeInfo& row : TableDataManager::instance()->factoryUpgradeRows())
+    largest = std::max(largest, row.Capacity);
+  ASSERT_GT(largest, 1);
+  for (int life = 0; life < 2; ++life) {
+    Customer* c = store->CreateCustomer();
+    ASSERT_TRUE(c && c->hand);
+    eng::Transform* hand = c->hand->transform();
+    EXPECT_GE(hand->children().capacity(), static_cast<size_t>(largest)) << "life " << life;
+    const auto* room = hand->children().data();
+    for (int i = 0; i < largest; ++i) {
+      ASSERT_NE(goods::MakeGood(*c->hand.get(), kCarton, eng::Vec3(0)), nullptr);
+    }
+    EXPECT_EQ(hand->childCount(), largest);
+    EXPECT_EQ(hand->children().data(), room) << "life " << life;
+    for (eng::Transform* t : hand->children()) eng::Destroy(t->gameObject());
+    eng::Destroy(c->gameObject());
+    w.Run(0.1);
+  }
 }
 
 TEST(FactoryScene, CarriedProductsBecomeGoodsACustomerPaysAndTheGoldReachesThePurse) {

@@ -201,6 +201,15 @@ TEST(Aes256Cbc, KeptScratchGivesWhatFreshCallsGive) {
     EXPECT_FALSE(DecryptBase64ToText(wrongKey, ZeroIv(), damaged, text, scratch, &err));
     EXPECT_EQ(text, kept);
   }
+  // Its kept cipher contexts start clean after a failure and follow a new key.
+  for (const std::string& key : {wrongKey, std::string(kKey32)}) {
+    std::string fresh;
+    ASSERT_TRUE(EncryptTextToBase64(key, ZeroIv(), kept, fresh));
+    ASSERT_TRUE(EncryptTextToBase64(key, ZeroIv(), kept, base64, scratch));
+    EXPECT_EQ(base64, fresh);
+    ASSERT_TRUE(DecryptBase64ToText(key, ZeroIv(), base64, text, scratch));
+    EXPECT_EQ(text, kept);
+  }
 }
 
 TEST(Aes256Cbc, TextFormRejectsDecryptedBytesThatAreNotUtf8) {

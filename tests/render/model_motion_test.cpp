@@ -111,4 +111,30 @@ TEST_F(MotionFixture, EveryPartMovesHoweverManyTheModelHas) {
   for (size_t i = 0; i < parts.size(); ++i) EXPECT_FALSE(parts[i]->hasMotion()) << i;
 }
 
+// Whether anything draws is asked once a frame; a scene played after another,
+// with the clock reset, must get its own answer on its first frame.
+TEST(ModelMotion, EachSceneAfterAClockResetGetsItsOwnDrawingAnswer) {
+  const std::vector<std::vector<bool>> orders = {{false, true}, {true, false}, {true, false, true}};
+  for (const auto& order : orders)
+    for (size_t i = 0; i < order.size(); ++i) {
+      const bool draws = order[i];
+      Time::Reset();
+      Scene scene;
+      Scene::SetActive(&scene);
+      FrameLoop loop{scene};
+      if (draws) scene.AddSystem(std::make_unique<RenderSystem>(scene, std::make_unique<NullBackend>()));
+      GameObject* model = scene.Create("hen");
+      AnimatorController c;
+      c.states = {{"Walk", "", 0.5f, true}};
+      Animator* anim = model->AddComponent<Animator>();
+      anim->SetController(c);
+      anim->Play("Walk");
+      model->AddComponent<ModelMotion>();
+      MeshRenderer* part = scene.Create("body", model)->AddComponent<MeshRenderer>(MeshShape::Box(Vec3(1)));
+      loop.Frame(1.0f / 60, 1.0f / 60);
+      EXPECT_EQ(part->hasMotion(), draws) << "scene " << i << " of order " << (&order - orders.data());
+      Scene::SetActive(nullptr);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the fonts' own metrics (the same headless as on screen).
 #include <cmath>
 
+#include "platform/crypto/utf8.h"
 #include "platform/log/log.h"
 #include "platform/ui/font.h"
 #include "platform/ui/sprite_library.h"
@@ -165,6 +166,24 @@ TEST_F(TextFixture, ChangingTheTextOrRectangleLaysOutAgain) {
   t->rectTransform()->sizeDelta.x = Width("12") + 1;
   ui->ForceLayout();
   EXPECT_EQ(t->lineCount(), 2);
+}
+
+// A label reserved for its longest text lays out every text up to it, one
+// character a line or all on one, English or Korean, in the room it was given.
+TEST_F(TextFixture, AReservedLabelLaysOutTextsUpToItsLongestInPlace) {
+  const std::string longest = "골드 상점 열기 Almost done with this round.";
+  Text* t = Label("", Vec2(40, 400));  // narrow: wraps at nearly every character
+  t->Reserve(longest.size(), Utf8CodePointCount(longest));
+  const auto* glyphs = t->layout().glyphs.data();
+  const auto* lines = t->layout().lines.data();
+  for (const std::string& s : {longest, std::string("a\n\n\nb"), std::string("가나다라마바사"), longest.substr(0, 5)}) {
+    t->text = s;
+    t->rectTransform()->sizeDelta.x = t->rectTransform()->sizeDelta.x == 40 ? 4000 : 40;
+    ui->ForceLayout();
+    EXPECT_GE(t->lineCount(), 1) << s;
+    EXPECT_EQ(t->layout().glyphs.data(), glyphs) << s;
+    EXPECT_EQ(t->layout().lines.data(), lines) << s;
+  }
 }
 
 TEST_F(TextFixture, AMissingFontFileMeasuresWithAFixedAdvanceAndSaysSoOnce) {

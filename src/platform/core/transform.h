@@ -18,6 +18,9 @@ class Transform {
   const std::vector<Transform*>& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
+  // Room for n children, so a holder that takes many things on and off (and
+  // lives on in a pool) never grows its list while it plays.
+  void ReserveChildren(size_t n) { children_.reserve(n); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int i);
   void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0) - 1); }

@@ -22,9 +22,32 @@ bool Bad(std::string* error, const char* what) {
   return false;
 }
 
-// Leaves the result in `buf` (its room reused), anything on failure.
+}  // namespace
+
+struct CipherContextAccess {
+  // The kept context for one way, set up for `key` and `iv`; null on failure.
+  static EVP_CIPHER_CTX* Keyed(CipherContexts& kept, bool encrypt, const unsigned char* key, const unsigned char* iv) {
+    const int way = encrypt ? 1 : 0;
+    if (!kept.ctx_[way]) kept.ctx_[way] = EVP_CIPHER_CTX_new();
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(kept.ctx_[way]);
+    if (!ctx) return nullptr;
+    // With the cipher already set, a new key and IV reuse its state: no allocation.
+    const EVP_CIPHER* cipher = kept.ready_[way] ? nullptr : EVP_aes_256_cbc();
+    kept.ready_[way] = EVP_CipherInit_ex(ctx, cipher, nullptr, key, iv, way) == 1;
+    return kept.ready_[way] ? ctx : nullptr;
+  }
+};
+
+CipherContexts::~CipherContexts() {
+  for (void* c : ctx_) EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(c));
+}
+
+namespace {
+
+// Leaves the result in `buf` (its room reused), anything on failure. With
+// `kept`, its context for that way is used instead of a new one.
 bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, std::string& buf,
-         std::string* error, CipherPadding padding) {
+         std::string* error, CipherPadding padding, CipherContexts* kept = nullptr) {
   if (key.size() != kAes256KeySize) return Bad(error, "AES-256 needs a key of 32 bytes");
   if (iv.size() != kAesBlockSize) return Bad(error, "AES-CBC needs an IV of 16 bytes");
   if (!encrypt && in.size() % kAesBlockSize != 0)
@@ -34,14 +57,22 @@ bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_vi
   if (!encrypt && padding == CipherPadding::Pkcs7 && in.empty())
     return Bad(error, "cipher text is empty (a padded message has at least one block)");
 
-  CtxPtr ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return Bad(error, "out of memory for the cipher");
   const auto* k = reinterpret_cast<const unsigned char*>(key.data());
   const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-  int ok = encrypt ? EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v)
-                   : EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v);
-  if (ok != 1) return Bad(error, "the cipher could not be set up");
-  EVP_CIPHER_CTX_set_padding(ctx.get(), padding == CipherPadding::Pkcs7 ? 1 : 0);
+  CtxPtr own;
+  EVP_CIPHER_CTX* ctx = nullptr;
+  if (kept) {
+    ctx = CipherContextAccess::Keyed(*kept, encrypt, k, v);
+    if (!ctx) return Bad(error, "the cipher could not be set up");
+  } else {
+    own.reset(EVP_CIPHER_CTX_new());
+    if (!own) return Bad(error, "out of memory for the cipher");
+    ctx = own.get();
+    const int ok = encrypt ? EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, k, v)
+                           : EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, k, v);
+    if (ok != 1) return Bad(error, "the cipher could not be set up");
+  }
+  EVP_CIPHER_CTX_set_padding(ctx, padding == CipherPadding::Pkcs7 ? 1 : 0);
 
   buf.resize(in.size() + kAesBlockSize);
   auto* o = reinterpret_cast<unsigned char*>(buf.data());
@@ -49,10 +80,10 @@ bool Run(bool encrypt, std::string_view key, std::string_view iv, std::string_vi
   const auto* i = reinterpret_cast<const unsigned char*>(in.data());
   // EVP takes int lengths; the game's texts are far below that.
   if (in.size() > static_cast<size_t>(INT32_MAX - 32)) return Bad(error, "input too large");
-  ok = encrypt ? EVP_EncryptUpdate(ctx.get(), o, &n1, i, static_cast<int>(in.size()))
-               : EVP_DecryptUpdate(ctx.get(), o, &n1, i, static_cast<int>(in.size()));
+  int ok = encrypt ? EVP_EncryptUpdate(ctx, o, &n1, i, static_cast<int>(in.size()))
+                   : EVP_DecryptUpdate(ctx, o, &n1, i, static_cast<int>(in.size()));
   if (ok != 1) return Bad(error, encrypt ? "encryption failed" : "decryption failed");
-  ok = encrypt ? EVP_EncryptFinal_ex(ctx.get(), o + n1, &n2) : EVP_DecryptFinal_ex(ctx.get(), o + n1, &n2);
+  ok = encrypt ? EVP_EncryptFinal_ex(ctx, o + n1, &n2) : EVP_DecryptFinal_ex(ctx, o + n1, &n2);
   if (ok != 1) return Bad(error, encrypt ? "encryption failed" : "bad padding: wrong key or damaged cipher text");
   buf.resize(static_cast<size_t>(n1 + n2));
   return true;
@@ -97,7 +128,7 @@ bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_
 
 bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_view text, std::string& base64,
                          CipherScratch& scratch, std::string* error) {
-  if (!Run(true, key, iv, text, scratch.bytes, error, CipherPadding::Pkcs7)) return false;
+  if (!Run(true, key, iv, text, scratch.bytes, error, CipherPadding::Pkcs7, &scratch.contexts)) return false;
   base64.clear();
   Base64EncodeAppend(scratch.bytes, base64);
   return true;
@@ -106,7 +137,7 @@ bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_
 bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
                          CipherScratch& scratch, std::string* error) {
   if (!Base64Decode(base64, scratch.bytes, error)) return false;
-  if (!Run(false, key, iv, scratch.bytes, scratch.text, error, CipherPadding::Pkcs7)) return false;
+  if (!Run(false, key, iv, scratch.bytes, scratch.text, error, CipherPadding::Pkcs7, &scratch.contexts)) return false;
   size_t bad = 0;
   if (!IsValidUtf8(scratch.text, &bad)) {
     if (error) *error = "decrypted bytes are not UTF-8 text: wrong key or damaged cipher text";

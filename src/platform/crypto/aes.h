@@ -36,12 +36,29 @@ bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_
 bool DecryptBase64ToText(std::string_view key, std::string_view iv, std::string_view base64, std::string& text,
                          std::string* error = nullptr);
 
+// OpenSSL cipher contexts kept from call to call, one each way (turning a
+// context round to the other way makes a new key schedule on the heap). Made
+// on first use and keyed again on every call. A copy makes its own.
+class CipherContexts {
+ public:
+  CipherContexts() = default;
+  CipherContexts(const CipherContexts&) {}
+  CipherContexts& operator=(const CipherContexts&) { return *this; }
+  ~CipherContexts();
+
+ private:
+  friend struct CipherContextAccess;
+  void* ctx_[2] = {nullptr, nullptr};  // EVP_CIPHER_CTX, decrypt and encrypt
+  bool ready_[2] = {false, false};     // the cipher is set: later calls only key it
+};
+
 // The in-between bytes of the text form, kept by a caller that encodes again
 // and again (with `base64` or `text` kept too, a call allocates nothing once
 // they have grown). Same results as the forms above.
 struct CipherScratch {
   std::string bytes;
   std::string text;
+  CipherContexts contexts;
 };
 bool EncryptTextToBase64(std::string_view key, std::string_view iv, std::string_view text, std::string& base64,
                          CipherScratch& scratch, std::string* error = nullptr);

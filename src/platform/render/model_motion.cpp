@@ -10,7 +10,6 @@
 #include "platform/core/game_object.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
-#include "platform/time/time.h"
 
 namespace eng {
 
@@ -19,17 +18,6 @@ namespace {
 constexpr float kTau = 6.28318530717958647692f;
 
 bool Has(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
-
-// Asked once a frame, not once a model.
-bool Collecting() {
-  static int64_t frame = -1;
-  static bool collecting = false;
-  if (frame != Time::frameCount) {
-    frame = Time::frameCount;
-    collecting = RenderSystem::AnyCollecting();
-  }
-  return collecting;
-}
 
 }  // namespace
 
@@ -99,7 +87,7 @@ void ModelMotion::Start() { Refresh(); }
 
 void ModelMotion::LateUpdate() {
   // Motion is only ever seen in a picture.
-  if (!Collecting()) return;
+  if (!RenderSystem::drawingThisFrame()) return;
   Animator* anim = FindAnimator();
   if (!anim || !anim->isActiveAndEnabled()) {
     if (kind_ != Kind::None) OnDisable();

@@ -82,11 +82,13 @@ RenderSystem::RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend)
     : scene_(scene), backend_(std::move(backend)) {
   frame_.settings = &settings_;
   LiveSystems().push_back(this);
+  drawingThisFrame_ = AnyCollecting();
 }
 
 RenderSystem::~RenderSystem() {
   auto& v = LiveSystems();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  drawingThisFrame_ = AnyCollecting();
 }
 
 bool RenderSystem::AnyCollecting() {
@@ -270,6 +272,8 @@ void RenderSystem::CollectParticles() {
   }
   frame_.particles = ParticleBatch{particles_.data(), static_cast<uint32_t>(particles_.size())};
 }
+
+void RenderSystem::FrameBegin() { drawingThisFrame_ = AnyCollecting(); }
 
 void RenderSystem::Render() {
   stats_ = RenderStats{};

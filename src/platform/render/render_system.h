@@ -39,6 +39,7 @@ class RenderSystem : public SceneSystem {
   RenderSettings& settings() { return settings_; }
   RenderBackend* backend() const { return backend_.get(); }
 
+  void FrameBegin() override;
   void Render() override;
 
   // Called after the 3D pass, in the order added; never with the null backend.
@@ -56,6 +57,9 @@ class RenderSystem : public SceneSystem {
   // Some render system collects frames (settings().collect): whatever only
   // feeds the picture can skip its work when none does.
   static bool AnyCollecting();
+  // The same, as it stood at the start of this frame (and since a render
+  // system came or went): for what asks once an object, every frame.
+  static bool drawingThisFrame() { return drawingThisFrame_; }
 
   // Every renderer enabled anywhere (all scenes).
   static size_t registeredCount();
@@ -105,6 +109,7 @@ class RenderSystem : public SceneSystem {
   };
   std::vector<std::shared_ptr<OverlayEntry>> overlays_;
   int nextToken_ = 1;
+  static inline bool drawingThisFrame_ = false;
 };
 
 }  // namespace eng

@@ -54,6 +54,17 @@ const TextLayoutResult& Text::layout() {
   return layout_;
 }
 
+void Text::Reserve(size_t bytes, size_t chars) {
+  text.reserve(bytes);
+  key_.text.reserve(bytes);
+  chars_.reserve(chars);
+  // Each line but the last holds a character at least (its break, if nothing else).
+  for (TextLayoutResult* r : {&layout_, &scratch_}) {
+    r->glyphs.reserve(chars);
+    r->lines.reserve(chars + 1);
+  }
+}
+
 std::string Text::PlainText() {
   layout();
   return PlainTextOf(chars_);

@@ -42,6 +42,11 @@ class Text : public Graphic {
   float preferredWidth();
   float preferredHeight();
 
+  // Room for texts of up to `bytes` (UTF-8) and `chars` code points, in the
+  // text and all that laying it out keeps, so a label that shows many texts
+  // (a pooled bubble) never grows its buffers while it plays.
+  void Reserve(size_t bytes, size_t chars);
+
  private:
   bool Stale(Vec2 box) const;
   struct Key {
