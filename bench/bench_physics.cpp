@@ -2,38 +2,18 @@
 // that each has a few neighbours, all moving every step.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-
-namespace {
-
-std::atomic<long> g_allocs{0};
-
-}  // namespace
-
-// Counting replacements of the global allocator (GCC can't tell they pair malloc with free).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -119,7 +99,7 @@ void BM_ContactPass(benchmark::State& state) {
     farm.phys->FixedStep(dt);
   }
   Counter::enters = Counter::exits = 0;
-  long allocs0 = g_allocs.load();
+  long allocs0 = farm::bench::Allocations();
   const uint64_t layouts0 = farm.phys->gridLayouts();
   long steps = 0;
   for (auto _ : state) {
@@ -129,7 +109,7 @@ void BM_ContactPass(benchmark::State& state) {
   }
   state.counters["contacts"] = static_cast<double>(farm.phys->triggerContactCount());
   state.counters["enters/step"] = static_cast<double>(Counter::enters) / static_cast<double>(steps);
-  state.counters["allocs/step"] = static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(steps);
+  state.counters["allocs/step"] = static_cast<double>(farm::bench::Allocations() - allocs0) / static_cast<double>(steps);
   state.counters["layouts/step"] = static_cast<double>(farm.phys->gridLayouts() - layouts0) / static_cast<double>(steps);
 }
 // Arguments: colliders, square units per collider, percent of them moving.

@@ -5,11 +5,9 @@
 // per frame in steady state (should be 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "alloc_counter.h"
 #include "platform/core/game_object.h"
 #include "platform/render/screen.h"
 #include "platform/ui/canvas.h"
@@ -20,16 +18,6 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace eng;
 
@@ -99,12 +87,12 @@ void Report(benchmark::State& st, const Screen500& s, long allocs) {
 
 void BM_UILayoutAndBatchSteady(benchmark::State& st) {
   Screen500 s;
-  long before = g_allocs.load();
+  long before = farm::bench::Allocations();
   for (auto _ : st) {
     s.ui->AfterLateUpdate();
     benchmark::DoNotOptimize(s.ui->drawList().mesh.vertices.data());
   }
-  Report(st, s, g_allocs.load() - before);
+  Report(st, s, farm::bench::Allocations() - before);
 }
 BENCHMARK(BM_UILayoutAndBatchSteady)->Unit(benchmark::kMicrosecond);
 
@@ -112,14 +100,14 @@ void BM_UILayoutAndBatchCountersChanging(benchmark::State& st) {
   Screen500 s;
   const char* values[] = {"12.34K gold", "12.35K gold", "9.99M gold", "1,234 gold"};
   int frame = 0;
-  long before = g_allocs.load();
+  long before = farm::bench::Allocations();
   for (auto _ : st) {
     ++frame;
     for (size_t i = 0; i < s.amounts.size(); i += 5) s.amounts[i]->text = values[(frame + static_cast<int>(i)) % 4];
     s.ui->AfterLateUpdate();
     benchmark::DoNotOptimize(s.ui->drawList().mesh.vertices.data());
   }
-  Report(st, s, g_allocs.load() - before);
+  Report(st, s, farm::bench::Allocations() - before);
 }
 BENCHMARK(BM_UILayoutAndBatchCountersChanging)->Unit(benchmark::kMicrosecond);
 
