@@ -267,7 +267,7 @@ Drawn OnlyRenderer(const RenderFrame& f) {
   d.receive = f.batches[0].receiveShadows;
   d.transparent = f.batches[0].transparent;
   d.instance = f.batches[0].instances[0];
-  d.blobs = f.blobs;
+  d.blobs.assign(f.blobs.begin(), f.blobs.end());
   return d;
 }
 
