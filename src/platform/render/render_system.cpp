@@ -179,18 +179,31 @@ void RenderSystem::Collect() {
   CheckShadowLook();
   std::vector<Entry>& list = Entries();
   const size_t n = list.size();
+  rebuild_.clear();
   for (size_t i = 0; i < n; ++i) {
     // Transforms lie all over the heap: ask for them a few steps ahead so the
     // cache misses overlap. (A transform's version and dirty flag are its last fields.)
-    if (i + 8 < n) __builtin_prefetch(reinterpret_cast<const char*>(list[i + 8].transform) + sizeof(Transform) - 1);
+    if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(list[i + 12].transform) + sizeof(Transform) - 1);
     Entry& e = list[i];
     if (e.scene != &scene_) continue;
-    if (e.changed || e.owner != this || e.epoch != epoch_ || e.transform->version() != e.version) {
-      Rebuild(static_cast<uint32_t>(i));
-      ++stats_.rebuilt;
-    }
+    if (e.changed || e.owner != this || e.epoch != epoch_ || e.transform->version() != e.version)
+      rebuild_.push_back(static_cast<uint32_t>(i));
     ++stats_.renderers;
   }
+  // The changed renderers are read whole: again a few ahead.
+  BlobFrame();
+  const size_t m = rebuild_.size();
+  for (size_t k = 0; k < m; ++k) {
+    if (k + 4 < m) {
+      const MeshRenderer* r = list[rebuild_[k + 4]].renderer;
+      __builtin_prefetch(&r->shape_);
+      __builtin_prefetch(&r->material_);
+      __builtin_prefetch(&r->motion_);
+      __builtin_prefetch(&r->local_);
+    }
+    Rebuild(rebuild_[k]);
+  }
+  stats_.rebuilt = static_cast<int>(m);
 
   for (int pass = 0; pass < 2; ++pass) {
     for (const Bucket& b : buckets_) {
@@ -295,15 +308,19 @@ void RenderSystem::Rebuild(uint32_t slot) {
   }
 }
 
+void RenderSystem::BlobFrame() {
+  blobFrame_.fadeHeight = std::max(settings_.shadowFadeHeight, 1e-3f);
+  const Vec3 ld = glm::normalize(settings_.lightDirection);
+  blobFrame_.lean = ld.y < -0.05f ? Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean : Vec2(0);
+}
+
 bool RenderSystem::BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const {
   const MeshShape& s = r.shape_;
   const Color& c = r.material_.color();
   if (!r.castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) return false;
   const float ground = settings_.groundHeight;
-  const float fadeH = std::max(settings_.shadowFadeHeight, 1e-3f);
-  const Vec3 ld = glm::normalize(settings_.lightDirection);
-  Vec2 lean(0);
-  if (ld.y < -0.05f) lean = Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean;
+  const float fadeH = blobFrame_.fadeHeight;
+  const Vec2 lean = blobFrame_.lean;
   Vec3 centre(M[3]);
   if (centre.y < ground) return false;
   // Footprint: the ellipse whose second moments match the caster's projected

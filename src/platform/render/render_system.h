@@ -93,6 +93,13 @@ class RenderSystem : public SceneSystem {
   void Rebuild(uint32_t slot);
   // A renderer's blob shadow for its world matrix M; false when it casts none.
   bool BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const;
+  // What every blob of the frame shares, from the settings.
+  void BlobFrame();
+  struct {
+    float fadeHeight = 1;
+    Vec2 lean{0};
+  } blobFrame_;
+  std::vector<uint32_t> rebuild_;  // this frame's changed renderers' slots
   // Takes a renderer's instance and blob out of this system's lists.
   void Drop(uint32_t slot);
   void DropBlob(Entry& e);
