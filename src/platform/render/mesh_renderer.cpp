@@ -8,6 +8,23 @@ namespace eng {
 void MeshRenderer::OnEnable() { RenderSystem::Register(this); }
 void MeshRenderer::OnDisable() { RenderSystem::Unregister(this); }
 
+namespace {
+
+// a * b for b affine (last row 0 0 0 1), written out: the world matrix is
+// built for every changed renderer each frame. Sums in glm's order, so the
+// products are the ones glm gives.
+Mat4 TimesAffine(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int j = 0; j < 4; ++j) {
+    const float x = b[j][0], y = b[j][1], z = b[j][2];
+    for (int i = 0; i < 4; ++i) r[j][i] = a[0][i] * x + a[1][i] * y + a[2][i] * z;
+  }
+  for (int i = 0; i < 4; ++i) r[3][i] += a[3][i];
+  return r;
+}
+
+}  // namespace
+
 void MeshRenderer::Changed() { RenderSystem::MarkChanged(*this); }
 
 const Mat4& MeshRenderer::local() const {
@@ -23,7 +40,7 @@ const Mat4& MeshRenderer::local() const {
 }
 
 Mat4 MeshRenderer::worldMatrix() const {
-  Mat4 world = transform()->localToWorldMatrix() * local();
+  const Mat4 world = TimesAffine(transform()->localToWorldMatrix(), local());
   return hasMotion_ ? motion_ * world : world;
 }
 

@@ -26,9 +26,9 @@ static_assert(sizeof(InstanceData) == 96, "instance layout is shared with the sh
 // within it): centre, radius.
 inline Vec4 BoundsOf(const InstanceData& in) {
   const Mat4& m = in.model;
-  const float r = 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
-                                   glm::dot(Vec3(m[2]), Vec3(m[2])));
-  return Vec4(Vec3(m[3]), r);
+  float sq = 0;
+  for (int c = 0; c < 3; ++c) sq += m[c][0] * m[c][0] + m[c][1] * m[c][1] + m[c][2] * m[c][2];
+  return Vec4(m[3][0], m[3][1], m[3][2], 0.5f * std::sqrt(sq));
 }
 
 struct RenderBatch {

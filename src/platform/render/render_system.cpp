@@ -13,20 +13,28 @@
 
 namespace eng {
 
-// One per enabled renderer (all scenes), packed so the frame's walk over the
-// unchanged ones reads this list and their transforms' versions, nothing else.
-struct RenderSystem::Entry {
-  MeshRenderer* renderer;
+// One per enabled renderer (all scenes), in two lists by slot. The frame's walk
+// reads only the first, packed in 32 bytes, and each transform's version.
+struct RenderSystem::Check {
   const Transform* transform;
   const Scene* scene;
-  uint64_t version = 0;          // transform version the instance was built from
-  RenderSystem* owner = nullptr;  // whose bucket holds the instance
-  uint64_t epoch = 0;            // the owner's epoch it was built for
-  int32_t bucket = -1;
-  uint32_t index = 0;            // in the bucket
-  int32_t blob = -1;             // in the owner's blob list
-  bool changed = true;           // something it is built from, other than the transform
+  uint64_t version = 0;  // transform version the instance was built from
+  // The epoch of the system that built the instance; 0 once something else it
+  // is built from changed (epochs are never 0 and never reused).
+  uint64_t epoch = 0;
 };
+struct RenderSystem::Entry {
+  MeshRenderer* renderer;
+  RenderSystem* owner = nullptr;  // whose bucket holds the instance
+  int32_t bucket = -1;
+  uint32_t index = 0;             // in the bucket
+  int32_t blob = -1;              // in the owner's blob list
+};
+
+std::vector<RenderSystem::Check>& RenderSystem::Checks() {
+  static std::vector<Check> list;
+  return list;
+}
 
 std::vector<RenderSystem::Entry>& RenderSystem::Entries() {
   static std::vector<Entry> list;
@@ -53,16 +61,19 @@ void RenderSystem::Register(MeshRenderer* r) {
   if (r->slot_ >= 0) return;
   auto& list = Entries();
   r->slot_ = static_cast<int32_t>(list.size());
-  list.push_back(Entry{r, r->transform(), r->scene()});
+  list.push_back(Entry{r});
+  Checks().push_back(Check{r->transform(), r->scene()});
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
   if (r->slot_ < 0) return;
   auto& list = Entries();
+  auto& checks = Checks();
   const uint32_t i = static_cast<uint32_t>(r->slot_);
   if (RenderSystem* owner = list[i].owner) owner->Drop(i);
   const uint32_t last = static_cast<uint32_t>(list.size() - 1);
   if (i != last) {
+    checks[i] = checks[last];
     Entry& moved = list[i] = list[last];
     moved.renderer->slot_ = static_cast<int32_t>(i);
     if (RenderSystem* owner = moved.owner) {
@@ -71,11 +82,12 @@ void RenderSystem::Unregister(MeshRenderer* r) {
     }
   }
   list.pop_back();
+  checks.pop_back();
   r->slot_ = -1;
 }
 
 void RenderSystem::MarkChanged(MeshRenderer& r) {
-  if (r.slot_ >= 0) Entries()[static_cast<size_t>(r.slot_)].changed = true;
+  if (r.slot_ >= 0) Checks()[static_cast<size_t>(r.slot_)].epoch = 0;
 }
 
 size_t RenderSystem::registeredCount() { return Entries().size(); }
@@ -177,21 +189,21 @@ void RenderSystem::Collect() {
   }
 
   CheckShadowLook();
-  std::vector<Entry>& list = Entries();
-  const size_t n = list.size();
+  const std::vector<Check>& checks = Checks();
+  const size_t n = checks.size();
   rebuild_.clear();
   for (size_t i = 0; i < n; ++i) {
     // Transforms lie all over the heap: ask for them a few steps ahead so the
     // cache misses overlap. (A transform's version and dirty flag are its last fields.)
-    if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(list[i + 12].transform) + sizeof(Transform) - 1);
-    Entry& e = list[i];
-    if (e.scene != &scene_) continue;
-    if (e.changed || e.owner != this || e.epoch != epoch_ || e.transform->version() != e.version)
-      rebuild_.push_back(static_cast<uint32_t>(i));
+    if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
+    const Check& c = checks[i];
+    if (c.scene != &scene_) continue;
+    if (c.epoch != epoch_ || c.transform->version() != c.version) rebuild_.push_back(static_cast<uint32_t>(i));
     ++stats_.renderers;
   }
   // The changed renderers are read whole: again a few ahead.
   BlobFrame();
+  const std::vector<Entry>& list = Entries();
   const size_t m = rebuild_.size();
   for (size_t k = 0; k < m; ++k) {
     if (k + 4 < m) {
@@ -282,9 +294,9 @@ void RenderSystem::Rebuild(uint32_t slot) {
     b.bounds.emplace_back();
     b.slots.push_back(slot);
   }
-  e.epoch = epoch_;
-  e.changed = false;
-  e.version = e.transform->version();
+  Check& check = Checks()[slot];
+  check.epoch = epoch_;
+  check.version = check.transform->version();
   Bucket& bucket = buckets_[static_cast<size_t>(e.bucket)];
   InstanceData& in = bucket.instances[e.index];
   in.model = r.worldMatrix();

@@ -84,7 +84,9 @@ class RenderSystem : public SceneSystem {
     std::vector<Vec4> bounds;     // per instance: bounding sphere, centre and radius
     std::vector<uint32_t> slots;  // per instance: its renderer's registered slot
   };
+  struct Check;
   struct Entry;
+  static std::vector<Check>& Checks();
   static std::vector<Entry>& Entries();
   int BucketFor(uint32_t packed);
   void Collect();
