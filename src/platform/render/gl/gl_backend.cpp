@@ -226,7 +226,7 @@ struct GlBackend::Impl {
     uint32_t coarse;  // of them, the last ones drawn with the coarse mesh
   };
   std::vector<InstanceData> staging;  // this frame's visible instances
-  std::vector<InstanceData> small;    // a batch's visible instances a few pixels across
+  std::vector<uint32_t> small;        // a batch's visible instances a few pixels across (their indices)
   std::vector<ShadowBlob> blobs;      // this frame's blobs in view
   std::vector<Span> spans;            // per batch
   bool frameDrawn = false;
@@ -463,10 +463,12 @@ void GlBackend::Draw(const RenderFrame& f) {
       const float r = bs.w;
       if (!inView(c, r)) continue;
       const float w = glm::dot(wRow, Vec4(c, 1.0f));
-      const bool small = lod && w > r && r * pxPerUnit < kCoarseBelowPixels * w;
-      (small ? m.small : m.staging).push_back(b.instances[i]);
+      if (lod && w > r && r * pxPerUnit < kCoarseBelowPixels * w)
+        m.small.push_back(i);  // copied once, after the batch's full-size ones
+      else
+        m.staging.push_back(b.instances[i]);
     }
-    m.staging.insert(m.staging.end(), m.small.begin(), m.small.end());
+    for (uint32_t i : m.small) m.staging.push_back(b.instances[i]);
     m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(m.staging.size() - first),
                        static_cast<uint32_t>(m.small.size())});
   }
