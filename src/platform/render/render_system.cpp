@@ -19,8 +19,7 @@ struct RenderSystem::Check {
   const Transform* transform;
   const Scene* scene;
   uint64_t version = 0;  // transform version the instance was built from
-  // The epoch of the system that built the instance; 0 once something else it
-  // is built from changed (epochs are never 0 and never reused).
+  // The epoch of the system that built the instance (never 0, never reused).
   uint64_t epoch = 0;
 };
 struct RenderSystem::Entry {
@@ -40,6 +39,25 @@ std::vector<RenderSystem::Entry>& RenderSystem::Entries() {
   static std::vector<Entry> list;
   return list;
 }
+
+namespace {
+
+// One bit per slot: something the instance is built from, other than the
+// transform, changed. Small enough to stay in the cache, so the renderers'
+// setters (models' motion, every frame) never miss on it.
+std::vector<uint64_t>& ChangedBits() {
+  static std::vector<uint64_t> bits;
+  return bits;
+}
+
+void SetBit(std::vector<uint64_t>& bits, size_t i, bool on) {
+  const uint64_t mask = uint64_t{1} << (i & 63);
+  bits[i >> 6] = on ? bits[i >> 6] | mask : bits[i >> 6] & ~mask;
+}
+
+bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
+
+}  // namespace
 
 namespace {
 
@@ -63,6 +81,9 @@ void RenderSystem::Register(MeshRenderer* r) {
   r->slot_ = static_cast<int32_t>(list.size());
   list.push_back(Entry{r});
   Checks().push_back(Check{r->transform(), r->scene()});
+  auto& bits = ChangedBits();
+  if (bits.size() * 64 < list.size()) bits.push_back(0);
+  SetBit(bits, list.size() - 1, true);
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
@@ -72,6 +93,9 @@ void RenderSystem::Unregister(MeshRenderer* r) {
   const uint32_t i = static_cast<uint32_t>(r->slot_);
   if (RenderSystem* owner = list[i].owner) owner->Drop(i);
   const uint32_t last = static_cast<uint32_t>(list.size() - 1);
+  auto& bits = ChangedBits();
+  SetBit(bits, i, Bit(bits, last));
+  SetBit(bits, last, false);
   if (i != last) {
     checks[i] = checks[last];
     Entry& moved = list[i] = list[last];
@@ -87,7 +111,7 @@ void RenderSystem::Unregister(MeshRenderer* r) {
 }
 
 void RenderSystem::MarkChanged(MeshRenderer& r) {
-  if (r.slot_ >= 0) Checks()[static_cast<size_t>(r.slot_)].epoch = 0;
+  if (r.slot_ >= 0) SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
 }
 
 size_t RenderSystem::registeredCount() { return Entries().size(); }
@@ -190,6 +214,7 @@ void RenderSystem::Collect() {
 
   CheckShadowLook();
   const std::vector<Check>& checks = Checks();
+  const std::vector<uint64_t>& bits = ChangedBits();
   const size_t n = checks.size();
   rebuild_.clear();
   for (size_t i = 0; i < n; ++i) {
@@ -198,7 +223,8 @@ void RenderSystem::Collect() {
     if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
     const Check& c = checks[i];
     if (c.scene != &scene_) continue;
-    if (c.epoch != epoch_ || c.transform->version() != c.version) rebuild_.push_back(static_cast<uint32_t>(i));
+    if (c.epoch != epoch_ || Bit(bits, i) || c.transform->version() != c.version)
+      rebuild_.push_back(static_cast<uint32_t>(i));
     ++stats_.renderers;
   }
   // The changed renderers are read whole: again a few ahead.
@@ -295,6 +321,7 @@ void RenderSystem::Rebuild(uint32_t slot) {
     b.slots.push_back(slot);
   }
   Check& check = Checks()[slot];
+  SetBit(ChangedBits(), slot, false);
   check.epoch = epoch_;
   check.version = check.transform->version();
   Bucket& bucket = buckets_[static_cast<size_t>(e.bucket)];
