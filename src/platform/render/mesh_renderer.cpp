@@ -10,9 +10,9 @@ void MeshRenderer::OnDisable() { RenderSystem::Unregister(this); }
 
 namespace {
 
-// a * b for b affine (last row 0 0 0 1), written out: the world matrix is
-// built for every changed renderer each frame. Sums in glm's order, so the
-// products are the ones glm gives.
+// a * b for b affine (last row 0 0 0 1), any a, written out: the world
+// matrix is built for every changed renderer each frame. Sums in glm's
+// order, so the products are the ones glm gives.
 Mat4 TimesAffine(const Mat4& a, const Mat4& b) {
   Mat4 r;
   for (int j = 0; j < 4; ++j) {
@@ -41,7 +41,7 @@ const Mat4& MeshRenderer::local() const {
 
 Mat4 MeshRenderer::worldMatrix() const {
   const Mat4 world = TimesAffine(transform()->localToWorldMatrix(), local());
-  return hasMotion_ ? motion_ * world : world;
+  return hasMotion_ ? TimesAffine(motion_, world) : world;
 }
 
 void MeshRenderer::SetCastShadowsInChildren(GameObject& root, bool on) {
