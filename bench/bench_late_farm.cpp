@@ -232,6 +232,7 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     if (f.render) {
       state.counters["draw_calls"] = f.render->stats().drawCalls;  // the last frame's 3D pass
       state.counters["instances"] = f.render->stats().renderers;
+      state.counters["rebuilt"] = f.render->stats().rebuilt;  // the last frame's renderers built again
     }
   }
   std::filesystem::remove_all(dir);

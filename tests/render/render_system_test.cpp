@@ -267,7 +267,7 @@ Drawn OnlyRenderer(const RenderFrame& f) {
   d.receive = f.batches[0].receiveShadows;
   d.transparent = f.batches[0].transparent;
   d.instance = f.batches[0].instances[0];
-  d.blobs = f.blobs;
+  d.blobs.assign(f.blobs.begin(), f.blobs.end());
   return d;
 }
 
@@ -335,6 +335,101 @@ TEST_F(NullRender, AKeptInstanceFollowsEverythingItIsBuiltFrom) {
     EXPECT_TRUE(OnlyRenderer(rs->lastFrame()) == changed);
     scene.DestroyImmediate(fresh->transform()->parent()->gameObject());
     rs->settings() = original;
+  }
+}
+
+// Kept instances and blobs sit at fixed places in their lists and move when
+// another leaves: after any mix of changes, arrivals and departures the frame
+// must hold exactly what the live renderers give when built afresh.
+TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
+  struct Seen {
+    MeshKind kind;
+    bool transparent;
+    Mat4 model;
+    Vec4 color;
+    bool operator<(const Seen& o) const {
+      if (kind != o.kind) return kind < o.kind;
+      if (transparent != o.transparent) return transparent < o.transparent;
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+          if (model[c][r] != o.model[c][r]) return model[c][r] < o.model[c][r];
+      for (int i = 0; i < 4; ++i)
+        if (color[i] != o.color[i]) return color[i] < o.color[i];
+      return false;
+    }
+    bool operator==(const Seen& o) const { return !(*this < o) && !(o < *this); }
+  };
+  auto inFrame = [&] {
+    std::vector<Seen> v;
+    for (const RenderBatch& b : rs->lastFrame().batches)
+      for (uint32_t i = 0; i < b.count; ++i) {
+        v.push_back(Seen{b.key.kind, b.transparent, b.instances[i].model, b.instances[i].color});
+        EXPECT_EQ(b.bounds[i], BoundsOf(b.instances[i]));
+      }
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  auto blobs = [&] {
+    std::vector<std::pair<Vec4, Vec4>> v;
+    for (const ShadowBlob& b : rs->lastFrame().blobs) v.emplace_back(b.centre, b.axes);
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+      for (int i = 0; i < 4; ++i)
+        if (a.first[i] != b.first[i]) return a.first[i] < b.first[i];
+      for (int i = 0; i < 4; ++i)
+        if (a.second[i] != b.second[i]) return a.second[i] < b.second[i];
+      return false;
+    });
+    return v;
+  };
+  std::vector<Ref<MeshRenderer>> all;
+  const MeshShape shapes[] = {MeshShape::Box(Vec3(1)), MeshShape::Sphere(0.6f), MeshShape::Cylinder(0.4f, 1.0f)};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 12; ++i) all.emplace_back(Add(shapes[i % 3], Vec3(static_cast<float>(i), 0.5f, 0)));
+  for (int step = 0; step < 150; ++step) {
+    SCOPED_TRACE(step);
+    for (int k = 0; k < 3; ++k) {
+      MeshRenderer* r = all[next(static_cast<uint32_t>(all.size()))].get();
+      switch (r ? next(8) : 7) {
+        case 0: r->set_enabled(!r->enabled()); break;
+        case 1: r->gameObject()->SetActive(!r->gameObject()->activeSelf()); break;
+        case 2: r->transform()->setPosition(Vec3(static_cast<float>(next(9)), next(3) ? 0.5f : 30.0f, 0)); break;
+        case 3: r->material().set_color(Color(0.5f, 0.2f, 0.1f, next(2) ? 1.0f : 0.5f)); break;
+        case 4: r->set_shape(shapes[next(3)]); break;
+        case 5: r->set_castShadows(!r->castShadows()); break;
+        case 6: scene.DestroyImmediate(r->gameObject()); break;
+        default: all.emplace_back(Add(shapes[next(3)], Vec3(static_cast<float>(next(9)), 0.5f, 1))); break;
+      }
+    }
+    Frame();
+    std::vector<Seen> want;
+    for (const Ref<MeshRenderer>& ref : all)
+      if (MeshRenderer* r = ref.get(); r && r->isActiveAndEnabled()) {
+        const Color& c = r->material().color();
+        want.push_back(Seen{r->shape().kind, c.a < 0.999f, r->worldMatrix(), Vec4(c.r, c.g, c.b, c.a)});
+      }
+    std::sort(want.begin(), want.end());
+    ASSERT_TRUE(inFrame() == want);
+    // The blobs kept against the blobs of everything built again (a new epoch).
+    const auto kept = blobs();
+    rs->settings().shadowStrength += 0.25f;
+    Frame();
+    rs->settings().shadowStrength -= 0.25f;
+    Frame();
+    ASSERT_TRUE(blobs() == kept);
+    // No blob outlives its renderer's place in the list.
+    std::vector<MeshRenderer*> casting;
+    for (const Ref<MeshRenderer>& ref : all)
+      if (MeshRenderer* r = ref.get(); r && r->castShadows()) casting.push_back(r);
+    for (MeshRenderer* r : casting) r->set_castShadows(false);
+    Frame();
+    ASSERT_TRUE(rs->lastFrame().blobs.empty());
+    for (MeshRenderer* r : casting) r->set_castShadows(true);
+    Frame();
+    ASSERT_TRUE(blobs() == kept);
   }
 }
 

@@ -21,36 +21,60 @@ class MeshRenderer : public Component {
   explicit MeshRenderer(const MeshShape& shape, Color color = Color()) : shape_(shape), material_(color) {}
 
   const MeshShape& shape() const { return shape_; }
-  void set_shape(const MeshShape& s) { shape_ = s; poseDirty_ = true; }
+  void set_shape(const MeshShape& s) {
+    shape_ = s;
+    PoseChanged();
+  }
 
   // Pose of the primitive inside its object (a model's part offset and pivot).
   const Vec3& offset() const { return offset_; }
-  void set_offset(const Vec3& v) { offset_ = v; poseDirty_ = true; }
+  void set_offset(const Vec3& v) {
+    offset_ = v;
+    PoseChanged();
+  }
   const Quat& localRotation() const { return rotation_; }
-  void set_localRotation(const Quat& q) { rotation_ = q; poseDirty_ = true; }
+  void set_localRotation(const Quat& q) {
+    rotation_ = q;
+    PoseChanged();
+  }
   const Vec3& scale() const { return scale_; }
-  void set_scale(const Vec3& s) { scale_ = s; poseDirty_ = true; }
+  void set_scale(const Vec3& s) {
+    scale_ = s;
+    PoseChanged();
+  }
   // Procedural motion on top of the pose (bob, nod, squash): a world-space
   // transform applied after the object's own. ModelMotion drives it from
   // animation states; ClearMotion() puts the renderer back on its pose.
   void set_motion(const Mat4& worldMotion) {
     motion_ = worldMotion;
     hasMotion_ = true;
-    poseDirty_ = true;
+    Changed();
   }
   void ClearMotion() {
     hasMotion_ = false;
-    poseDirty_ = true;
+    Changed();
   }
   bool hasMotion() const { return hasMotion_; }
 
-  Material& material() { return material_; }
+  // The render system builds a renderer's instance again only when told it
+  // changed: take material() anew for each change rather than keeping the
+  // reference across frames.
+  Material& material() {
+    Changed();
+    return material_;
+  }
   const Material& material() const { return material_; }
 
   bool receiveShadows() const { return receiveShadows_; }
-  void set_receiveShadows(bool on) { receiveShadows_ = on; }
+  void set_receiveShadows(bool on) {
+    receiveShadows_ = on;
+    Changed();
+  }
   bool castShadows() const { return castShadows_; }
-  void set_castShadows(bool on) { castShadows_ = on; }
+  void set_castShadows(bool on) {
+    castShadows_ = on;
+    Changed();
+  }
   // A whole model at once, inactive parts included.
   static void SetCastShadowsInChildren(GameObject& root, bool on);
   static void SetReceiveShadowsInChildren(GameObject& root, bool on);
@@ -63,9 +87,14 @@ class MeshRenderer : public Component {
 
  private:
   friend class RenderSystem;
-  // Rebuilds the drawn world matrix when the pose, an ancestor or the motion
-  // changed; true then.
-  bool RefreshWorld();
+  // Tells the render system to build this renderer's instance again.
+  void Changed();
+  void PoseChanged() {
+    localDirty_ = true;
+    Changed();
+  }
+  // The primitive's pose inside its object, unit mesh scale included.
+  const Mat4& local() const;
 
   MeshShape shape_;
   Material material_;
@@ -76,28 +105,10 @@ class MeshRenderer : public Component {
   bool hasMotion_ = false;
   bool receiveShadows_ = true;
   bool castShadows_ = true;
+  mutable bool localDirty_ = true;
+  mutable Mat4 local_{1.0f};
 
-  // Render bookkeeping.
-  int32_t slot_ = -1;           // index in the registered list
-  bool poseDirty_ = true;
-  uint64_t poseVersion_ = 0;    // transform version the drawn matrix was built from
-  // What the render system drew last frame, kept while nothing it came from
-  // changes: most of a scene stands still, and rebuilding its instances and
-  // blob footprints every frame was most of the collection's time.
-  struct Drawn {
-    InstanceData instance{};  // its model matrix is the world matrix cache
-    ShadowBlob blob{};
-    Color color;
-    float arc = 1;
-    bool receive = true;
-    bool cast = true;
-    bool hasBlob = false;
-    // The render system and shadow settings it was built for (never 0, never
-    // reused by another system); bucket_ indexes that system's buckets.
-    uint64_t epoch = 0;
-  };
-  Drawn drawn_;
-  int32_t bucket_ = -1;
+  int32_t slot_ = -1;  // index in the render system's registered list
 };
 
 }  // namespace eng

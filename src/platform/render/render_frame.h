@@ -2,7 +2,9 @@
 // What the render system hands a backend each frame: instances grouped into
 // batches that share one unit mesh and one set of pass flags (one instanced draw
 // each), and the blob shadows.
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -20,12 +22,24 @@ struct InstanceData {
 };
 static_assert(sizeof(InstanceData) == 96, "instance layout is shared with the shaders");
 
+// The bounding sphere of an instance's unit mesh (a unit cube's corners lie
+// within it): centre, radius.
+inline Vec4 BoundsOf(const InstanceData& in) {
+  const Mat4& m = in.model;
+  float sq = 0;
+  for (int c = 0; c < 3; ++c) sq += m[c][0] * m[c][0] + m[c][1] * m[c][1] + m[c][2] * m[c][2];
+  return Vec4(m[3][0], m[3][1], m[3][2], 0.5f * std::sqrt(sq));
+}
+
 struct RenderBatch {
   MeshKey key;
   bool receiveShadows = true;
   bool transparent = false;
   const InstanceData* instances = nullptr;
   uint32_t count = 0;
+  // Optional, per instance: its bounding sphere (centre, radius), so culling
+  // reads 16 bytes of an instance out of view instead of its 96.
+  const Vec4* bounds = nullptr;
 };
 
 // A soft ellipse on the ground: centre + u * a + v * b for u, v in the unit disc.
@@ -50,7 +64,7 @@ struct RenderFrame {
   int height = 1;
   const RenderSettings* settings = nullptr;
   std::vector<RenderBatch> batches;  // opaque first, then transparent
-  std::vector<ShadowBlob> blobs;
+  std::span<const ShadowBlob> blobs;
   ParticleBatch particles;
 };
 

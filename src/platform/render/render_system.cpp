@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "platform/fx/particle_effect.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
@@ -12,12 +13,53 @@
 
 namespace eng {
 
-namespace {
+// One per enabled renderer (all scenes), in two lists by slot. The frame's walk
+// reads only the first, packed in 32 bytes, and each transform's version.
+struct RenderSystem::Check {
+  const Transform* transform;
+  const Scene* scene;
+  uint64_t version = 0;  // transform version the instance was built from
+  // The epoch of the system that built the instance (never 0, never reused).
+  uint64_t epoch = 0;
+};
+struct RenderSystem::Entry {
+  MeshRenderer* renderer;
+  RenderSystem* owner = nullptr;  // whose bucket holds the instance
+  int32_t bucket = -1;
+  uint32_t index = 0;             // in the bucket
+  int32_t blob = -1;              // in the owner's blob list
+};
 
-std::vector<MeshRenderer*>& Registered() {
-  static std::vector<MeshRenderer*> list;
+std::vector<RenderSystem::Check>& RenderSystem::Checks() {
+  static std::vector<Check> list;
   return list;
 }
+
+std::vector<RenderSystem::Entry>& RenderSystem::Entries() {
+  static std::vector<Entry> list;
+  return list;
+}
+
+namespace {
+
+// One bit per slot: something the instance is built from, other than the
+// transform, changed. Small enough to stay in the cache, so the renderers'
+// setters (models' motion, every frame) never miss on it.
+std::vector<uint64_t>& ChangedBits() {
+  static std::vector<uint64_t> bits;
+  return bits;
+}
+
+void SetBit(std::vector<uint64_t>& bits, size_t i, bool on) {
+  const uint64_t mask = uint64_t{1} << (i & 63);
+  bits[i >> 6] = on ? bits[i >> 6] | mask : bits[i >> 6] & ~mask;
+}
+
+bool Bit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
+
+}  // namespace
+
+namespace {
 
 std::vector<ParticleEffect*>& RegisteredEffects() {
   static std::vector<ParticleEffect*> list;
@@ -35,22 +77,44 @@ uint32_t Pack(const MeshKey& k, bool receive, bool transparent) {
 
 void RenderSystem::Register(MeshRenderer* r) {
   if (r->slot_ >= 0) return;
-  auto& list = Registered();
+  auto& list = Entries();
   r->slot_ = static_cast<int32_t>(list.size());
-  list.push_back(r);
+  list.push_back(Entry{r});
+  Checks().push_back(Check{r->transform(), r->scene()});
+  auto& bits = ChangedBits();
+  if (bits.size() * 64 < list.size()) bits.push_back(0);
+  SetBit(bits, list.size() - 1, true);
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
   if (r->slot_ < 0) return;
-  auto& list = Registered();
-  size_t i = static_cast<size_t>(r->slot_);
-  list[i] = list.back();
-  list[i]->slot_ = static_cast<int32_t>(i);
+  auto& list = Entries();
+  auto& checks = Checks();
+  const uint32_t i = static_cast<uint32_t>(r->slot_);
+  if (RenderSystem* owner = list[i].owner) owner->Drop(i);
+  const uint32_t last = static_cast<uint32_t>(list.size() - 1);
+  auto& bits = ChangedBits();
+  SetBit(bits, i, Bit(bits, last));
+  SetBit(bits, last, false);
+  if (i != last) {
+    checks[i] = checks[last];
+    Entry& moved = list[i] = list[last];
+    moved.renderer->slot_ = static_cast<int32_t>(i);
+    if (RenderSystem* owner = moved.owner) {
+      owner->buckets_[static_cast<size_t>(moved.bucket)].slots[moved.index] = i;
+      if (moved.blob >= 0) owner->blobSlots_[static_cast<size_t>(moved.blob)] = i;
+    }
+  }
   list.pop_back();
+  checks.pop_back();
   r->slot_ = -1;
 }
 
-size_t RenderSystem::registeredCount() { return Registered().size(); }
+void RenderSystem::MarkChanged(MeshRenderer& r) {
+  if (r.slot_ >= 0) SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
+}
+
+size_t RenderSystem::registeredCount() { return Entries().size(); }
 
 void RenderSystem::Register(ParticleEffect* e) {
   if (e->renderSlot_ >= 0) return;
@@ -86,6 +150,11 @@ RenderSystem::RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend)
 }
 
 RenderSystem::~RenderSystem() {
+  for (Entry& e : Entries())
+    if (e.owner == this) {
+      e.owner = nullptr;
+      e.bucket = e.blob = -1;
+    }
   auto& v = LiveSystems();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   drawingThisFrame_ = AnyCollecting();
@@ -125,9 +194,8 @@ void RenderSystem::Collect() {
   frame_.width = std::max(1, Screen::width);
   frame_.height = std::max(1, Screen::height);
   frame_.batches.clear();
-  frame_.blobs.clear();
+  frame_.blobs = {};
   frame_.particles = {};
-  for (auto& b : buckets_) b.instances.clear();
 
   Camera* cam = Camera::main();
   if (cam && cam->scene() != &scene_) {
@@ -147,41 +215,48 @@ void RenderSystem::Collect() {
   }
 
   CheckShadowLook();
-  const std::vector<MeshRenderer*>& list = Registered();
-  const size_t n = list.size();
+  const std::vector<Check>& checks = Checks();
+  const std::vector<uint64_t>& bits = ChangedBits();
+  const size_t n = checks.size();
+  rebuild_.clear();
   for (size_t i = 0; i < n; ++i) {
-    // Renderers and their objects lie all over the heap, and most frames only
-    // read them: ask for them a few steps ahead so the cache misses overlap.
-    // (A transform's version and dirty flag are its last fields.)
-    if (i + 8 < n) __builtin_prefetch(list[i + 8]);
-    if (i + 4 < n) {
-      const GameObject* ahead = list[i + 4]->gameObject();
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(reinterpret_cast<const char*>(ahead->transform()) + sizeof(Transform) - 1);
-    }
-    MeshRenderer* r = list[i];
-    if (r->scene() != &scene_) continue;
-    MeshRenderer::Drawn& d = r->drawn_;
-    const Material& m = r->material_;
-    if (r->RefreshWorld() || d.epoch != epoch_ || !(d.color == m.color()) || d.arc != m.arc() ||
-        d.receive != r->receiveShadows_ || d.cast != r->castShadows_)
-      Rebuild(*r);
-    buckets_[static_cast<size_t>(r->bucket_)].instances.push_back(d.instance);
-    if (d.hasBlob) frame_.blobs.push_back(d.blob);
+    // Transforms lie all over the heap: ask for them a few steps ahead so the
+    // cache misses overlap. (A transform's version and dirty flag are its last fields.)
+    if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
+    const Check& c = checks[i];
+    if (c.scene != &scene_) continue;
+    if (c.epoch != epoch_ || Bit(bits, i) || c.transform->version() != c.version)
+      rebuild_.push_back(static_cast<uint32_t>(i));
     ++stats_.renderers;
   }
+  // The changed renderers are read whole: again a few ahead.
+  BlobFrame();
+  const std::vector<Entry>& list = Entries();
+  const size_t m = rebuild_.size();
+  for (size_t k = 0; k < m; ++k) {
+    if (k + 4 < m) {
+      const MeshRenderer* r = list[rebuild_[k + 4]].renderer;
+      __builtin_prefetch(&r->shape_);
+      __builtin_prefetch(&r->material_);
+      __builtin_prefetch(&r->motion_);
+      __builtin_prefetch(&r->local_);
+    }
+    Rebuild(rebuild_[k]);
+  }
+  stats_.rebuilt = static_cast<int>(m);
 
   for (int pass = 0; pass < 2; ++pass) {
     for (const Bucket& b : buckets_) {
       if (b.instances.empty() || b.transparent != (pass == 1)) continue;
       frame_.batches.push_back(RenderBatch{b.key, b.receiveShadows, b.transparent, b.instances.data(),
-                                           static_cast<uint32_t>(b.instances.size())});
+                                           static_cast<uint32_t>(b.instances.size()), b.bounds.data()});
     }
   }
+  frame_.blobs = blobs_;
   CollectParticles();
   if (!frame_.hasCamera) {
     frame_.batches.clear();
-    frame_.blobs.clear();
+    frame_.blobs = {};
     frame_.particles = {};
   }
   stats_.batches = static_cast<int>(frame_.batches.size());
@@ -199,40 +274,103 @@ void RenderSystem::CheckShadowLook() {
   epoch_ = ++next;
 }
 
-void RenderSystem::Rebuild(MeshRenderer& r) {
-  MeshRenderer::Drawn& d = r.drawn_;
+void RenderSystem::Drop(uint32_t slot) {
+  std::vector<Entry>& list = Entries();
+  Entry& e = list[slot];
+  if (e.bucket >= 0) {
+    Bucket& b = buckets_[static_cast<size_t>(e.bucket)];
+    const uint32_t moved = b.slots.back();
+    b.instances[e.index] = b.instances.back();
+    b.bounds[e.index] = b.bounds.back();
+    b.slots[e.index] = moved;
+    list[moved].index = e.index;
+    b.instances.pop_back();
+    b.bounds.pop_back();
+    b.slots.pop_back();
+  }
+  DropBlob(e);
+  e.owner = nullptr;
+  e.bucket = -1;
+}
+
+void RenderSystem::DropBlob(Entry& e) {
+  if (e.blob < 0) return;
+  const size_t at = static_cast<size_t>(e.blob);
+  const uint32_t moved = blobSlots_.back();
+  blobs_[at] = blobs_.back();
+  blobSlots_[at] = moved;
+  Entries()[moved].blob = e.blob;
+  blobs_.pop_back();
+  blobSlots_.pop_back();
+  e.blob = -1;
+}
+
+void RenderSystem::Rebuild(uint32_t slot) {
+  Entry& e = Entries()[slot];
+  MeshRenderer& r = *e.renderer;
   const MeshShape& s = r.shape_;
   const Material& m = r.material_;
   const MeshKey key = KeyOf(s);
   const uint32_t packed = Pack(key, r.receiveShadows_, m.transparent());
-  if (d.epoch != epoch_ || r.bucket_ < 0 || buckets_[static_cast<size_t>(r.bucket_)].packed != packed)
-    r.bucket_ = BucketFor(packed);
-  d.epoch = epoch_;
-  d.color = m.color();
-  d.arc = m.arc();
-  d.receive = r.receiveShadows_;
-  d.cast = r.castShadows_;
-  const Mat4& M = d.instance.model;
+  if (e.owner != this || e.bucket < 0 || buckets_[static_cast<size_t>(e.bucket)].packed != packed) {
+    if (e.owner) e.owner->Drop(slot);
+    e.owner = this;
+    e.bucket = BucketFor(packed);
+    Bucket& b = buckets_[static_cast<size_t>(e.bucket)];
+    e.index = static_cast<uint32_t>(b.instances.size());
+    b.instances.emplace_back();
+    b.bounds.emplace_back();
+    b.slots.push_back(slot);
+  }
+  Check& check = Checks()[slot];
+  SetBit(ChangedBits(), slot, false);
+  check.epoch = epoch_;
+  check.version = check.transform->version();
+  Bucket& bucket = buckets_[static_cast<size_t>(e.bucket)];
+  InstanceData& in = bucket.instances[e.index];
+  in.model = r.worldMatrix();
+  const Mat4& M = in.model;
   const Color& c = m.color();
-  d.instance.color = Vec4(c.r, c.g, c.b, c.a);
-  d.instance.params = Vec4(s.kind == MeshKind::Ring ? d.arc : 1.0f, VariantParam(key), 0, 0);
-  d.hasBlob = false;
+  in.color = Vec4(c.r, c.g, c.b, c.a);
+  in.params = Vec4(s.kind == MeshKind::Ring ? m.arc() : 1.0f, VariantParam(key), 0, 0);
+  bucket.bounds[e.index] = BoundsOf(in);
 
-  if (!r.castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) return;
-  const float ground = settings_.groundHeight;
-  const float fadeH = std::max(settings_.shadowFadeHeight, 1e-3f);
+  // The blob, or none: kept at its place in the list while it stays.
+  ShadowBlob blob;
+  const bool has = BlobOf(r, M, blob);
+  if (has && e.blob < 0) {
+    e.blob = static_cast<int32_t>(blobs_.size());
+    blobs_.push_back(blob);
+    blobSlots_.push_back(slot);
+  } else if (has) {
+    blobs_[static_cast<size_t>(e.blob)] = blob;
+  } else {
+    DropBlob(e);
+  }
+}
+
+void RenderSystem::BlobFrame() {
+  blobFrame_.fadeHeight = std::max(settings_.shadowFadeHeight, 1e-3f);
   const Vec3 ld = glm::normalize(settings_.lightDirection);
-  Vec2 lean(0);
-  if (ld.y < -0.05f) lean = Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean;
+  blobFrame_.lean = ld.y < -0.05f ? Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean : Vec2(0);
+}
+
+bool RenderSystem::BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const {
+  const MeshShape& s = r.shape_;
+  const Color& c = r.material_.color();
+  if (!r.castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) return false;
+  const float ground = settings_.groundHeight;
+  const float fadeH = blobFrame_.fadeHeight;
+  const Vec2 lean = blobFrame_.lean;
   Vec3 centre(M[3]);
-  if (centre.y < ground) return;
+  if (centre.y < ground) return false;
   // Footprint: the ellipse whose second moments match the caster's projected
   // half-extents (exact for upright boxes, round for spheres, long for a bale
   // on its side).
   float hy = 0.5f * std::sqrt(M[0].y * M[0].y + M[1].y * M[1].y + M[2].y * M[2].y);
   float lift = std::max(0.0f, centre.y - hy - ground);
   float fade = 1.0f - lift / fadeH;
-  if (fade <= 0) return;
+  if (fade <= 0) return false;
   float a = 0, b = 0, cc = 0;
   for (int k = 0; k < 3; ++k) {
     float px = 0.5f * M[k].x, pz = 0.5f * M[k].z;
@@ -246,12 +384,12 @@ void RenderSystem::Rebuild(MeshRenderer& r) {
   Vec2 v1 = std::fabs(b) > 1e-9f ? glm::normalize(Vec2(l1 - cc, b)) : (a >= cc ? Vec2(1, 0) : Vec2(0, 1));
   float grow = settings_.shadowScale * (1.0f + 0.35f * lift / fadeH);
   float s1 = std::sqrt(l1) * grow, s2 = std::max(std::sqrt(l2) * grow, 0.05f);
-  if (s1 < settings_.shadowMinRadius) return;
+  if (s1 < settings_.shadowMinRadius) return false;
   Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - ground);
   Vec2 axisA = v1 * s1, axisB = Vec2(-v1.y, v1.x) * s2;
   float boxy = s.kind == MeshKind::Box ? 4.0f : 2.0f;
-  d.blob = ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * c.a, boxy), Vec4(axisA.x, axisA.y, axisB.x, axisB.y)};
-  d.hasBlob = true;
+  out = ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * c.a, boxy), Vec4(axisA.x, axisA.y, axisB.x, axisB.y)};
+  return true;
 }
 
 void RenderSystem::CollectParticles() {

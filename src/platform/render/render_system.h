@@ -25,6 +25,7 @@ struct OverlayContext {
 
 struct RenderStats {
   int renderers = 0;   // drawn this frame
+  int rebuilt = 0;     // of them, whose instance was built again (they changed)
   int batches = 0;
   int drawCalls = 0;
   int shadowBlobs = 0;
@@ -70,22 +71,44 @@ class RenderSystem : public SceneSystem {
   // Internal: MeshRenderer and ParticleEffect registration.
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
+  static void MarkChanged(MeshRenderer& r);
   static void Register(ParticleEffect* e);
   static void Unregister(ParticleEffect* e);
 
  private:
+  // A bucket keeps its renderers' instances from frame to frame, each at a
+  // fixed place until it leaves: a renderer that did not change costs one
+  // look at its transform's version.
   struct Bucket {
     uint32_t packed = 0;
     MeshKey key;
     bool receiveShadows = true;
     bool transparent = false;
     std::vector<InstanceData> instances;
+    std::vector<Vec4> bounds;     // per instance: bounding sphere, centre and radius
+    std::vector<uint32_t> slots;  // per instance: its renderer's registered slot
   };
+  struct Check;
+  struct Entry;
+  static std::vector<Check>& Checks();
+  static std::vector<Entry>& Entries();
   int BucketFor(uint32_t packed);
   void Collect();
   // New epoch when a setting the instances and blobs are built from changed.
   void CheckShadowLook();
-  void Rebuild(MeshRenderer& r);
+  void Rebuild(uint32_t slot);
+  // A renderer's blob shadow for its world matrix M; false when it casts none.
+  bool BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const;
+  // What every blob of the frame shares, from the settings.
+  void BlobFrame();
+  struct {
+    float fadeHeight = 1;
+    Vec2 lean{0};
+  } blobFrame_;
+  std::vector<uint32_t> rebuild_;  // this frame's changed renderers' slots
+  // Takes a renderer's instance and blob out of this system's lists.
+  void Drop(uint32_t slot);
+  void DropBlob(Entry& e);
   void CollectParticles();
 
   Scene& scene_;
@@ -94,6 +117,8 @@ class RenderSystem : public SceneSystem {
   RenderFrame frame_;
   RenderStats stats_;
   std::vector<Bucket> buckets_;
+  std::vector<ShadowBlob> blobs_;
+  std::vector<uint32_t> blobSlots_;  // per blob: its renderer's registered slot
   std::vector<InstanceData> particles_;
   struct ShadowLook {
     Vec3 light{0};

@@ -226,7 +226,7 @@ struct GlBackend::Impl {
     uint32_t coarse;  // of them, the last ones drawn with the coarse mesh
   };
   std::vector<InstanceData> staging;  // this frame's visible instances
-  std::vector<InstanceData> small;    // a batch's visible instances a few pixels across
+  std::vector<uint32_t> small;        // a batch's visible instances a few pixels across (their indices)
   std::vector<ShadowBlob> blobs;      // this frame's blobs in view
   std::vector<Span> spans;            // per batch
   bool frameDrawn = false;
@@ -449,15 +449,8 @@ void GlBackend::Draw(const RenderFrame& f) {
   // pixels = r * pxPerUnit / w.
   const float pxPerUnit = 0.5f * static_cast<float>(f.height) * f.proj[1][1];
   const Vec4 wRow(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
-  enum Seen { kOut, kFull, kSmall };
-  auto seen = [&](const InstanceData& in) {
-    Vec3 c(in.model[3]);
-    float r = 0.5f * std::sqrt(glm::dot(Vec3(in.model[0]), Vec3(in.model[0])) + glm::dot(Vec3(in.model[1]), Vec3(in.model[1])) +
-                               glm::dot(Vec3(in.model[2]), Vec3(in.model[2])));
-    if (!inView(c, r)) return kOut;
-    const float w = glm::dot(wRow, Vec4(c, 1.0f));
-    return w > r && r * pxPerUnit < kCoarseBelowPixels * w ? kSmall : kFull;
-  };
+  // One tight pass over the batch's bounding spheres (packed, when the batch
+  // has them); only what is in view is read whole and copied.
   m.staging.clear();
   m.spans.clear();
   for (const RenderBatch& b : f.batches) {
@@ -465,11 +458,17 @@ void GlBackend::Draw(const RenderFrame& f) {
     const bool lod = HasCoarseMesh(b.key.kind);
     m.small.clear();
     for (uint32_t i = 0; i < b.count; ++i) {
-      const Seen v = seen(b.instances[i]);
-      if (v == kOut) continue;
-      (v == kSmall && lod ? m.small : m.staging).push_back(b.instances[i]);
+      const Vec4 bs = b.bounds ? b.bounds[i] : BoundsOf(b.instances[i]);
+      const Vec3 c(bs);
+      const float r = bs.w;
+      if (!inView(c, r)) continue;
+      const float w = glm::dot(wRow, Vec4(c, 1.0f));
+      if (lod && w > r && r * pxPerUnit < kCoarseBelowPixels * w)
+        m.small.push_back(i);  // copied once, after the batch's full-size ones
+      else
+        m.staging.push_back(b.instances[i]);
     }
-    m.staging.insert(m.staging.end(), m.small.begin(), m.small.end());
+    for (uint32_t i : m.small) m.staging.push_back(b.instances[i]);
     m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(m.staging.size() - first),
                        static_cast<uint32_t>(m.small.size())});
   }
