@@ -169,14 +169,15 @@ void Measure(benchmark::State& state, farm::bench::BenchFarmOptions o, const cha
     if (f.render) f.render->settings().collect = false;
     double warmup = 30 + WarmUntilStacksFull(f, sell);
     if (f.render) f.render->settings().collect = collect;
-    // FARM_DRAWN_WARMUP_S=S plays S seconds more, drawn, so what is drawn the
-    // first time (a label's first layout, a sprite's first rasterizing) stays
-    // out of the measured minute.
-    if (const char* drawn = std::getenv("FARM_DRAWN_WARMUP_S"))
-      for (int i = 0, n = std::atoi(drawn); i < n; ++i, ++warmup) {
-        f.Run(1);
-        if (sell) CollectLandedGold();
-      }
+    // A drawn run first plays some seconds drawn (FARM_DRAWN_WARMUP_S, 10 by
+    // default), so what is drawn the first time (a label's first layout, a
+    // sprite's first rasterizing) stays out of the measured minute.
+    const char* drawn = std::getenv("FARM_DRAWN_WARMUP_S");
+    const int drawnWarmup = drawn ? std::atoi(drawn) : (collect ? 10 : 0);
+    for (int i = 0; i < drawnWarmup; ++i, ++warmup) {
+      f.Run(1);
+      if (sell) CollectLandedGold();
+    }
     state.counters["warmup_s"] = warmup;
     farm::bench::FrameTimes times;
     DriverShare share;
