@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/anim/animator.h"
@@ -109,6 +110,38 @@ TEST_F(MotionFixture, EveryPartMovesHoweverManyTheModelHas) {
   for (size_t i = 0; i < parts.size(); ++i) EXPECT_TRUE(parts[i]->hasMotion()) << i;
   model->GetComponent<ModelMotion>()->set_enabled(false);
   for (size_t i = 0; i < parts.size(); ++i) EXPECT_FALSE(parts[i]->hasMotion()) << i;
+}
+
+// Far out of the main camera's view a model's parts keep their last motion (no
+// one sees them move), and move again from the first frame back in view.
+TEST_F(MotionFixture, AModelFarOutOfViewKeepsItsLastMotion) {
+  GameObject* model = part->gameObject()->transform()->parent()->gameObject();
+  anim->Play("Walk");
+  double now = 0;
+  auto frame = [&] { loop.Frame(1.0f / 60, now += 1.0 / 60); };
+  auto drawnY = [&] { return part->hasMotion() ? part->motion()[3].y : 0.0f; };
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_TRUE(part->hasMotion());
+  model->transform()->setPosition(Vec3(300, 0, 2));  // far to the side
+  frame();  // the frame's view was taken before the move
+  const Mat4 kept = part->motion();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(part->motion(), kept) << "out of view, nothing moves";
+  model->transform()->setPosition(Vec3(3, 0, 2));
+  std::vector<float> ys;
+  for (int i = 0; i < 10; ++i) {
+    frame();
+    ys.push_back(drawnY());
+  }
+  EXPECT_NE(*std::min_element(ys.begin(), ys.end()), *std::max_element(ys.begin(), ys.end())) << "back in view, it bobs";
+  // Just outside the picture's edge, within the margin, it keeps moving.
+  const Vec3 edge(5, 0, 2);
+  ASSERT_GT(Camera::main()->WorldToViewportPoint(edge).x, 1.0f) << "off the picture";
+  model->transform()->setPosition(edge);
+  frame();
+  const Mat4 before = part->motion();
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_NE(part->motion(), before);
 }
 
 // Whether anything draws is asked once a frame; a scene played after another,

@@ -55,6 +55,7 @@ class MeshRenderer : public Component {
     Changed();
   }
   bool hasMotion() const { return hasMotion_; }
+  const Mat4& motion() const { return motion_; }
 
   // The render system builds a renderer's instance again only when told it
   // changed: take material() anew for each change rather than keeping the

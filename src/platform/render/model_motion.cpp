@@ -88,6 +88,8 @@ void ModelMotion::Start() { Refresh(); }
 void ModelMotion::LateUpdate() {
   // Motion is only ever seen in a picture.
   if (!RenderSystem::drawingThisFrame()) return;
+  // Nor far out of view: the parts keep their last motion until it comes back.
+  if (!RenderSystem::InMainView(transform()->position(), kViewMargin)) return;
   Animator* anim = FindAnimator();
   if (!anim || !anim->isActiveAndEnabled()) {
     if (kind_ != Kind::None) OnDisable();

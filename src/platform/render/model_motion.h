@@ -29,6 +29,9 @@ class ModelMotion : public Component {
   enum class Kind { None, Bob, Nod, Squash, Shake, Lunge, Tip, Hop, Breathe };
 
   float amplitude = 1.0f;  // scales every motion (model units)
+  // Around the root, what the largest model and a frame's camera move need so
+  // a model coming into view is already moving.
+  static constexpr float kViewMargin = 5.0f;
 
   static Kind KindOf(const char* stateName);
   Kind kind() const { return kind_; }

@@ -147,6 +147,7 @@ RenderSystem::RenderSystem(Scene& scene, std::unique_ptr<RenderBackend> backend)
   frame_.settings = &settings_;
   LiveSystems().push_back(this);
   drawingThisFrame_ = AnyCollecting();
+  mainViewKnown_ = false;
 }
 
 RenderSystem::~RenderSystem() {
@@ -158,6 +159,7 @@ RenderSystem::~RenderSystem() {
   auto& v = LiveSystems();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   drawingThisFrame_ = AnyCollecting();
+  mainViewKnown_ = false;
 }
 
 bool RenderSystem::AnyCollecting() {
@@ -411,7 +413,15 @@ void RenderSystem::CollectParticles() {
   frame_.particles = ParticleBatch{particles_.data(), static_cast<uint32_t>(particles_.size())};
 }
 
-void RenderSystem::FrameBegin() { drawingThisFrame_ = AnyCollecting(); }
+void RenderSystem::FrameBegin() {
+  drawingThisFrame_ = AnyCollecting();
+  mainViewKnown_ = false;
+  if (!drawingThisFrame_) return;
+  if (Camera* cam = Camera::main(); cam && cam->isActiveAndEnabled()) {
+    mainView_ = ViewFrustum::FromViewProjection(cam->projectionMatrix() * cam->worldToCameraMatrix());
+    mainViewKnown_ = true;
+  }
+}
 
 void RenderSystem::Render() {
   stats_ = RenderStats{};

@@ -11,6 +11,7 @@
 #include "platform/render/render_backend.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/view_frustum.h"
 
 namespace eng {
 
@@ -61,6 +62,10 @@ class RenderSystem : public SceneSystem {
   // The same, as it stood at the start of this frame (and since a render
   // system came or went): for what asks once an object, every frame.
   static bool drawingThisFrame() { return drawingThisFrame_; }
+  // Whether a sphere may show through the main camera, as it stood at the
+  // start of this frame (true without one): for motion that only the picture
+  // shows, on things far out of view. Give a margin for the frame's move.
+  static bool InMainView(const Vec3& centre, float radius) { return !mainViewKnown_ || mainView_.Sees(centre, radius); }
 
   // Every renderer enabled anywhere (all scenes).
   static size_t registeredCount();
@@ -135,6 +140,8 @@ class RenderSystem : public SceneSystem {
   std::vector<std::shared_ptr<OverlayEntry>> overlays_;
   int nextToken_ = 1;
   static inline bool drawingThisFrame_ = false;
+  static inline bool mainViewKnown_ = false;
+  static inline ViewFrustum mainView_{};
 };
 
 }  // namespace eng

@@ -194,7 +194,10 @@ void Image::PopulateFilled(UIMesh& out, const UIRect& r, const UIRect& uv, uint3
     if (off < 0) off += 360.0f;
     if (off > 1e-4f && off < sweep - 1e-4f) steps[n++] = off;
   }
-  std::sort(steps, steps + n);
+  // At most four: an insertion sort (std::sort's unrolled path trips a false
+  // out-of-bounds warning on so short an array).
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && steps[j] < steps[j - 1]; --j) std::swap(steps[j], steps[j - 1]);
   const uint32_t ci = out.AddVertex(c, map(c), col, params);
   Vec2 p0 = edge(start);
   uint32_t prev = out.AddVertex(p0, map(p0), col, params);

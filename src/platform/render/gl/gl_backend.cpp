@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/render/driver_clock.h"
 #include "platform/render/gl/gl_api.h"
+#include "platform/render/view_frustum.h"
 
 namespace eng {
 
@@ -432,19 +433,8 @@ void GlBackend::Draw(const RenderFrame& f) {
 
   // Keep the instances inside the view (bounding spheres against the frustum)
   // and upload them into one buffer, batch after batch.
-  Vec4 planes[6];
-  for (int i = 0; i < 3; ++i) {
-    Vec4 row(viewProj[0][i], viewProj[1][i], viewProj[2][i], viewProj[3][i]);
-    Vec4 w(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
-    planes[i * 2] = w + row;
-    planes[i * 2 + 1] = w - row;
-  }
-  for (Vec4& p : planes) p /= glm::length(Vec3(p));
-  auto inView = [&](const Vec3& c, float r) {
-    for (const Vec4& p : planes)
-      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-    return true;
-  };
+  const ViewFrustum frustum = ViewFrustum::FromViewProjection(viewProj);
+  auto inView = [&](const Vec3& c, float r) { return frustum.Sees(c, r); };
   // Bounding-sphere radius in pixels over its distance along the view:
   // pixels = r * pxPerUnit / w.
   const float pxPerUnit = 0.5f * static_cast<float>(f.height) * f.proj[1][1];
