@@ -42,16 +42,29 @@
 
 namespace {
 
-// Made once a process; every run plays a copy, so no run sees another's saves.
+// Made once a process and removed at its exit; every run plays a copy, so no
+// run sees another's saves.
 const std::string& LateFarmRecord(std::string* error) {
-  static std::string dir;
+  struct Record {
+    std::string dir;
+    ~Record() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static Record record;
   static std::string why;
-  if (dir.empty() && why.empty()) {
+  if (record.dir.empty() && why.empty()) {
     std::string d = farm::bench::TempDir("late-record");
-    if (farm::MakeLateFarm(d, &why)) dir = d;
+    if (farm::MakeLateFarm(d, &why)) {
+      record.dir = d;
+    } else {
+      std::error_code ec;
+      std::filesystem::remove_all(d, ec);
+    }
   }
   if (error) *error = why;
-  return dir;
+  return record.dir;
 }
 
 std::string CopyOfRecord(const std::string& from, const std::string& tag) {

@@ -13,6 +13,7 @@
 
 #include "platform/crypto/base64.h"
 #include "platform/json/json_record.h"
+#include "support/scratch_dir.h"
 #include "ui/ui_manager.h"
 #include "user_data_test_support.h"
 
@@ -357,8 +358,7 @@ TEST_F(FlushFixture, ABackupIsNeverTakenFromATextThatDoesNotReadBack) {
 // A full disk, as a file size limit: the player is told, the trailing flush
 // keeps trying, and once there is room the progress reaches the disk.
 TEST_F(FlushFixture, AFailingDiskIsShownAndRetriedUntilItTakesTheProgress) {
-  std::string dir = (std::filesystem::temp_directory_path() / "udm-full-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string dir = farm::test::TempScratchDir("udm-full");
   pid_t pid = fork();
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/scratch_dir.h"
+
 namespace farm {
 namespace test {
 
@@ -46,7 +48,8 @@ std::string MakeScene(const std::string& prefab) {
   if (at != std::string::npos)
     text.insert(at + anchor.size(),
                 "\n        {\"prefab\": \"Prefab/Stage/" + prefab + "\", \"index\": 1010, \"position\": [1, 5], \"bays\": 2},");
-  const std::string path = FreshDataDir("factory_scene") + ".json";
+  static int serial = 0;
+  const std::string path = TempScratchPath("farm-factory-scene", "-" + std::to_string(++serial) + ".json").string();
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

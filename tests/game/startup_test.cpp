@@ -12,16 +12,13 @@
 #include "platform/core/frame_loop.h"
 #include "platform/store/key_value_store.h"
 #include "platform/time/time.h"
+#include "support/scratch_dir.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
 std::string TempDir(const std::string& tag) {
-  auto p = std::filesystem::temp_directory_path() /
-           ("farm-startup-" + tag + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
+  return farm::test::TempScratchDir("farm-startup-" + tag);
 }
 
 // One launch: build, run frames until play starts (or a limit), quit.

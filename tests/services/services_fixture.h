@@ -10,6 +10,7 @@
 
 #include "../../tools/event_collector_server.h"
 #include "core/game_manager.h"
+#include "support/scratch_dir.h"
 #include "core/game_message_process.h"
 #include "core/game_settings.h"
 #include "core/scene_singleton.h"
@@ -32,10 +33,7 @@ namespace services_test {
 inline constexpr const char* kEventKey = "TestEventKey-0123456789abcdefABC";
 
 inline std::string TempDir(const std::string& tag) {
-  auto p = std::filesystem::temp_directory_path() / ("farm-services-" + tag + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
+  return farm::test::TempScratchDir("farm-services-" + tag);
 }
 
 struct World {

@@ -29,17 +29,14 @@
 #include "stage/stage_manager.h"
 #include "stage/stage_object_contact.h"
 #include "stage/stage_object_lock.h"
+#include "support/scratch_dir.h"
 
 namespace farm {
 namespace test {
 
 std::string FreshDataDir(const std::string& tag) {
   static int serial = 0;
-  auto p = std::filesystem::temp_directory_path() /
-           ("farm-world-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
+  return TempScratchDir("farm-world-" + tag, "-" + std::to_string(++serial));
 }
 
 std::string SupportDataPath(const std::string& name) { return std::string(FARM_SOURCE_DIR "/tests/support/data/") + name; }
