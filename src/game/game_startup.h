@@ -20,6 +20,7 @@ class GameStartup : public SceneSingleton<GameStartup> {
   static void OnGameStart();
 
   void LoadStart();
+  using SceneSingleton<GameStartup>::Load;
   void Load();
   void LoadProcess(std::deque<Loader>& loadList);
   void LoadComplete();

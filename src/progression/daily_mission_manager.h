@@ -20,6 +20,7 @@ class DailyMissionManager : public SceneSingleton<DailyMissionManager>, public M
   // Opens the feature if its stage object is unlocked and makes sure today's
   // missions exist; `initload` is the start-up's call (it shows the HUD buttons,
   // and a new day's set opens the list).
+  using SceneSingleton<DailyMissionManager>::Load;
   bool Load(bool initload);
   // After each facility event: the first opening during play, with the buttons'
   // appearance, the list as the first popup and the starting gems.

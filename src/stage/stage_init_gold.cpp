@@ -60,8 +60,7 @@ void StageInitGold::Collect() {
     CoinFlight* flight = coin->GetComponent<CoinFlight>();
     if (!flight || !target || !sm) continue;
     coin->transform()->SetParent(sm->transform(), true);
-    eng::Ref<StageManager> smRef(sm);
-    flight->Fan(angle, static_cast<int>(i), 10, target, [first, smRef] {
+    flight->Fan(angle, static_cast<int>(i), 10, target, [first] {
       if (!*first) return;
       *first = false;
       Ports::hud().SetGold(UserDataManager::instance()->Gold());

@@ -47,6 +47,7 @@ class UIPopupDailyMission : public UIPopup {
   eng::Ref<eng::RectTransform> slot;  // pulses after a refresh
   bool firstOpen = false;
 
+  using UIPopup::OpenPopup;
   void OpenPopup(bool isFirst, Action openPopup);
   // The close button and the back key: the outro, then the close.
   void OnClosePopup() override;
@@ -75,6 +76,7 @@ class UIPopupDailyMissionClear : public UIPopup {
  public:
   eng::Ref<eng::Text> textMission;
 
+  using UIPopup::OpenPopup;
   void OpenPopup(int index);
 
  private:

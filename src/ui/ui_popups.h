@@ -19,6 +19,7 @@ class UIPopupFreeGold : public UIPopup {
   int goldAmount = 0;
   bool complete = false;  // a reward is being paid out
 
+  using UIPopup::OpenPopup;
   void OpenPopup(int amount);
   void OnGetReward();
   // The close button: refused while the reward flies to the counter.

@@ -370,10 +370,10 @@ bool UprightBoxesOverlap(const WorldShape& a, const WorldShape& b) {
   const Vec3& ea = a.half;
   const Vec3& eb = b.half;
   // Touching faces do not overlap: separated when the gap is >= 0.
-  return !(std::fabs(t0) >= ea[0] + eb[0] * q00 + eb[2] * q02) & !(std::fabs(t1) >= ea[1] + eb[1] * q11) &
-         !(std::fabs(t2) >= ea[2] + eb[0] * q20 + eb[2] * q22) &
-         !(std::fabs(t0 * r00 + t2 * r20) >= eb[0] + ea[0] * q00 + ea[2] * q20) &
-         !(std::fabs(t1 * r11) >= eb[1] + ea[1] * q11) &
+  return !(std::fabs(t0) >= ea[0] + eb[0] * q00 + eb[2] * q02) && !(std::fabs(t1) >= ea[1] + eb[1] * q11) &&
+         !(std::fabs(t2) >= ea[2] + eb[0] * q20 + eb[2] * q22) &&
+         !(std::fabs(t0 * r00 + t2 * r20) >= eb[0] + ea[0] * q00 + ea[2] * q20) &&
+         !(std::fabs(t1 * r11) >= eb[1] + ea[1] * q11) &&
          !(std::fabs(t0 * r02 + t2 * r22) >= eb[2] + ea[0] * q02 + ea[2] * q22);
 }
 
