@@ -272,15 +272,17 @@ AnimalBuyBoard* Board(GameObject& parent, const Vec3& at) {
   b->sign = sign;
   Part(*sign, "Post", MeshShape::Cylinder(0.07f, 1.6f), 0x8b5a35, Vec3(0, 0.8f, 0.1f));
   GameObject* face = Child(*sign, "Face", Vec3(0, 1.9f, 0));
-  face->transform()->setLocalEulerAngles(Vec3(-15, 0, 0));
+  // Leaning back towards the camera above, so the count and the price, one over
+  // the other, stay apart on screen.
+  face->transform()->setLocalEulerAngles(Vec3(35, 0, 0));
   Part(*face, "Board", MeshShape::Box(Vec3(1.6f, 1.0f, 0.1f)), 0xe8f5e0, Vec3(0));
   Part(*face, "Rim", MeshShape::Box(Vec3(1.72f, 1.12f, 0.06f)), 0x7cc35a, Vec3(0, 0, 0.04f));
   b->animalImage = Child(*face, "AnimalImage", Vec3(-0.45f, 0.05f, -0.12f));
   GameObject* unlocked = Child(*face, "Unlocked", Vec3(0, 0, -0.1f));
   b->textAmount = Label(*Child(*unlocked, "Amount", Vec3(0.3f, 0.22f, 0)), "", 40, 0x3e5f2a);
   GameObject* price = Child(*unlocked, "Price", Vec3(0.2f, -0.22f, 0));
-  Part(*price, "Coin", MeshShape::Cylinder(0.12f, 0.04f), 0xf5c542, Vec3(-0.3f, 0, 0), Vec3(90, 0, 0));
-  b->textPrice = Label(*price, "", 40, 0x4a3420, Vec3(0.1f, 0, 0));
+  Part(*price, "Coin", MeshShape::Cylinder(0.12f, 0.04f), 0xf5c542, Vec3(-0.34f, 0, 0), Vec3(90, 0, 0));
+  b->textPrice = Label(*price, "", 40, 0x4a3420, Vec3(0.16f, 0, 0));
   b->unlockState = unlocked;
   GameObject* locked = Child(*face, "Locked", Vec3(0, 0, -0.1f));
   Part(*locked, "Padlock", MeshShape::Box(Vec3(0.26f, 0.22f, 0.08f)), 0x8a8f99, Vec3(0.1f, -0.05f, 0));

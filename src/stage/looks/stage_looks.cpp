@@ -137,8 +137,9 @@ LockParts BuildLock(GameObject& root, const Vec3& footprint, const Vec3& padAt, 
   lock->sign = sign;
   Part(*sign, "Post", MeshShape::Cylinder(0.08f, 2.0f), kPost, Vec3(0, 1.0f, 0.12f));
   GameObject* board = Child(*sign, "Board", Vec3(0, 2.3f, 0));
-  // Leaning back a little, the face catches the sky light instead of standing in its own shade.
-  board->transform()->setLocalEulerAngles(Vec3(-18, 0, 0));
+  // Leaning back towards the camera above: the face reads from the play view and
+  // catches the sky light instead of standing in its own shade.
+  board->transform()->setLocalEulerAngles(Vec3(30, 0, 0));
   Part(*board, "Face", MeshShape::Box(Vec3(1.9f, 1.0f, 0.12f)), kBoard, Vec3(0));
   Part(*board, "Rim", MeshShape::Box(Vec3(2.05f, 1.15f, 0.08f)), kGauge, Vec3(0, 0, 0.04f));
 
