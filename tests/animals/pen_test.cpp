@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "animals/animal.h"
+#include "animals/animal_buy_board.h"
 #include "animals/animal_house.h"
 #include "animals/animal_product.h"
 #include "animals/feed_bucket.h"
@@ -13,7 +14,10 @@
 #include "platform/core/game_object.h"
 #include "platform/core/prefab.h"
 #include "platform/core/scene.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "stage/looks/barn_feed.h"
+#include "stage/looks/sign_text.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -177,3 +181,41 @@ TEST(PenMissions, PurchaseMissionsFollowTheBoughtPens) {
 }
 
 }  // namespace
+
+// Seen from the play camera, the hen board's owned/allowed count and its price,
+// printed one over the other, do not cover each other (a board standing upright
+// was seen edge-on from above and printed "3/6" over "400").
+TEST(AnimalBoards, CountAndPriceStayApartFromThePlayView) {
+  farm::test::HeadlessWorldOptions o = farm::test::ShippedFarm();
+  o.withUi = true;
+  HeadlessWorld w(o);
+  ASSERT_TRUE(w.Start()) << w.error;
+  AnimalHouse* house = OpenHenHouse(w);
+  ASSERT_NE(house, nullptr);
+  ASSERT_FALSE(house->boards.empty());
+  farm::AnimalBuyBoard* board = house->boards[0].get();
+  ASSERT_TRUE(board->open);
+  // A step in front of the pad, so nothing is bought, and the camera settled.
+  const eng::Vec3 pad = board->transform()->position();
+  ASSERT_TRUE(w.WalkTo(pad + eng::Vec3(2.5f, 0, -1.5f), 15));
+  w.Run(2);
+
+  struct Glyphs {
+    eng::UIRect box;
+    bool shown;
+  };
+  auto glyphs = [](farm::SignText* sign) {
+    eng::Text* t = sign ? sign->label() : nullptr;
+    if (!t || !t->drawnLastFrame() || t->text.empty()) return Glyphs{{}, false};
+    const eng::UIRect b = t->rectTransform()->screenBounds();
+    // The label's box is taller than its line; the line sits in the middle.
+    const float h = b.h * t->preferredHeight() / t->rectTransform()->rect().h;
+    const float wd = b.w * std::min(1.0f, t->preferredWidth() / t->rectTransform()->rect().w);
+    return Glyphs{eng::UIRect(b.center().x - wd / 2, b.center().y - h / 2, wd, h), true};
+  };
+  const Glyphs count = glyphs(board->textAmount.get()), price = glyphs(board->textPrice.get());
+  ASSERT_TRUE(count.shown);
+  ASSERT_TRUE(price.shown);
+  EXPECT_FALSE(count.box.Overlaps(price.box)) << "count at y " << count.box.y << " h " << count.box.h << ", price at y "
+                                              << price.box.y << " h " << price.box.h;
+}
