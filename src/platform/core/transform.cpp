@@ -8,8 +8,26 @@ namespace eng {
 
 static uint64_t g_poseVersion = 0;
 static uint64_t g_hierarchyVersion = 0;
+static bool g_watching = false;
 
 uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
+
+void Transform::AddWatch(TransformWatch* w) {
+  w->next = watch_;
+  watch_ = w;
+}
+
+void Transform::RemoveWatch(TransformWatch* w) {
+  for (TransformWatch** at = &watch_; *at; at = &(*at)->next)
+    if (*at == w) {
+      *at = w->next;
+      w->next = nullptr;
+      return;
+    }
+}
+
+void Transform::SetWatching(bool on) { g_watching = on; }
+bool Transform::watching() { return g_watching; }
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) return owner_->scene() ? owner_->scene()->RootIndex(owner_) : 0;
@@ -89,8 +107,12 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
 void Transform::MarkDirty() {
   // A dirty transform's descendants are dirty already: reading a child's world
   // pose always cleans its ancestors first.
+  // Dirty means unread since the last mark, which set the watchers' bits then
+  // (a watcher reads the pose when it clears its bit).
   if (dirty_) return;
   dirty_ = true;
+  if (watch_ && g_watching)
+    for (TransformWatch* w = watch_; w; w = w->next) (*w->bits)[w->bit >> 6] |= uint64_t{1} << (w->bit & 63);
   for (Transform* c : children_) c->MarkDirty();
 }
 

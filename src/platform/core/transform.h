@@ -9,6 +9,15 @@ namespace eng {
 
 class GameObject;
 
+// A watcher of a transform's world pose (a renderer keeping what it built from
+// it): while watching is on, the pose's first change after it was last read
+// sets the watcher's bit, so the watcher need not look at unchanged poses.
+struct TransformWatch {
+  TransformWatch* next = nullptr;
+  std::vector<uint64_t>* bits = nullptr;
+  uint32_t bit = 0;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -82,6 +91,13 @@ class Transform {
   // an object skip the walk up while nothing was re-parented.
   static uint64_t hierarchyVersion();
 
+  // Watchers hear only of changes made while watching is on (whoever turns it
+  // on must look at every pose once): off, a change costs nothing more.
+  void AddWatch(TransformWatch* w);
+  void RemoveWatch(TransformWatch* w);
+  static void SetWatching(bool on);
+  static bool watching();
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -100,6 +116,7 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable Quat worldRot_{1, 0, 0, 0};
+  TransformWatch* watch_ = nullptr;  // next to the dirty flag: both are read when marking
   mutable bool dirty_ = true;
   mutable bool rotationStale_ = true;
   mutable uint64_t version_ = 0;

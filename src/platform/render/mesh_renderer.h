@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/transform.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_frame.h"
@@ -110,6 +111,7 @@ class MeshRenderer : public Component {
   mutable Mat4 local_{1.0f};
 
   int32_t slot_ = -1;  // index in the render system's registered list
+  TransformWatch watch_;  // sets this slot's changed bit when the transform moves
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -84,6 +85,9 @@ void RenderSystem::Register(MeshRenderer* r) {
   auto& bits = ChangedBits();
   if (bits.size() * 64 < list.size()) bits.push_back(0);
   SetBit(bits, list.size() - 1, true);
+  r->watch_.bits = &bits;
+  r->watch_.bit = static_cast<uint32_t>(r->slot_);
+  r->transform()->AddWatch(&r->watch_);
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
@@ -91,6 +95,7 @@ void RenderSystem::Unregister(MeshRenderer* r) {
   auto& list = Entries();
   auto& checks = Checks();
   const uint32_t i = static_cast<uint32_t>(r->slot_);
+  r->transform()->RemoveWatch(&r->watch_);
   if (RenderSystem* owner = list[i].owner) owner->Drop(i);
   const uint32_t last = static_cast<uint32_t>(list.size() - 1);
   auto& bits = ChangedBits();
@@ -100,6 +105,7 @@ void RenderSystem::Unregister(MeshRenderer* r) {
     checks[i] = checks[last];
     Entry& moved = list[i] = list[last];
     moved.renderer->slot_ = static_cast<int32_t>(i);
+    moved.renderer->watch_.bit = i;
     if (RenderSystem* owner = moved.owner) {
       owner->buckets_[static_cast<size_t>(moved.bucket)].slots[moved.index] = i;
       if (moved.blob >= 0) owner->blobSlots_[static_cast<size_t>(moved.blob)] = i;
@@ -159,6 +165,8 @@ RenderSystem::~RenderSystem() {
   auto& v = LiveSystems();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   drawingThisFrame_ = AnyCollecting();
+  if (!drawingThisFrame_) Transform::SetWatching(false);
+  if (lastWalker_ == this) lastWalker_ = nullptr;  // another system may take this address
   mainViewKnown_ = false;
 }
 
@@ -216,20 +224,34 @@ void RenderSystem::Collect() {
     frame_.cameraPos = cam->transform()->position();
   }
 
-  CheckShadowLook();
+  const bool newEpoch = CheckShadowLook();
   const std::vector<Check>& checks = Checks();
   const std::vector<uint64_t>& bits = ChangedBits();
   const size_t n = checks.size();
   rebuild_.clear();
-  for (size_t i = 0; i < n; ++i) {
-    // Transforms lie all over the heap: ask for them a few steps ahead so the
-    // cache misses overlap. (A transform's version and dirty flag are its last fields.)
-    if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
-    const Check& c = checks[i];
-    if (c.scene != &scene_) continue;
-    if (c.epoch != epoch_ || Bit(bits, i) || c.transform->version() != c.version)
-      rebuild_.push_back(static_cast<uint32_t>(i));
-    ++stats_.renderers;
+  if (newEpoch || !Transform::watching() || seenWatchStarts_ != watchStarts_ || lastWalker_ != this) {
+    if (!Transform::watching()) {
+      Transform::SetWatching(true);
+      ++watchStarts_;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      // Transforms lie all over the heap: ask for them a few steps ahead so the
+      // cache misses overlap. (A transform's version and dirty flag are its last fields.)
+      if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
+      const Check& c = checks[i];
+      if (c.scene != &scene_) continue;
+      if (c.epoch != epoch_ || Bit(bits, i) || c.transform->version() != c.version)
+        rebuild_.push_back(static_cast<uint32_t>(i));
+    }
+    seenWatchStarts_ = watchStarts_;
+    lastWalker_ = this;
+  } else {
+    // Every change since the last walk set its renderer's bit, a move too.
+    for (size_t w = 0; w < bits.size(); ++w)
+      for (uint64_t word = bits[w]; word; word &= word - 1) {
+        const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(word));
+        if (checks[i].scene == &scene_) rebuild_.push_back(static_cast<uint32_t>(i));
+      }
   }
   // The changed renderers are read whole: again a few ahead.
   BlobFrame();
@@ -246,6 +268,7 @@ void RenderSystem::Collect() {
     Rebuild(rebuild_[k]);
   }
   stats_.rebuilt = static_cast<int>(m);
+  for (const Bucket& b : buckets_) stats_.renderers += static_cast<int>(b.instances.size());
 
   for (int pass = 0; pass < 2; ++pass) {
     for (const Bucket& b : buckets_) {
@@ -266,14 +289,15 @@ void RenderSystem::Collect() {
   stats_.particles = static_cast<int>(frame_.particles.count);
 }
 
-void RenderSystem::CheckShadowLook() {
+bool RenderSystem::CheckShadowLook() {
   const RenderSettings& s = settings_;
   const ShadowLook now{s.lightDirection, s.groundHeight,    s.shadowFadeHeight, s.shadowStrength,
                        s.shadowScale,    s.shadowMinRadius, s.shadowLean};
-  if (epoch_ && now == shadowLook_) return;
+  if (epoch_ && now == shadowLook_) return false;
   shadowLook_ = now;
   static uint64_t next = 0;
   epoch_ = ++next;
+  return true;
 }
 
 void RenderSystem::Drop(uint32_t slot) {
@@ -416,7 +440,10 @@ void RenderSystem::CollectParticles() {
 void RenderSystem::FrameBegin() {
   drawingThisFrame_ = AnyCollecting();
   mainViewKnown_ = false;
-  if (!drawingThisFrame_) return;
+  if (!drawingThisFrame_) {
+    Transform::SetWatching(false);  // nothing reads the bits: moves cost nothing more
+    return;
+  }
   if (Camera* cam = Camera::main(); cam && cam->isActiveAndEnabled()) {
     mainView_ = ViewFrustum::FromViewProjection(cam->projectionMatrix() * cam->worldToCameraMatrix());
     mainViewKnown_ = true;
