@@ -400,11 +400,11 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
     SCOPED_TRACE(step);
     for (int k = 0; k < 3; ++k) {
       MeshRenderer* r = all[next(static_cast<uint32_t>(all.size()))].get();
-      switch (r ? next(11) : 7) {
+      switch (r ? next(12) : 7) {
         case 0: r->set_enabled(!r->enabled()); break;
         case 1: r->gameObject()->SetActive(!r->gameObject()->activeSelf()); break;
         case 2: r->transform()->setPosition(place()); break;
-        case 3: r->material().set_color(Color(0.5f, 0.2f, 0.1f, next(2) ? 1.0f : 0.5f)); break;
+        case 3: r->material().set_color(Color(0.1f * static_cast<float>(next(10)), 0.2f, 0.1f, next(2) ? 1.0f : 0.5f)); break;
         case 4: r->set_shape(shapes[next(3)]); break;
         case 5: r->set_castShadows(!r->castShadows()); break;
         case 6: scene.DestroyImmediate(r->gameObject()); break;
@@ -420,6 +420,13 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
           Frame();
           r->transform()->setPosition(place());
           rs->settings().collect = true;
+          break;
+        case 11:
+          // Every other one recoloured, then this one leaves: the last's change
+          // moves to its new place.
+          for (const Ref<MeshRenderer>& ref : all)
+            if (MeshRenderer* q = ref.get(); q && q != r) q->material().set_color(Color(0.1f * static_cast<float>(next(10)), 0.6f, 0.3f));
+          r->set_enabled(!r->enabled());
           break;
         default:
           all.emplace_back(Add(shapes[next(3)], Vec3(static_cast<float>(next(9)), 0.5f, 1), next(2) ? holders[next(2)] : nullptr));

@@ -49,11 +49,11 @@ class MeshRenderer : public Component {
   void set_motion(const Mat4& worldMotion) {
     motion_ = worldMotion;
     hasMotion_ = true;
-    Changed();
+    Moved();
   }
   void ClearMotion() {
     hasMotion_ = false;
-    Changed();
+    Moved();
   }
   bool hasMotion() const { return hasMotion_; }
   const Mat4& motion() const { return motion_; }
@@ -89,8 +89,10 @@ class MeshRenderer : public Component {
 
  private:
   friend class RenderSystem;
-  // Tells the render system to build this renderer's instance again.
+  // Tells the render system to build this renderer's instance again; Moved,
+  // when only its world matrix changed.
   void Changed();
+  void Moved();
   void PoseChanged() {
     localDirty_ = true;
     Changed();

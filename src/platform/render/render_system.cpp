@@ -51,6 +51,13 @@ std::vector<uint64_t>& ChangedBits() {
   return bits;
 }
 
+// Of them, those whose look (shape, material, shadow flags) may have changed
+// too: the others are built again from their world matrix alone.
+std::vector<uint64_t>& LookBits() {
+  static std::vector<uint64_t> bits;
+  return bits;
+}
+
 void SetBit(std::vector<uint64_t>& bits, size_t i, bool on) {
   const uint64_t mask = uint64_t{1} << (i & 63);
   bits[i >> 6] = on ? bits[i >> 6] | mask : bits[i >> 6] & ~mask;
@@ -83,8 +90,13 @@ void RenderSystem::Register(MeshRenderer* r) {
   list.push_back(Entry{r});
   Checks().push_back(Check{r->transform(), r->scene()});
   auto& bits = ChangedBits();
-  if (bits.size() * 64 < list.size()) bits.push_back(0);
+  auto& look = LookBits();
+  if (bits.size() * 64 < list.size()) {
+    bits.push_back(0);
+    look.push_back(0);
+  }
   SetBit(bits, list.size() - 1, true);
+  SetBit(look, list.size() - 1, true);
   r->watch_.bits = &bits;
   r->watch_.bit = static_cast<uint32_t>(r->slot_);
   r->transform()->AddWatch(&r->watch_);
@@ -99,8 +111,11 @@ void RenderSystem::Unregister(MeshRenderer* r) {
   if (RenderSystem* owner = list[i].owner) owner->Drop(i);
   const uint32_t last = static_cast<uint32_t>(list.size() - 1);
   auto& bits = ChangedBits();
+  auto& look = LookBits();
   SetBit(bits, i, Bit(bits, last));
   SetBit(bits, last, false);
+  SetBit(look, i, Bit(look, last));
+  SetBit(look, last, false);
   if (i != last) {
     checks[i] = checks[last];
     Entry& moved = list[i] = list[last];
@@ -117,6 +132,12 @@ void RenderSystem::Unregister(MeshRenderer* r) {
 }
 
 void RenderSystem::MarkChanged(MeshRenderer& r) {
+  if (r.slot_ < 0) return;
+  SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
+  SetBit(LookBits(), static_cast<size_t>(r.slot_), true);
+}
+
+void RenderSystem::MarkMoved(MeshRenderer& r) {
   if (r.slot_ >= 0) SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
 }
 
@@ -336,17 +357,24 @@ void RenderSystem::Rebuild(uint32_t slot) {
   MeshRenderer& r = *e.renderer;
   const MeshShape& s = r.shape_;
   const Material& m = r.material_;
-  const MeshKey key = KeyOf(s);
-  const uint32_t packed = Pack(key, r.receiveShadows_, m.transparent());
-  if (e.owner != this || e.bucket < 0 || buckets_[static_cast<size_t>(e.bucket)].packed != packed) {
-    if (e.owner) e.owner->Drop(slot);
-    e.owner = this;
-    e.bucket = BucketFor(packed);
-    Bucket& b = buckets_[static_cast<size_t>(e.bucket)];
-    e.index = static_cast<uint32_t>(b.instances.size());
-    b.instances.emplace_back();
-    b.bounds.emplace_back();
-    b.slots.push_back(slot);
+  std::vector<uint64_t>& look = LookBits();
+  // Only moved: its bucket, colour and parameters stand.
+  const bool moved = e.owner == this && e.bucket >= 0 && !Bit(look, slot);
+  MeshKey key;
+  if (!moved) {
+    key = KeyOf(s);
+    const uint32_t packed = Pack(key, r.receiveShadows_, m.transparent());
+    if (e.owner != this || e.bucket < 0 || buckets_[static_cast<size_t>(e.bucket)].packed != packed) {
+      if (e.owner) e.owner->Drop(slot);
+      e.owner = this;
+      e.bucket = BucketFor(packed);
+      Bucket& b = buckets_[static_cast<size_t>(e.bucket)];
+      e.index = static_cast<uint32_t>(b.instances.size());
+      b.instances.emplace_back();
+      b.bounds.emplace_back();
+      b.slots.push_back(slot);
+    }
+    SetBit(look, slot, false);
   }
   Check& check = Checks()[slot];
   SetBit(ChangedBits(), slot, false);
@@ -356,9 +384,11 @@ void RenderSystem::Rebuild(uint32_t slot) {
   InstanceData& in = bucket.instances[e.index];
   in.model = r.worldMatrix();
   const Mat4& M = in.model;
-  const Color& c = m.color();
-  in.color = Vec4(c.r, c.g, c.b, c.a);
-  in.params = Vec4(s.kind == MeshKind::Ring ? m.arc() : 1.0f, VariantParam(key), 0, 0);
+  if (!moved) {
+    const Color& c = m.color();
+    in.color = Vec4(c.r, c.g, c.b, c.a);
+    in.params = Vec4(s.kind == MeshKind::Ring ? m.arc() : 1.0f, VariantParam(key), 0, 0);
+  }
   bucket.bounds[e.index] = BoundsOf(in);
 
   // The blob, or none: kept at its place in the list while it stays.

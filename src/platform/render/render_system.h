@@ -77,6 +77,7 @@ class RenderSystem : public SceneSystem {
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
   static void MarkChanged(MeshRenderer& r);
+  static void MarkMoved(MeshRenderer& r);  // only the world matrix changed
   static void Register(ParticleEffect* e);
   static void Unregister(ParticleEffect* e);
 
