@@ -400,7 +400,7 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
     SCOPED_TRACE(step);
     for (int k = 0; k < 3; ++k) {
       MeshRenderer* r = all[next(static_cast<uint32_t>(all.size()))].get();
-      switch (r ? next(12) : 7) {
+      switch (r ? next(13) : 7) {
         case 0: r->set_enabled(!r->enabled()); break;
         case 1: r->gameObject()->SetActive(!r->gameObject()->activeSelf()); break;
         case 2: r->transform()->setPosition(place()); break;
@@ -428,6 +428,7 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
             if (MeshRenderer* q = ref.get(); q && q != r) q->material().set_color(Color(0.1f * static_cast<float>(next(10)), 0.6f, 0.3f));
           r->set_enabled(!r->enabled());
           break;
+        case 12: all.emplace_back(r->gameObject()->AddComponent<MeshRenderer>(shapes[next(3)])); break;  // one transform, two renderers
         default:
           all.emplace_back(Add(shapes[next(3)], Vec3(static_cast<float>(next(9)), 0.5f, 1), next(2) ? holders[next(2)] : nullptr));
           break;

@@ -15,6 +15,7 @@ uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
 void Transform::AddWatch(TransformWatch* w) {
   w->next = watch_;
   watch_ = w;
+  CopyFirstWatch();
 }
 
 void Transform::RemoveWatch(TransformWatch* w) {
@@ -22,8 +23,20 @@ void Transform::RemoveWatch(TransformWatch* w) {
     if (*at == w) {
       *at = w->next;
       w->next = nullptr;
-      return;
+      break;
     }
+  CopyFirstWatch();
+}
+
+void Transform::SetWatchBit(TransformWatch* w, uint32_t bit) {
+  w->bit = bit;
+  if (w == watch_) watchBit_ = bit;
+}
+
+void Transform::CopyFirstWatch() {
+  watchBits_ = watch_ ? watch_->bits : nullptr;
+  watchBit_ = watch_ ? watch_->bit : 0;
+  moreWatchers_ = watch_ && watch_->next;
 }
 
 void Transform::SetWatching(bool on) { g_watching = on; }
@@ -111,8 +124,11 @@ void Transform::MarkDirty() {
   // (a watcher reads the pose when it clears its bit).
   if (dirty_) return;
   dirty_ = true;
-  if (watch_ && g_watching)
-    for (TransformWatch* w = watch_; w; w = w->next) (*w->bits)[w->bit >> 6] |= uint64_t{1} << (w->bit & 63);
+  if (watchBits_ && g_watching) {
+    (*watchBits_)[watchBit_ >> 6] |= uint64_t{1} << (watchBit_ & 63);
+    if (moreWatchers_)
+      for (TransformWatch* w = watch_->next; w; w = w->next) (*w->bits)[w->bit >> 6] |= uint64_t{1} << (w->bit & 63);
+  }
   for (Transform* c : children_) c->MarkDirty();
 }
 

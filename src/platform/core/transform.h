@@ -95,6 +95,7 @@ class Transform {
   // on must look at every pose once): off, a change costs nothing more.
   void AddWatch(TransformWatch* w);
   void RemoveWatch(TransformWatch* w);
+  void SetWatchBit(TransformWatch* w, uint32_t bit);
   static void SetWatching(bool on);
   static bool watching();
 
@@ -107,6 +108,7 @@ class Transform {
   // The world rotation is taken on first read after a rebuild: most moved
   // objects never have it read.
   void RebuildRotation() const;
+  void CopyFirstWatch();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -116,7 +118,12 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable Quat worldRot_{1, 0, 0, 0};
-  TransformWatch* watch_ = nullptr;  // next to the dirty flag: both are read when marking
+  // The watchers; the first one's bit is copied here, by the dirty flag, so
+  // marking reads no watcher's memory in the usual case of one.
+  TransformWatch* watch_ = nullptr;
+  std::vector<uint64_t>* watchBits_ = nullptr;
+  uint32_t watchBit_ = 0;
+  bool moreWatchers_ = false;
   mutable bool dirty_ = true;
   mutable bool rotationStale_ = true;
   mutable uint64_t version_ = 0;

@@ -120,7 +120,7 @@ void RenderSystem::Unregister(MeshRenderer* r) {
     checks[i] = checks[last];
     Entry& moved = list[i] = list[last];
     moved.renderer->slot_ = static_cast<int32_t>(i);
-    moved.renderer->watch_.bit = i;
+    moved.renderer->transform()->SetWatchBit(&moved.renderer->watch_, i);
     if (RenderSystem* owner = moved.owner) {
       owner->buckets_[static_cast<size_t>(moved.bucket)].slots[moved.index] = i;
       if (moved.blob >= 0) owner->blobSlots_[static_cast<size_t>(moved.blob)] = i;
@@ -280,6 +280,10 @@ void RenderSystem::Collect() {
   const size_t m = rebuild_.size();
   for (size_t k = 0; k < m; ++k) {
     if (k + 4 < m) {
+      // Its transform is read whole too, and rebuilt when it moved.
+      const char* t = reinterpret_cast<const char*>(checks[rebuild_[k + 4]].transform);
+      for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
+      __builtin_prefetch(t + sizeof(Transform) - 1);
       const MeshRenderer* r = list[rebuild_[k + 4]].renderer;
       __builtin_prefetch(&r->shape_);
       __builtin_prefetch(&r->material_);
