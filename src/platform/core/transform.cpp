@@ -129,10 +129,6 @@ void Transform::MarkDirty() {
     if (moreWatchers_)
       for (TransformWatch* w = watch_->next; w; w = w->next) (*w->bits)[w->bit >> 6] |= uint64_t{1} << (w->bit & 63);
   }
-  // A model's parts lie all over the heap: ask for all their flags first, so
-  // the misses overlap.
-  if (children_.size() > 1)
-    for (Transform* c : children_) __builtin_prefetch(&c->dirty_);
   for (Transform* c : children_) c->MarkDirty();
 }
 
