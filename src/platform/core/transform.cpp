@@ -119,9 +119,9 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
 
 void Transform::MarkDirty() {
   // A dirty transform's descendants are dirty already: reading a child's world
-  // pose always cleans its ancestors first.
-  // Dirty means unread since the last mark, which set the watchers' bits then
-  // (a watcher reads the pose when it clears its bit).
+  // pose always cleans its ancestors first. And a dirty pose is unread since
+  // the mark that set its watchers' bits (a watcher reads it when it clears
+  // its bit), so they need no second one.
   if (dirty_) return;
   dirty_ = true;
   if (watchBits_ && g_watching) {
