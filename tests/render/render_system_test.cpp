@@ -339,8 +339,10 @@ TEST_F(NullRender, AKeptInstanceFollowsEverythingItIsBuiltFrom) {
 }
 
 // Kept instances and blobs sit at fixed places in their lists and move when
-// another leaves: after any mix of changes, arrivals and departures the frame
-// must hold exactly what the live renderers give when built afresh.
+// another leaves, and only renderers whose transforms said they moved are
+// looked at: after any mix of changes, moves through a parent, re-parents,
+// moves while nothing draws, arrivals and departures the frame must hold
+// exactly what the live renderers give when built afresh.
 TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
   struct Seen {
     MeshKind kind;
@@ -388,20 +390,48 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  for (int i = 0; i < 12; ++i) all.emplace_back(Add(shapes[i % 3], Vec3(static_cast<float>(i), 0.5f, 0)));
+  // Holders, one inside another: a renderer also moves when they do.
+  GameObject* holders[2] = {scene.Create("holder"), nullptr};
+  holders[1] = scene.Create("inner", holders[0]);
+  auto place = [&] { return Vec3(static_cast<float>(next(9)), next(3) ? 0.5f : 30.0f, 0); };
+  for (int i = 0; i < 12; ++i)
+    all.emplace_back(Add(shapes[i % 3], Vec3(static_cast<float>(i), 0.5f, 0), i % 4 ? nullptr : holders[i % 8 / 4]));
   for (int step = 0; step < 150; ++step) {
     SCOPED_TRACE(step);
     for (int k = 0; k < 3; ++k) {
       MeshRenderer* r = all[next(static_cast<uint32_t>(all.size()))].get();
-      switch (r ? next(8) : 7) {
+      switch (r ? next(13) : 7) {
         case 0: r->set_enabled(!r->enabled()); break;
         case 1: r->gameObject()->SetActive(!r->gameObject()->activeSelf()); break;
-        case 2: r->transform()->setPosition(Vec3(static_cast<float>(next(9)), next(3) ? 0.5f : 30.0f, 0)); break;
-        case 3: r->material().set_color(Color(0.5f, 0.2f, 0.1f, next(2) ? 1.0f : 0.5f)); break;
+        case 2: r->transform()->setPosition(place()); break;
+        case 3: r->material().set_color(Color(0.1f * static_cast<float>(next(10)), 0.2f, 0.1f, next(2) ? 1.0f : 0.5f)); break;
         case 4: r->set_shape(shapes[next(3)]); break;
         case 5: r->set_castShadows(!r->castShadows()); break;
         case 6: scene.DestroyImmediate(r->gameObject()); break;
-        default: all.emplace_back(Add(shapes[next(3)], Vec3(static_cast<float>(next(9)), 0.5f, 1))); break;
+        case 8: holders[next(2)]->transform()->setPosition(Vec3(static_cast<float>(next(5)), 0, static_cast<float>(next(5)))); break;
+        case 9: {
+          Transform* to = next(3) ? holders[next(2)]->transform() : nullptr;
+          r->transform()->SetParent(to, next(2) == 0);
+          break;
+        }
+        case 10:
+          // Moved in a frame nothing draws.
+          rs->settings().collect = false;
+          Frame();
+          r->transform()->setPosition(place());
+          rs->settings().collect = true;
+          break;
+        case 11:
+          // Every other one recoloured, then this one leaves: the last's change
+          // moves to its new place.
+          for (const Ref<MeshRenderer>& ref : all)
+            if (MeshRenderer* q = ref.get(); q && q != r) q->material().set_color(Color(0.1f * static_cast<float>(next(10)), 0.6f, 0.3f));
+          r->set_enabled(!r->enabled());
+          break;
+        case 12: all.emplace_back(r->gameObject()->AddComponent<MeshRenderer>(shapes[next(3)])); break;  // one transform, two renderers
+        default:
+          all.emplace_back(Add(shapes[next(3)], Vec3(static_cast<float>(next(9)), 0.5f, 1), next(2) ? holders[next(2)] : nullptr));
+          break;
       }
     }
     Frame();

@@ -8,8 +8,39 @@ namespace eng {
 
 static uint64_t g_poseVersion = 0;
 static uint64_t g_hierarchyVersion = 0;
+static bool g_watching = false;
 
 uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
+
+void Transform::AddWatch(TransformWatch* w) {
+  w->next = watch_;
+  watch_ = w;
+  CopyFirstWatch();
+}
+
+void Transform::RemoveWatch(TransformWatch* w) {
+  for (TransformWatch** at = &watch_; *at; at = &(*at)->next)
+    if (*at == w) {
+      *at = w->next;
+      w->next = nullptr;
+      break;
+    }
+  CopyFirstWatch();
+}
+
+void Transform::SetWatchBit(TransformWatch* w, uint32_t bit) {
+  w->bit = bit;
+  if (w == watch_) watchBit_ = bit;
+}
+
+void Transform::CopyFirstWatch() {
+  watchBits_ = watch_ ? watch_->bits : nullptr;
+  watchBit_ = watch_ ? watch_->bit : 0;
+  moreWatchers_ = watch_ && watch_->next;
+}
+
+void Transform::SetWatching(bool on) { g_watching = on; }
+bool Transform::watching() { return g_watching; }
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) return owner_->scene() ? owner_->scene()->RootIndex(owner_) : 0;
@@ -88,9 +119,16 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
 
 void Transform::MarkDirty() {
   // A dirty transform's descendants are dirty already: reading a child's world
-  // pose always cleans its ancestors first.
+  // pose always cleans its ancestors first. And a dirty pose is unread since
+  // the mark that set its watchers' bits (a watcher reads it when it clears
+  // its bit), so they need no second one.
   if (dirty_) return;
   dirty_ = true;
+  if (watchBits_ && g_watching) {
+    (*watchBits_)[watchBit_ >> 6] |= uint64_t{1} << (watchBit_ & 63);
+    if (moreWatchers_)
+      for (TransformWatch* w = watch_->next; w; w = w->next) (*w->bits)[w->bit >> 6] |= uint64_t{1} << (w->bit & 63);
+  }
   for (Transform* c : children_) c->MarkDirty();
 }
 

@@ -9,6 +9,15 @@ namespace eng {
 
 class GameObject;
 
+// A watcher of a transform's world pose (a renderer keeping what it built from
+// it): while watching is on, the pose's first change after it was last read
+// sets the watcher's bit, so the watcher need not look at unchanged poses.
+struct TransformWatch {
+  TransformWatch* next = nullptr;
+  std::vector<uint64_t>* bits = nullptr;
+  uint32_t bit = 0;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -82,6 +91,14 @@ class Transform {
   // an object skip the walk up while nothing was re-parented.
   static uint64_t hierarchyVersion();
 
+  // Watchers hear only of changes made while watching is on (whoever turns it
+  // on must look at every pose once): off, a change costs nothing more.
+  void AddWatch(TransformWatch* w);
+  void RemoveWatch(TransformWatch* w);
+  void SetWatchBit(TransformWatch* w, uint32_t bit);
+  static void SetWatching(bool on);
+  static bool watching();
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -91,6 +108,7 @@ class Transform {
   // The world rotation is taken on first read after a rebuild: most moved
   // objects never have it read.
   void RebuildRotation() const;
+  void CopyFirstWatch();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -100,6 +118,12 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable Quat worldRot_{1, 0, 0, 0};
+  // The watchers; the first one's bit is copied here, by the dirty flag, so
+  // marking reads no watcher's memory in the usual case of one.
+  TransformWatch* watch_ = nullptr;
+  std::vector<uint64_t>* watchBits_ = nullptr;
+  uint32_t watchBit_ = 0;
+  bool moreWatchers_ = false;
   mutable bool dirty_ = true;
   mutable bool rotationStale_ = true;
   mutable uint64_t version_ = 0;

@@ -26,6 +26,7 @@ Mat4 TimesAffine(const Mat4& a, const Mat4& b) {
 }  // namespace
 
 void MeshRenderer::Changed() { RenderSystem::MarkChanged(*this); }
+void MeshRenderer::Moved() { RenderSystem::MarkMoved(*this); }
 
 const Mat4& MeshRenderer::local() const {
   if (localDirty_) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/transform.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_frame.h"
@@ -48,11 +49,11 @@ class MeshRenderer : public Component {
   void set_motion(const Mat4& worldMotion) {
     motion_ = worldMotion;
     hasMotion_ = true;
-    Changed();
+    Moved();
   }
   void ClearMotion() {
     hasMotion_ = false;
-    Changed();
+    Moved();
   }
   bool hasMotion() const { return hasMotion_; }
   const Mat4& motion() const { return motion_; }
@@ -88,8 +89,10 @@ class MeshRenderer : public Component {
 
  private:
   friend class RenderSystem;
-  // Tells the render system to build this renderer's instance again.
+  // Tells the render system to build this renderer's instance again; Moved,
+  // when only its world matrix changed.
   void Changed();
+  void Moved();
   void PoseChanged() {
     localDirty_ = true;
     Changed();
@@ -110,6 +113,7 @@ class MeshRenderer : public Component {
   mutable Mat4 local_{1.0f};
 
   int32_t slot_ = -1;  // index in the render system's registered list
+  TransformWatch watch_;  // sets this slot's changed bit when the transform moves
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -50,6 +51,13 @@ std::vector<uint64_t>& ChangedBits() {
   return bits;
 }
 
+// Of them, those whose look (shape, material, shadow flags) may have changed
+// too: the others are built again from their world matrix alone.
+std::vector<uint64_t>& LookBits() {
+  static std::vector<uint64_t> bits;
+  return bits;
+}
+
 void SetBit(std::vector<uint64_t>& bits, size_t i, bool on) {
   const uint64_t mask = uint64_t{1} << (i & 63);
   bits[i >> 6] = on ? bits[i >> 6] | mask : bits[i >> 6] & ~mask;
@@ -82,8 +90,16 @@ void RenderSystem::Register(MeshRenderer* r) {
   list.push_back(Entry{r});
   Checks().push_back(Check{r->transform(), r->scene()});
   auto& bits = ChangedBits();
-  if (bits.size() * 64 < list.size()) bits.push_back(0);
+  auto& look = LookBits();
+  if (bits.size() * 64 < list.size()) {
+    bits.push_back(0);
+    look.push_back(0);
+  }
   SetBit(bits, list.size() - 1, true);
+  SetBit(look, list.size() - 1, true);
+  r->watch_.bits = &bits;
+  r->watch_.bit = static_cast<uint32_t>(r->slot_);
+  r->transform()->AddWatch(&r->watch_);
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
@@ -91,15 +107,20 @@ void RenderSystem::Unregister(MeshRenderer* r) {
   auto& list = Entries();
   auto& checks = Checks();
   const uint32_t i = static_cast<uint32_t>(r->slot_);
+  r->transform()->RemoveWatch(&r->watch_);
   if (RenderSystem* owner = list[i].owner) owner->Drop(i);
   const uint32_t last = static_cast<uint32_t>(list.size() - 1);
   auto& bits = ChangedBits();
+  auto& look = LookBits();
   SetBit(bits, i, Bit(bits, last));
   SetBit(bits, last, false);
+  SetBit(look, i, Bit(look, last));
+  SetBit(look, last, false);
   if (i != last) {
     checks[i] = checks[last];
     Entry& moved = list[i] = list[last];
     moved.renderer->slot_ = static_cast<int32_t>(i);
+    moved.renderer->transform()->SetWatchBit(&moved.renderer->watch_, i);
     if (RenderSystem* owner = moved.owner) {
       owner->buckets_[static_cast<size_t>(moved.bucket)].slots[moved.index] = i;
       if (moved.blob >= 0) owner->blobSlots_[static_cast<size_t>(moved.blob)] = i;
@@ -111,6 +132,12 @@ void RenderSystem::Unregister(MeshRenderer* r) {
 }
 
 void RenderSystem::MarkChanged(MeshRenderer& r) {
+  if (r.slot_ < 0) return;
+  SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
+  SetBit(LookBits(), static_cast<size_t>(r.slot_), true);
+}
+
+void RenderSystem::MarkMoved(MeshRenderer& r) {
   if (r.slot_ >= 0) SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
 }
 
@@ -159,6 +186,8 @@ RenderSystem::~RenderSystem() {
   auto& v = LiveSystems();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   drawingThisFrame_ = AnyCollecting();
+  if (!drawingThisFrame_) Transform::SetWatching(false);
+  if (lastWalker_ == this) lastWalker_ = nullptr;  // another system may take this address
   mainViewKnown_ = false;
 }
 
@@ -216,20 +245,34 @@ void RenderSystem::Collect() {
     frame_.cameraPos = cam->transform()->position();
   }
 
-  CheckShadowLook();
+  const bool newEpoch = CheckShadowLook();
   const std::vector<Check>& checks = Checks();
   const std::vector<uint64_t>& bits = ChangedBits();
   const size_t n = checks.size();
   rebuild_.clear();
-  for (size_t i = 0; i < n; ++i) {
-    // Transforms lie all over the heap: ask for them a few steps ahead so the
-    // cache misses overlap. (A transform's version and dirty flag are its last fields.)
-    if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
-    const Check& c = checks[i];
-    if (c.scene != &scene_) continue;
-    if (c.epoch != epoch_ || Bit(bits, i) || c.transform->version() != c.version)
-      rebuild_.push_back(static_cast<uint32_t>(i));
-    ++stats_.renderers;
+  if (newEpoch || !Transform::watching() || seenWatchStarts_ != watchStarts_ || lastWalker_ != this) {
+    if (!Transform::watching()) {
+      Transform::SetWatching(true);
+      ++watchStarts_;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      // Transforms lie all over the heap: ask for them a few steps ahead so the
+      // cache misses overlap. (A transform's version and dirty flag are its last fields.)
+      if (i + 12 < n) __builtin_prefetch(reinterpret_cast<const char*>(checks[i + 12].transform) + sizeof(Transform) - 1);
+      const Check& c = checks[i];
+      if (c.scene != &scene_) continue;
+      if (c.epoch != epoch_ || Bit(bits, i) || c.transform->version() != c.version)
+        rebuild_.push_back(static_cast<uint32_t>(i));
+    }
+    seenWatchStarts_ = watchStarts_;
+    lastWalker_ = this;
+  } else {
+    // Every change since the last walk set its renderer's bit, a move too.
+    for (size_t w = 0; w < bits.size(); ++w)
+      for (uint64_t word = bits[w]; word; word &= word - 1) {
+        const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(word));
+        if (checks[i].scene == &scene_) rebuild_.push_back(static_cast<uint32_t>(i));
+      }
   }
   // The changed renderers are read whole: again a few ahead.
   BlobFrame();
@@ -237,6 +280,10 @@ void RenderSystem::Collect() {
   const size_t m = rebuild_.size();
   for (size_t k = 0; k < m; ++k) {
     if (k + 4 < m) {
+      // Its transform is read whole too, and rebuilt when it moved.
+      const char* t = reinterpret_cast<const char*>(checks[rebuild_[k + 4]].transform);
+      for (size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(t + at);
+      __builtin_prefetch(t + sizeof(Transform) - 1);
       const MeshRenderer* r = list[rebuild_[k + 4]].renderer;
       __builtin_prefetch(&r->shape_);
       __builtin_prefetch(&r->material_);
@@ -246,6 +293,7 @@ void RenderSystem::Collect() {
     Rebuild(rebuild_[k]);
   }
   stats_.rebuilt = static_cast<int>(m);
+  for (const Bucket& b : buckets_) stats_.renderers += static_cast<int>(b.instances.size());
 
   for (int pass = 0; pass < 2; ++pass) {
     for (const Bucket& b : buckets_) {
@@ -266,14 +314,15 @@ void RenderSystem::Collect() {
   stats_.particles = static_cast<int>(frame_.particles.count);
 }
 
-void RenderSystem::CheckShadowLook() {
+bool RenderSystem::CheckShadowLook() {
   const RenderSettings& s = settings_;
   const ShadowLook now{s.lightDirection, s.groundHeight,    s.shadowFadeHeight, s.shadowStrength,
                        s.shadowScale,    s.shadowMinRadius, s.shadowLean};
-  if (epoch_ && now == shadowLook_) return;
+  if (epoch_ && now == shadowLook_) return false;
   shadowLook_ = now;
   static uint64_t next = 0;
   epoch_ = ++next;
+  return true;
 }
 
 void RenderSystem::Drop(uint32_t slot) {
@@ -312,17 +361,24 @@ void RenderSystem::Rebuild(uint32_t slot) {
   MeshRenderer& r = *e.renderer;
   const MeshShape& s = r.shape_;
   const Material& m = r.material_;
-  const MeshKey key = KeyOf(s);
-  const uint32_t packed = Pack(key, r.receiveShadows_, m.transparent());
-  if (e.owner != this || e.bucket < 0 || buckets_[static_cast<size_t>(e.bucket)].packed != packed) {
-    if (e.owner) e.owner->Drop(slot);
-    e.owner = this;
-    e.bucket = BucketFor(packed);
-    Bucket& b = buckets_[static_cast<size_t>(e.bucket)];
-    e.index = static_cast<uint32_t>(b.instances.size());
-    b.instances.emplace_back();
-    b.bounds.emplace_back();
-    b.slots.push_back(slot);
+  std::vector<uint64_t>& look = LookBits();
+  // Only moved: its bucket, colour and parameters stand.
+  const bool moved = e.owner == this && e.bucket >= 0 && !Bit(look, slot);
+  MeshKey key;
+  if (!moved) {
+    key = KeyOf(s);
+    const uint32_t packed = Pack(key, r.receiveShadows_, m.transparent());
+    if (e.owner != this || e.bucket < 0 || buckets_[static_cast<size_t>(e.bucket)].packed != packed) {
+      if (e.owner) e.owner->Drop(slot);
+      e.owner = this;
+      e.bucket = BucketFor(packed);
+      Bucket& b = buckets_[static_cast<size_t>(e.bucket)];
+      e.index = static_cast<uint32_t>(b.instances.size());
+      b.instances.emplace_back();
+      b.bounds.emplace_back();
+      b.slots.push_back(slot);
+    }
+    SetBit(look, slot, false);
   }
   Check& check = Checks()[slot];
   SetBit(ChangedBits(), slot, false);
@@ -332,9 +388,11 @@ void RenderSystem::Rebuild(uint32_t slot) {
   InstanceData& in = bucket.instances[e.index];
   in.model = r.worldMatrix();
   const Mat4& M = in.model;
-  const Color& c = m.color();
-  in.color = Vec4(c.r, c.g, c.b, c.a);
-  in.params = Vec4(s.kind == MeshKind::Ring ? m.arc() : 1.0f, VariantParam(key), 0, 0);
+  if (!moved) {
+    const Color& c = m.color();
+    in.color = Vec4(c.r, c.g, c.b, c.a);
+    in.params = Vec4(s.kind == MeshKind::Ring ? m.arc() : 1.0f, VariantParam(key), 0, 0);
+  }
   bucket.bounds[e.index] = BoundsOf(in);
 
   // The blob, or none: kept at its place in the list while it stays.
@@ -416,7 +474,10 @@ void RenderSystem::CollectParticles() {
 void RenderSystem::FrameBegin() {
   drawingThisFrame_ = AnyCollecting();
   mainViewKnown_ = false;
-  if (!drawingThisFrame_) return;
+  if (!drawingThisFrame_) {
+    Transform::SetWatching(false);  // nothing reads the bits: moves cost nothing more
+    return;
+  }
   if (Camera* cam = Camera::main(); cam && cam->isActiveAndEnabled()) {
     mainView_ = ViewFrustum::FromViewProjection(cam->projectionMatrix() * cam->worldToCameraMatrix());
     mainViewKnown_ = true;

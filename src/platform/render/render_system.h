@@ -77,6 +77,7 @@ class RenderSystem : public SceneSystem {
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
   static void MarkChanged(MeshRenderer& r);
+  static void MarkMoved(MeshRenderer& r);  // only the world matrix changed
   static void Register(ParticleEffect* e);
   static void Unregister(ParticleEffect* e);
 
@@ -100,7 +101,8 @@ class RenderSystem : public SceneSystem {
   int BucketFor(uint32_t packed);
   void Collect();
   // New epoch when a setting the instances and blobs are built from changed.
-  void CheckShadowLook();
+  // True when it changed.
+  bool CheckShadowLook();
   void Rebuild(uint32_t slot);
   // A renderer's blob shadow for its world matrix M; false when it casts none.
   bool BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const;
@@ -132,6 +134,11 @@ class RenderSystem : public SceneSystem {
   };
   ShadowLook shadowLook_;
   uint64_t epoch_ = 0;
+  // The frame's walk visits only the changed bits while transforms have set
+  // them for every move since this system last walked; else it looks at all.
+  uint64_t seenWatchStarts_ = 0;
+  static inline uint64_t watchStarts_ = 0;  // times transforms' watching was turned on
+  static inline const RenderSystem* lastWalker_ = nullptr;
   struct OverlayEntry {
     int token;
     Overlay fn;
