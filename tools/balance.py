@@ -8,6 +8,7 @@ median and the worst over the seeds.
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -20,11 +21,16 @@ def run(farm, seed, seconds, keep, extra=()):
     report = os.path.join(d, "report.json")
     cmd = [farm, "--headless", "--autoplay", "--seconds", str(seconds), "--seed", str(seed),
            "--data-dir", d, "--report", report] + list(extra)
-    p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    if p.returncode != 0 or not os.path.exists(report):
-        return seed, None, p.stderr.strip()[-300:]
-    with open(report, encoding="utf-8") as f:
-        r = json.load(f)
+    try:
+        p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if p.returncode != 0 or not os.path.exists(report):
+            return seed, None, p.stderr.strip()[-300:]
+        with open(report, encoding="utf-8") as f:
+            r = json.load(f)
+    finally:
+        # A seed's farm is only wanted for its report: twenty long runs would
+        # otherwise leave twenty farms in the temporary folder.
+        shutil.rmtree(d, ignore_errors=True)
     if keep:
         os.makedirs(keep, exist_ok=True)
         with open(os.path.join(keep, "seed-%d.json" % seed), "w", encoding="utf-8") as f:

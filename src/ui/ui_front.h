@@ -43,6 +43,10 @@ class UIFront : public eng::Component {
   eng::Ref<eng::GameObject> buttonMission, buttonCostume, buttonSetting;
   eng::Ref<eng::GameObject> costumeOpenArrow, missionClearNoti, missionRefreshNoti;
 
+  // How far down from the top the level panel and the gold and gem counters
+  // reach, in canvas units.
+  static constexpr float kTopBand = 260;
+
   // The nodes under `root` (once).
   void Build(eng::RectTransform* root);
 

@@ -18,6 +18,7 @@
 #include "platform/ui/world_label.h"
 #include "progression/npc_dialog_manager.h"
 #include "stage/stage_manager.h"
+#include "ui/ui_front.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_sale_ready_list.h"
 #include "ui/ui_widgets.h"
@@ -138,6 +139,7 @@ bool ReserveForLongestLine(eng::Text& t) {
 UINPCDialog* MakeNpcDialog(eng::RectTransform* p) {
   auto* d = Indicator<UINPCDialog>(p, "NPCDialog", Vec2(340, 130));
   d->label()->keepInsideParent = true;  // a customer at the screen's edge still says it in full
+  d->label()->insideInset = eng::Vec4(0, 0, 0, UIFront::kTopBand);  // and not under the HUD's counters
   eng::RectTransform* rt = ui::Rect(d->gameObject());
   eng::Image* bubble = ui::Img(rt, "Msg", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(340, 120), "panel", Color(1, 1, 1, 0.95f));
   bubble->raycastTarget = false;

@@ -89,6 +89,21 @@ TEST_F(UIFixture, WorldLabelKeptInsideItsParentStepsInFromTheEdges) {
   label->worldPoint = Vec3(2.8f, 0, 1);  // its point off screen: not pulled into view
   Frame();
   EXPECT_NEAR(label->rectTransform()->screenBounds().center().x, 550, 0.05f);
+
+  // A band kept free over the top (a HUD bar): a point under it or just below
+  // it puts the label's top at the band's edge; further down it stays put.
+  const float band = 200;
+  label->insideInset = Vec4(0, 0, 0, band);
+  const float edge = screen.yMin() + band * canvas->GetComponent<Canvas>()->scaleFactor();  // screen y runs down
+  for (float y : {4.75f, 4.0f}) {
+    label->worldPoint = Vec3(0, y, 1);
+    Frame();
+    EXPECT_NEAR(label->rectTransform()->screenBounds().yMin(), edge, 0.05f) << y;
+    EXPECT_NEAR(label->rectTransform()->screenBounds().center().x, 270, 0.05f) << y;
+  }
+  label->worldPoint = Vec3(0, 0, 1);
+  Frame();
+  EXPECT_NEAR(label->rectTransform()->screenBounds().center().y, 480, 0.05f);
 }
 
 // A label through the main camera keeps its last placement while nothing it

@@ -70,20 +70,22 @@ void WorldLabel::Place(RectTransform& rt, const UIRect& pr, const Affine2& paren
   rt.anchoredPosition = placedAt_;
   scale_ = scaleWithDistance && referenceDepth > 0 ? std::clamp(referenceDepth / screen_.z, minScale, maxScale) : 1.0f;
   rt.visualScale = scale_;
-  if (keepInsideParent) rt.anchoredPosition += InsideShift(rt, pr, scale_);
+  if (keepInsideParent) rt.anchoredPosition += InsideShift(rt, pr, insideInset, scale_);
 }
 
-Vec2 WorldLabel::InsideShift(const RectTransform& rt, const UIRect& pr, float scale) {
+Vec2 WorldLabel::InsideShift(const RectTransform& rt, const UIRect& pr, const Vec4& inset, float scale) {
   const Vec2 span = rt.anchorMax - rt.anchorMin;
   const Vec2 size = (pr.size() * span + rt.sizeDelta) * scale;
   const Vec2 pivotPos = pr.min() + pr.size() * rt.anchorMin + span * pr.size() * rt.pivot + rt.anchoredPosition;
   const Vec2 lo = pivotPos - size * rt.pivot, hi = lo + size;
   Vec2 shift(0);
   if (!pr.Contains(pivotPos)) return shift;  // its point is off the parent: nothing to show there
+  const Vec2 min = pr.min() + Vec2(inset.x, inset.y);
+  const Vec2 max = glm::max(min, pr.max() - Vec2(inset.z, inset.w));
   for (int a = 0; a < 2; ++a) {
-    if (size[a] >= pr.size()[a]) shift[a] = pr.center()[a] - (lo[a] + hi[a]) * 0.5f;  // wider than the parent: centred
-    else if (lo[a] < pr.min()[a]) shift[a] = pr.min()[a] - lo[a];
-    else if (hi[a] > pr.max()[a]) shift[a] = pr.max()[a] - hi[a];
+    if (size[a] >= max[a] - min[a]) shift[a] = (min[a] + max[a]) * 0.5f - (lo[a] + hi[a]) * 0.5f;  // wider: centred
+    else if (lo[a] < min[a]) shift[a] = min[a] - lo[a];
+    else if (hi[a] > max[a]) shift[a] = max[a] - hi[a];
   }
   return shift;
 }

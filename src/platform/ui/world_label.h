@@ -65,6 +65,10 @@ class WorldLabel : public UIComponent {
   // While its point is within the parent, stepped in so its rectangle is too
   // (a bubble over something at the screen's edge stays readable).
   bool keepInsideParent = false;
+  // Bands along the parent's edges the rectangle keeps out of, in the parent's
+  // units: x left, y bottom, z right, w top (a HUD bar over the top). Its point
+  // may still lie in them.
+  Vec4 insideInset{0, 0, 0, 0};
 
   // Results of the last pass.
   bool onScreen() const { return onScreen_; }
@@ -85,8 +89,9 @@ class WorldLabel : public UIComponent {
   void Unlink(RectTransform& rt) override;
 
  private:
-  // How far the node must move to lie within the parent's rectangle `pr`.
-  static Vec2 InsideShift(const RectTransform& rt, const UIRect& pr, float scale);
+  // How far the node must move to lie within the parent's rectangle `pr` less
+  // `inset`.
+  static Vec2 InsideShift(const RectTransform& rt, const UIRect& pr, const Vec4& inset, float scale);
   // Everything the canvas placement reads, compared bit for bit.
   struct PlaceKey {
     Vec3 screen;
