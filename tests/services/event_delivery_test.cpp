@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "platform/device/device.h"
 #include "platform/json/json_record.h"
@@ -103,7 +102,13 @@ TEST(EventDelivery, FirstLineHasTwelveCleanFieldsAndDecrypts) {
   EXPECT_EQ(got.key, "Build");
   EXPECT_EQ(got.params, (std::vector<std::string>{"7", "a b c", "", "", ""}));
   EXPECT_EQ(got.gameTime, "42");
-  EXPECT_TRUE(std::regex_match(got.systemTime, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << got.systemTime;
+  const std::string shape = "dddd-dd-dd dd:dd:dd";  // d: a digit
+  bool timeShaped = got.systemTime.size() == shape.size();
+  for (size_t i = 0; timeShaped && i < shape.size(); ++i) {
+    const char c = got.systemTime[i];
+    timeShaped = shape[i] == 'd' ? c >= '0' && c <= '9' : c == shape[i];
+  }
+  EXPECT_TRUE(timeShaped) << got.systemTime;
   EXPECT_EQ(got.installer, "");
   EXPECT_EQ(got.status, ev->statusText());
   EXPECT_EQ(got.version, eng::AppInfo::Version());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "platform/net/http_client.h"
 #include "services/aes_cipher.h"
@@ -26,10 +25,21 @@ TEST(EventFormat, AlphabetNumericCode) {
 
 TEST(EventFormat, UserKeyShape) {
   // 6 code characters of seconds since 2022, 2 of milliseconds, 2 random, "_", up to 4 digits.
-  std::regex shape("^[A-NP-Z1-9]{6}[0A-NP-Z1-9]{2}[0A-NP-Z1-9]{2}_[0-9]{1,4}$");
+  // Code characters are A-Z without O and 1-9; 0 may stand in the last four.
+  auto code = [](char c, bool zero) {
+    return (c >= 'A' && c <= 'Z' && c != 'O') || (c >= '1' && c <= '9') || (zero && c == '0');
+  };
+  auto shaped = [&](const std::string& k) {
+    if (k.size() < 12 || k.size() > 15 || k[10] != '_') return false;
+    for (size_t i = 0; i < 10; ++i)
+      if (!code(k[i], i >= 6)) return false;
+    for (size_t i = 11; i < k.size(); ++i)
+      if (k[i] < '0' || k[i] > '9') return false;
+    return true;
+  };
   for (int i = 0; i < 20; ++i) {
     std::string key = QuillmoorEvent::GenUserKey();
-    EXPECT_TRUE(std::regex_match(key, shape)) << key;
+    EXPECT_TRUE(shaped(key)) << key;
   }
 }
 
