@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "animals/animal_product.h"
+#include "autoplay/kept_lookup.h"
 #include "characters/player.h"
 #include "data/user_data_manager.h"
 #include "factory/facility_factory.h"
@@ -32,7 +33,10 @@ bool Avoided(const BotGoal& g, const std::vector<BotGoal>& avoid) {
   return false;
 }
 
-Player* Farmer(eng::Scene& scene) { return scene.FindObjectOfType<Player>(); }
+Player* Farmer(eng::Scene& scene) {
+  static eng::Ref<Player> kept;
+  return FindKept(scene, kept);
+}
 
 // The working factory of the stage the farmer is on.
 FacilityFactory* CurrentFactory(eng::Scene& scene) {

@@ -7,6 +7,7 @@
 
 #include "autoplay/autoplay.h"
 #include "autoplay/autoplay_animals.h"
+#include "autoplay/kept_lookup.h"
 #include "autoplay/run_timeline.h"
 #include "core/time_manager.h"
 #include "autoplay/autoplay_tutorial.h"
@@ -115,7 +116,10 @@ class RunRecorder : public eng::Component {
   double nextLook_ = 0;
 };
 
-RunRecorder* FindRecorder(eng::Scene* scene) { return scene ? scene->FindObjectOfType<RunRecorder>(true) : nullptr; }
+RunRecorder* FindRecorder(eng::Scene* scene) {
+  static eng::Ref<RunRecorder> kept;
+  return scene ? bot::FindKept(*scene, kept, true) : nullptr;
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "autoplay/autoplay_ui.h"
 
+#include "autoplay/kept_lookup.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -30,8 +31,11 @@ eng::GameObject* FindShown(eng::GameObject* root, const std::string& name, bool 
 }  // namespace
 
 UITap* UITap::Of(eng::Scene& scene) {
-  if (UITap* t = scene.FindObjectOfType<UITap>()) return t;
-  return scene.Create("UITap")->AddComponent<UITap>();
+  static eng::Ref<UITap> kept;
+  if (UITap* t = bot::FindKept(scene, kept)) return t;
+  UITap* t = scene.Create("UITap")->AddComponent<UITap>();
+  kept = t;
+  return t;
 }
 
 eng::GameObject* UITap::FindNode(eng::GameObject* root, const std::string& name) { return FindShown(root, name, false); }

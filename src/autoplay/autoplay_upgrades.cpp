@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "autoplay/autoplay_ui.h"
+#include "autoplay/kept_lookup.h"
 #include "characters/player.h"
 #include "characters/player_port.h"
 #include "characters/worker_center.h"
@@ -135,9 +136,14 @@ class UpgradeSteps : public eng::Component {
   double lastCall = -1e9;  // a gap means the bot was walking in between
   int hires = 0, upgrades = 0;
 
+  static UpgradeSteps* Find(eng::Scene& scene) {
+    static eng::Ref<UpgradeSteps> kept;
+    return FindKept(scene, kept);
+  }
   static UpgradeSteps* Of(eng::Scene& scene) {
-    if (UpgradeSteps* s = scene.FindObjectOfType<UpgradeSteps>()) return s;
-    return scene.Create("BotUpgrades")->AddComponent<UpgradeSteps>();
+    if (UpgradeSteps* s = Find(scene)) return s;
+    scene.Create("BotUpgrades")->AddComponent<UpgradeSteps>();
+    return Find(scene);
   }
   // The steps of `g` (a new goal starts over).
   void Track(const BotGoal& g) {
@@ -246,14 +252,14 @@ bool IsUpgradeGoal(const BotGoal& goal) { return goal.kind == BotGoal::Kind::Hir
 bool UpgradeGoalDone(const BotGoal& goal) {
   eng::Component* t = goal.target.get();
   if (!t) return true;
-  UpgradeSteps* s = t->scene()->FindObjectOfType<UpgradeSteps>();
+  UpgradeSteps* s = UpgradeSteps::Find(*t->scene());
   return s && s->Tracks(goal) && s->step == UpgradeSteps::Step::Done;
 }
 
 bool UpgradeGoalOpen(const BotGoal& goal) {
   eng::Component* t = goal.target.get();
   if (!t || !t->gameObject()->activeInHierarchy()) return false;
-  if (UpgradeSteps* s = t->scene()->FindObjectOfType<UpgradeSteps>(); s && s->Tracks(goal)) {
+  if (UpgradeSteps* s = UpgradeSteps::Find(*t->scene()); s && s->Tracks(goal)) {
     if (s->step == UpgradeSteps::Step::Failed) return false;
     // Bought: the gold is gone, what is left is closing the panel.
     if (s->step == UpgradeSteps::Step::Close || s->step == UpgradeSteps::Step::Done) return true;
