@@ -74,9 +74,13 @@ Animator* ModelMotion::FindAnimator() {
   return a;
 }
 
-void ModelMotion::Refresh() {
+void ModelMotion::ClearParts() {
   for (auto& r : parts_)
     if (r) r->ClearMotion();
+}
+
+void ModelMotion::Refresh() {
+  ClearParts();
   parts_.clear();
   gameObject()->ForEachComponentInChildren<MeshRenderer>([this](MeshRenderer* r) { parts_.push_back(Ref<MeshRenderer>(r)); },
                                                          true);
@@ -109,16 +113,25 @@ void ModelMotion::LateUpdate() {
   float phase = anim->CurrentStateLoops() ? n - std::floor(n) : math::Clamp01(n);
   // The motion lives in the root's frame: C = root * pose * root^-1 in world space.
   const Mat4& root = transform()->localToWorldMatrix();
-  Mat4 c = root * Pose(kind_, phase, amplitude) * glm::affineInverse(root);
+  if (entry_ < 0) entry_ = RenderSystem::NewMotion();
+  RenderSystem::SetMotion(entry_, root * Pose(kind_, phase, amplitude) * glm::affineInverse(root));
+  // A part a nested model shares goes to whichever moves it last, as before;
+  // a part already on the entry is not marked.
   for (auto& r : parts_)
-    if (r) r->set_motion(c);
+    if (r) r->set_motion(entry_);
 }
 
 void ModelMotion::OnDisable() {
-  for (auto& r : parts_)
-    if (r) r->ClearMotion();
+  ClearParts();
   kind_ = Kind::None;
   haveSerial_ = false;
+}
+
+void ModelMotion::OnDestroy() {
+  // Off the parts first: the entry goes to the next model that asks.
+  ClearParts();
+  RenderSystem::FreeMotion(entry_);
+  entry_ = -1;
 }
 
 }  // namespace eng
