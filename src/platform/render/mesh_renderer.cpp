@@ -33,6 +33,7 @@ Mat4 MeshRenderer::worldMatrix() const {
 void MeshRenderer::set_motion(int32_t entry) {
   if (entry == motion_) return;
   motion_ = entry;
+  RenderSystem::NoteMotionAssigned();
   Moved();
 }
 

@@ -77,6 +77,11 @@ Animator* ModelMotion::FindAnimator() {
 void ModelMotion::ClearParts() {
   for (auto& r : parts_)
     if (r) r->ClearMotion();
+  assigned_ = 0;
+}
+
+bool ModelMotion::Assigned(bool on) const {
+  return assigned_ == RenderSystem::motionAssignments() && assignedOn_ == on;
 }
 
 void ModelMotion::Refresh() {
@@ -105,8 +110,11 @@ void ModelMotion::LateUpdate() {
     kind_ = KindOf(anim->CurrentState().c_str());
   }
   if (kind_ == Kind::None) {
-    for (auto& r : parts_)
-      if (r && r->hasMotion()) r->ClearMotion();
+    if (!Assigned(false)) {
+      ClearParts();
+      assigned_ = RenderSystem::motionAssignments();
+      assignedOn_ = false;
+    }
     return;
   }
   float n = anim->NormalizedTime();
@@ -116,9 +124,13 @@ void ModelMotion::LateUpdate() {
   if (entry_ < 0) entry_ = RenderSystem::NewMotion();
   RenderSystem::SetMotion(entry_, root * Pose(kind_, phase, amplitude) * glm::affineInverse(root));
   // A part a nested model shares goes to whichever moves it last, as before;
-  // a part already on the entry is not marked.
-  for (auto& r : parts_)
-    if (r) r->set_motion(entry_);
+  // while no renderer anywhere changed entry, the parts are still on this one.
+  if (!Assigned(true)) {
+    for (auto& r : parts_)
+      if (r) r->set_motion(entry_);
+    assigned_ = RenderSystem::motionAssignments();
+    assignedOn_ = true;
+  }
 }
 
 void ModelMotion::OnDisable() {

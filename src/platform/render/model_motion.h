@@ -56,6 +56,11 @@ class ModelMotion : public Component {
   Kind kind_ = Kind::None;
   // The motion the parts share: set once a frame, not once a part.
   int32_t entry_ = -1;
+  // RenderSystem::motionAssignments() when the parts were last put on the
+  // entry (on) or taken off it: while it stands, they still are.
+  uint64_t assigned_ = 0;
+  bool assignedOn_ = false;
+  bool Assigned(bool on) const;
   void ClearParts();
 };
 

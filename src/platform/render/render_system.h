@@ -82,12 +82,16 @@ class RenderSystem : public SceneSystem {
   static void FreeMotion(int32_t entry);
   static void SetMotion(int32_t entry, const Mat4& m);
   static const Mat4& MotionOf(int32_t entry);
+  // Bumped whenever any renderer's motion entry changes: while it stands, a
+  // model whose parts were all put on its entry need not look at them again.
+  static uint64_t motionAssignments() { return motionAssignments_; }
 
   // Internal: MeshRenderer and ParticleEffect registration.
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
   static void MarkChanged(MeshRenderer& r);
   static void MarkMoved(MeshRenderer& r);  // only the world matrix changed
+  static void NoteMotionAssigned() { ++motionAssignments_; }
   static void Register(ParticleEffect* e);
   static void Unregister(ParticleEffect* e);
 
@@ -170,6 +174,7 @@ class RenderSystem : public SceneSystem {
   std::vector<std::shared_ptr<OverlayEntry>> overlays_;
   int nextToken_ = 1;
   static inline bool drawingThisFrame_ = false;
+  static inline uint64_t motionAssignments_ = 1;
   static inline bool mainViewKnown_ = false;
   static inline ViewFrustum mainView_{};
 };
