@@ -97,6 +97,37 @@ TEST_F(MotionFixture, DisablingPutsPartsBackOnTheirPose) {
   EXPECT_FLOAT_EQ(Vec3(rs->lastFrame().batches.at(0).instances[0].model[3]).y, 0.5f);
 }
 
+// A model puts its parts on its motion entry once, not every frame: a part
+// something else took off it (another model sharing it) goes back on, and a
+// stop and a start take the parts off and put them back.
+TEST_F(MotionFixture, APartTakenOffTheEntryGoesBackOnIt) {
+  double now = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) loop.Frame(1.0f / 60, now += 1.0 / 60);
+  };
+  anim->Play("Walk");
+  frames(3);
+  const int32_t entry = part->motionEntry();
+  ASSERT_GE(entry, 0);
+  part->ClearMotion();
+  frames(1);
+  EXPECT_EQ(part->motionEntry(), entry);
+  EXPECT_EQ(rs->lastFrame().batches.at(0).instances[0].model, part->worldMatrix());
+  anim->Play("Sleep");
+  frames(2);
+  EXPECT_FALSE(part->hasMotion());
+  part->set_motion(entry);  // put back by another model: this one takes it off again
+  frames(1);
+  EXPECT_FALSE(part->hasMotion());
+  anim->Play("Walk");
+  frames(2);
+  EXPECT_EQ(part->motionEntry(), entry);
+  const Mat4 drawn = rs->lastFrame().batches.at(0).instances[0].model;
+  frames(1);
+  EXPECT_NE(rs->lastFrame().batches.at(0).instances[0].model, drawn) << "the entry moves it";
+  EXPECT_EQ(rs->lastFrame().batches.at(0).instances[0].model, part->worldMatrix());
+}
+
 TEST_F(MotionFixture, EveryPartMovesHoweverManyTheModelHas) {
   // Past the parts kept in place: the rest go on the heap and move the same.
   GameObject* model = part->gameObject()->transform()->parent()->gameObject();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include <algorithm>
 
 #include "platform/core/frame_loop.h"
@@ -296,7 +298,11 @@ TEST_F(NullRender, AKeptInstanceFollowsEverythingItIsBuiltFrom) {
       {"offset", MeshShape::Box(Vec3(1)),
        [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_offset(Vec3(0, 1, 0)); }},
       {"motion", MeshShape::Box(Vec3(1)),
-       [](MeshRenderer& r, GameObject&, RenderSettings&) { r.set_motion(glm::scale(Mat4(1.0f), Vec3(1, 2, 1))); }},
+       [](MeshRenderer& r, GameObject&, RenderSettings&) {
+         const int32_t e = RenderSystem::NewMotion();
+         RenderSystem::SetMotion(e, glm::scale(Mat4(1.0f), Vec3(1, 2, 1)));
+         r.set_motion(e);
+       }},
       {"parent moved", MeshShape::Box(Vec3(1)),
        [](MeshRenderer&, GameObject& p, RenderSettings&) { p.transform()->setPosition(Vec3(3, 1, 2)); }},
       {"parent turned", MeshShape::Box(Vec3(3, 1, 1)),
@@ -342,7 +348,8 @@ TEST_F(NullRender, AKeptInstanceFollowsEverythingItIsBuiltFrom) {
 // another leaves, and only renderers whose transforms said they moved are
 // looked at: after any mix of changes, moves through a parent, re-parents,
 // moves while nothing draws, arrivals and departures the frame must hold
-// exactly what the live renderers give when built afresh.
+// exactly what the live renderers give when built afresh; models' motion
+// entries change, are taken up and left, and freed entries are handed out again.
 TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
   struct Seen {
     MeshKind kind;
@@ -394,13 +401,20 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
   GameObject* holders[2] = {scene.Create("holder"), nullptr};
   holders[1] = scene.Create("inner", holders[0]);
   auto place = [&] { return Vec3(static_cast<float>(next(9)), next(3) ? 0.5f : 30.0f, 0); };
+  // Motion entries, as models share them among their parts.
+  int32_t motions[3] = {RenderSystem::NewMotion(), RenderSystem::NewMotion(), RenderSystem::NewMotion()};
+  auto someMotion = [&] {
+    const float a = static_cast<float>(next(8));
+    return glm::translate(Mat4(1.0f), Vec3(0, 0.1f * a, 0)) * glm::mat4_cast(math::AngleAxis(11.0f * a, Vec3(0, 0, 1))) *
+           glm::scale(Mat4(1.0f), Vec3(1, 1 + 0.05f * a, 1));
+  };
   for (int i = 0; i < 12; ++i)
     all.emplace_back(Add(shapes[i % 3], Vec3(static_cast<float>(i), 0.5f, 0), i % 4 ? nullptr : holders[i % 8 / 4]));
   for (int step = 0; step < 150; ++step) {
     SCOPED_TRACE(step);
     for (int k = 0; k < 3; ++k) {
       MeshRenderer* r = all[next(static_cast<uint32_t>(all.size()))].get();
-      switch (r ? next(13) : 7) {
+      switch (r ? next(17) : 7) {
         case 0: r->set_enabled(!r->enabled()); break;
         case 1: r->gameObject()->SetActive(!r->gameObject()->activeSelf()); break;
         case 2: r->transform()->setPosition(place()); break;
@@ -429,6 +443,21 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
           r->set_enabled(!r->enabled());
           break;
         case 12: all.emplace_back(r->gameObject()->AddComponent<MeshRenderer>(shapes[next(3)])); break;  // one transform, two renderers
+        case 13: r->set_motion(motions[next(3)]); break;
+        case 14: r->ClearMotion(); break;
+        case 15: RenderSystem::SetMotion(motions[next(3)], someMotion()); break;
+        case 16: {
+          // A model goes (its parts leave the entry first) and the next one
+          // takes its entry.
+          const uint32_t k = next(3);
+          for (const Ref<MeshRenderer>& ref : all)
+            if (MeshRenderer* q = ref.get(); q && q->motionEntry() == motions[k]) q->ClearMotion();
+          RenderSystem::FreeMotion(motions[k]);
+          motions[k] = RenderSystem::NewMotion();
+          RenderSystem::SetMotion(motions[k], someMotion());
+          r->set_motion(motions[k]);
+          break;
+        }
         default:
           all.emplace_back(Add(shapes[next(3)], Vec3(static_cast<float>(next(9)), 0.5f, 1), next(2) ? holders[next(2)] : nullptr));
           break;
@@ -461,6 +490,81 @@ TEST_F(NullRender, KeptListsMatchTheLiveRenderersThroughArrivalsAndDepartures) {
     Frame();
     ASSERT_TRUE(blobs() == kept);
   }
+  for (int32_t e : motions) RenderSystem::FreeMotion(e);
+}
+
+// A model's motion entry moves its parts' kept instances, bounds and blobs
+// without building them again: what is drawn is the motion times the part's
+// pose, as the part's own product gave it.
+TEST_F(NullRender, AMotionEntryMovesItsPartsWithoutBuildingThemAgain) {
+  GameObject* model = scene.Create("model");
+  model->transform()->setPosition(Vec3(2, 0, 1));
+  model->transform()->setEulerAngles(Vec3(0, 30, 0));
+  MeshRenderer* parts[2] = {Add(MeshShape::Box(Vec3(1, 0.5f, 2)), Vec3(2, 0.5f, 1), model),
+                            Add(MeshShape::Sphere(0.4f), Vec3(2, 1.2f, 1.3f), model)};
+  parts[1]->set_offset(Vec3(0, 0.1f, 0.2f));
+  const int32_t e = RenderSystem::NewMotion();
+  for (MeshRenderer* r : parts) r->set_motion(e);
+  Frame();
+  auto drawnOf = [&](const MeshRenderer& r) {
+    for (const RenderBatch& b : rs->lastFrame().batches)
+      if (b.key.kind == r.shape().kind && b.count == 1) {
+        EXPECT_EQ(b.bounds[0], BoundsOf(b.instances[0]));
+        return b.instances[0].model;
+      }
+    ADD_FAILURE() << "not drawn";
+    return Mat4(0.0f);
+  };
+  auto blobs = [&] { return std::vector<ShadowBlob>(rs->lastFrame().blobs.begin(), rs->lastFrame().blobs.end()); };
+  auto same = [](const std::vector<ShadowBlob>& a, const std::vector<ShadowBlob>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].centre != b[i].centre || a[i].axes != b[i].axes) return false;
+    return true;
+  };
+  const Mat4 root = model->transform()->localToWorldMatrix();
+  // A nod, a squash and a dying model's tip: the parts leave their spheres.
+  const Mat4 poses[] = {glm::mat4_cast(math::AngleAxis(14.0f, Vec3(1, 0, 0))),
+                        glm::scale(Mat4(1.0f), Vec3(1.1f, 0.82f, 1.1f)),
+                        glm::mat4_cast(math::AngleAxis(90.0f, Vec3(0, 0, 1)))};
+  for (const Mat4& pose : poses) {
+    const Mat4 c = root * pose * glm::affineInverse(root);
+    RenderSystem::SetMotion(e, c);
+    Frame();
+    EXPECT_EQ(rs->stats().rebuilt, 0);
+    EXPECT_EQ(rs->stats().movedByMotion, 2);
+    for (MeshRenderer* r : parts) {
+      const Mat4 drawn = drawnOf(*r);
+      EXPECT_EQ(drawn, r->worldMatrix());
+      const Mat4 product = c * r->transform()->localToWorldMatrix() * glm::translate(Mat4(1.0f), r->offset()) *
+                           glm::scale(Mat4(1.0f), UnitScaleOf(r->shape()));
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) EXPECT_NEAR(drawn[col][row], product[col][row], 1e-5f) << col << row;
+    }
+    // The blobs moved with them, as building them afresh gives.
+    const auto moved = blobs();
+    EXPECT_FALSE(moved.empty());
+    rs->settings().shadowStrength += 0.25f;
+    Frame();
+    rs->settings().shadowStrength -= 0.25f;
+    Frame();
+    EXPECT_TRUE(same(blobs(), moved));
+  }
+  // Moved and walked in one frame: built once, from both.
+  RenderSystem::SetMotion(e, Mat4(1.0f));
+  model->transform()->setPosition(Vec3(-1, 0, 3));
+  Frame();
+  EXPECT_EQ(rs->stats().rebuilt, 2);
+  EXPECT_EQ(rs->stats().movedByMotion, 0);
+  for (MeshRenderer* r : parts) EXPECT_EQ(drawnOf(*r), r->poseWorld());
+  // Off the entry: an entry's later change moves nothing.
+  for (MeshRenderer* r : parts) r->ClearMotion();
+  Frame();
+  RenderSystem::SetMotion(e, glm::scale(Mat4(1.0f), Vec3(2)));
+  Frame();
+  EXPECT_EQ(rs->stats().movedByMotion, 0);
+  for (MeshRenderer* r : parts) EXPECT_EQ(drawnOf(*r), r->poseWorld());
+  RenderSystem::FreeMotion(e);
 }
 
 // Spins until the thread has used `ns` of CPU time.

@@ -8,23 +8,6 @@ namespace eng {
 void MeshRenderer::OnEnable() { RenderSystem::Register(this); }
 void MeshRenderer::OnDisable() { RenderSystem::Unregister(this); }
 
-namespace {
-
-// a * b for b affine (last row 0 0 0 1), any a, written out: the world
-// matrix is built for every changed renderer each frame. Sums in glm's
-// order, so the products are the ones glm gives.
-Mat4 TimesAffine(const Mat4& a, const Mat4& b) {
-  Mat4 r;
-  for (int j = 0; j < 4; ++j) {
-    const float x = b[j][0], y = b[j][1], z = b[j][2];
-    for (int i = 0; i < 4; ++i) r[j][i] = a[0][i] * x + a[1][i] * y + a[2][i] * z;
-  }
-  for (int i = 0; i < 4; ++i) r[3][i] += a[3][i];
-  return r;
-}
-
-}  // namespace
-
 void MeshRenderer::Changed() { RenderSystem::MarkChanged(*this); }
 void MeshRenderer::Moved() { RenderSystem::MarkMoved(*this); }
 
@@ -40,9 +23,23 @@ const Mat4& MeshRenderer::local() const {
   return local_;
 }
 
+Mat4 MeshRenderer::poseWorld() const { return TimesAffine(transform()->localToWorldMatrix(), local()); }
+
 Mat4 MeshRenderer::worldMatrix() const {
-  const Mat4 world = TimesAffine(transform()->localToWorldMatrix(), local());
-  return hasMotion_ ? TimesAffine(motion_, world) : world;
+  const Mat4 world = poseWorld();
+  return motion_ >= 0 ? TimesAffine(RenderSystem::MotionOf(motion_), world) : world;
+}
+
+void MeshRenderer::set_motion(int32_t entry) {
+  if (entry == motion_) return;
+  motion_ = entry;
+  RenderSystem::NoteMotionAssigned();
+  Moved();
+}
+
+const Mat4& MeshRenderer::motion() const {
+  static const Mat4 kNone(1.0f);
+  return motion_ >= 0 ? RenderSystem::MotionOf(motion_) : kNone;
 }
 
 void MeshRenderer::SetCastShadowsInChildren(GameObject& root, bool on) {

@@ -44,19 +44,15 @@ class MeshRenderer : public Component {
     PoseChanged();
   }
   // Procedural motion on top of the pose (bob, nod, squash): a world-space
-  // transform applied after the object's own. ModelMotion drives it from
-  // animation states; ClearMotion() puts the renderer back on its pose.
-  void set_motion(const Mat4& worldMotion) {
-    motion_ = worldMotion;
-    hasMotion_ = true;
-    Moved();
-  }
-  void ClearMotion() {
-    hasMotion_ = false;
-    Moved();
-  }
-  bool hasMotion() const { return hasMotion_; }
-  const Mat4& motion() const { return motion_; }
+  // transform applied after the object's own, shared by a model's parts
+  // through a motion entry (RenderSystem::NewMotion). ModelMotion drives it
+  // from animation states; the entry changing builds no part again.
+  // ClearMotion() puts the renderer back on its pose.
+  void set_motion(int32_t entry);
+  void ClearMotion() { set_motion(-1); }
+  bool hasMotion() const { return motion_ >= 0; }
+  int32_t motionEntry() const { return motion_; }
+  const Mat4& motion() const;  // the entry's matrix, identity without one
 
   // The render system builds a renderer's instance again only when told it
   // changed: take material() anew for each change rather than keeping the
@@ -83,6 +79,8 @@ class MeshRenderer : public Component {
 
   // Unit mesh to world, as drawn this frame.
   Mat4 worldMatrix() const;
+  // The same without the motion.
+  Mat4 poseWorld() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -105,8 +103,7 @@ class MeshRenderer : public Component {
   Vec3 offset_{0, 0, 0};
   Quat rotation_{1, 0, 0, 0};
   Vec3 scale_{1, 1, 1};
-  Mat4 motion_{1.0f};
-  bool hasMotion_ = false;
+  int32_t motion_ = -1;  // motion entry, or none
   bool receiveShadows_ = true;
   bool castShadows_ = true;
   mutable bool localDirty_ = true;

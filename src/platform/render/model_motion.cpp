@@ -74,9 +74,18 @@ Animator* ModelMotion::FindAnimator() {
   return a;
 }
 
-void ModelMotion::Refresh() {
+void ModelMotion::ClearParts() {
   for (auto& r : parts_)
     if (r) r->ClearMotion();
+  assigned_ = 0;
+}
+
+bool ModelMotion::Assigned(bool on) const {
+  return assigned_ == RenderSystem::motionAssignments() && assignedOn_ == on;
+}
+
+void ModelMotion::Refresh() {
+  ClearParts();
   parts_.clear();
   gameObject()->ForEachComponentInChildren<MeshRenderer>([this](MeshRenderer* r) { parts_.push_back(Ref<MeshRenderer>(r)); },
                                                          true);
@@ -101,24 +110,40 @@ void ModelMotion::LateUpdate() {
     kind_ = KindOf(anim->CurrentState().c_str());
   }
   if (kind_ == Kind::None) {
-    for (auto& r : parts_)
-      if (r && r->hasMotion()) r->ClearMotion();
+    if (!Assigned(false)) {
+      ClearParts();
+      assigned_ = RenderSystem::motionAssignments();
+      assignedOn_ = false;
+    }
     return;
   }
   float n = anim->NormalizedTime();
   float phase = anim->CurrentStateLoops() ? n - std::floor(n) : math::Clamp01(n);
   // The motion lives in the root's frame: C = root * pose * root^-1 in world space.
   const Mat4& root = transform()->localToWorldMatrix();
-  Mat4 c = root * Pose(kind_, phase, amplitude) * glm::affineInverse(root);
-  for (auto& r : parts_)
-    if (r) r->set_motion(c);
+  if (entry_ < 0) entry_ = RenderSystem::NewMotion();
+  RenderSystem::SetMotion(entry_, root * Pose(kind_, phase, amplitude) * glm::affineInverse(root));
+  // A part a nested model shares goes to whichever moves it last, as before;
+  // while no renderer anywhere changed entry, the parts are still on this one.
+  if (!Assigned(true)) {
+    for (auto& r : parts_)
+      if (r) r->set_motion(entry_);
+    assigned_ = RenderSystem::motionAssignments();
+    assignedOn_ = true;
+  }
 }
 
 void ModelMotion::OnDisable() {
-  for (auto& r : parts_)
-    if (r) r->ClearMotion();
+  ClearParts();
   kind_ = Kind::None;
   haveSerial_ = false;
+}
+
+void ModelMotion::OnDestroy() {
+  // Off the parts first: the entry goes to the next model that asks.
+  ClearParts();
+  RenderSystem::FreeMotion(entry_);
+  entry_ = -1;
 }
 
 }  // namespace eng

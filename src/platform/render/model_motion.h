@@ -44,6 +44,7 @@ class ModelMotion : public Component {
   void Start() override;
   void LateUpdate() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   Animator* FindAnimator();
@@ -53,6 +54,14 @@ class ModelMotion : public Component {
   uint32_t serial_ = 0;
   bool haveSerial_ = false;
   Kind kind_ = Kind::None;
+  // The motion the parts share: set once a frame, not once a part.
+  int32_t entry_ = -1;
+  // RenderSystem::motionAssignments() when the parts were last put on the
+  // entry (on) or taken off it: while it stands, they still are.
+  uint64_t assigned_ = 0;
+  bool assignedOn_ = false;
+  bool Assigned(bool on) const;
+  void ClearParts();
 };
 
 }  // namespace eng

@@ -22,6 +22,19 @@ struct InstanceData {
 };
 static_assert(sizeof(InstanceData) == 96, "instance layout is shared with the shaders");
 
+// a * b for b affine (last row 0 0 0 1), any a, written out: world matrices
+// are built for every changed renderer each frame. Sums in glm's order, so
+// the products are the ones glm gives.
+inline Mat4 TimesAffine(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int j = 0; j < 4; ++j) {
+    const float x = b[j][0], y = b[j][1], z = b[j][2];
+    for (int i = 0; i < 4; ++i) r[j][i] = a[0][i] * x + a[1][i] * y + a[2][i] * z;
+  }
+  for (int i = 0; i < 4; ++i) r[3][i] += a[3][i];
+  return r;
+}
+
 // The bounding sphere of an instance's unit mesh (a unit cube's corners lie
 // within it): centre, radius.
 inline Vec4 BoundsOf(const InstanceData& in) {

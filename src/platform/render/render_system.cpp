@@ -141,6 +141,50 @@ void RenderSystem::MarkMoved(MeshRenderer& r) {
   if (r.slot_ >= 0) SetBit(ChangedBits(), static_cast<size_t>(r.slot_), true);
 }
 
+namespace {
+
+struct MotionTable {
+  std::vector<Mat4> matrix;
+  std::vector<uint32_t> version;  // bumped by every set
+  std::vector<int32_t> spare;     // freed entries
+};
+
+MotionTable& Motions() {
+  static MotionTable t;
+  return t;
+}
+
+}  // namespace
+
+int32_t RenderSystem::NewMotion() {
+  MotionTable& t = Motions();
+  int32_t id;
+  if (!t.spare.empty()) {
+    id = t.spare.back();
+    t.spare.pop_back();
+  } else {
+    id = static_cast<int32_t>(t.matrix.size());
+    t.matrix.emplace_back(1.0f);
+    t.version.push_back(0);
+    t.spare.reserve(t.matrix.size());  // freeing never allocates
+  }
+  t.matrix[static_cast<size_t>(id)] = Mat4(1.0f);
+  ++t.version[static_cast<size_t>(id)];  // an instance moved for its last life moves again
+  return id;
+}
+
+void RenderSystem::FreeMotion(int32_t entry) {
+  if (entry >= 0) Motions().spare.push_back(entry);
+}
+
+void RenderSystem::SetMotion(int32_t entry, const Mat4& m) {
+  MotionTable& t = Motions();
+  t.matrix[static_cast<size_t>(entry)] = m;
+  ++t.version[static_cast<size_t>(entry)];
+}
+
+const Mat4& RenderSystem::MotionOf(int32_t entry) { return Motions().matrix[static_cast<size_t>(entry)]; }
+
 size_t RenderSystem::registeredCount() { return Entries().size(); }
 
 void RenderSystem::Register(ParticleEffect* e) {
@@ -293,6 +337,7 @@ void RenderSystem::Collect() {
     Rebuild(rebuild_[k]);
   }
   stats_.rebuilt = static_cast<int>(m);
+  stats_.movedByMotion = MoveByMotions();
   for (const Bucket& b : buckets_) stats_.renderers += static_cast<int>(b.instances.size());
 
   for (int pass = 0; pass < 2; ++pass) {
@@ -334,10 +379,14 @@ void RenderSystem::Drop(uint32_t slot) {
     b.instances[e.index] = b.instances.back();
     b.bounds[e.index] = b.bounds.back();
     b.slots[e.index] = moved;
+    b.moving[e.index] = b.moving.back();
+    b.unmoved[e.index] = b.unmoved.back();
     list[moved].index = e.index;
     b.instances.pop_back();
     b.bounds.pop_back();
     b.slots.pop_back();
+    b.moving.pop_back();
+    b.unmoved.pop_back();
   }
   DropBlob(e);
   e.owner = nullptr;
@@ -377,6 +426,8 @@ void RenderSystem::Rebuild(uint32_t slot) {
       b.instances.emplace_back();
       b.bounds.emplace_back();
       b.slots.push_back(slot);
+      b.moving.emplace_back();
+      b.unmoved.emplace_back();
     }
     SetBit(look, slot, false);
   }
@@ -386,7 +437,16 @@ void RenderSystem::Rebuild(uint32_t slot) {
   check.version = check.transform->version();
   Bucket& bucket = buckets_[static_cast<size_t>(e.bucket)];
   InstanceData& in = bucket.instances[e.index];
-  in.model = r.worldMatrix();
+  Bucket::Moving& mv = bucket.moving[e.index];
+  if (r.motion_ >= 0) {
+    const MotionTable& t = Motions();
+    const Mat4& pose = bucket.unmoved[e.index] = r.poseWorld();
+    in.model = TimesAffine(t.matrix[static_cast<size_t>(r.motion_)], pose);
+    mv = Bucket::Moving{r.motion_, t.version[static_cast<size_t>(r.motion_)], r.castShadows_};
+  } else {
+    in.model = r.poseWorld();
+    mv.entry = -1;
+  }
   const Mat4& M = in.model;
   if (!moved) {
     const Color& c = m.color();
@@ -395,9 +455,13 @@ void RenderSystem::Rebuild(uint32_t slot) {
   }
   bucket.bounds[e.index] = BoundsOf(in);
 
-  // The blob, or none: kept at its place in the list while it stays.
   ShadowBlob blob;
-  const bool has = BlobOf(r, M, blob);
+  const bool has = BlobOf(r.castShadows_, s.kind, m.color().a, M, blob);
+  PlaceBlob(e, slot, has, blob);
+}
+
+void RenderSystem::PlaceBlob(Entry& e, uint32_t slot, bool has, const ShadowBlob& blob) {
+  // Kept at its place in the list while it stays.
   if (has && e.blob < 0) {
     e.blob = static_cast<int32_t>(blobs_.size());
     blobs_.push_back(blob);
@@ -415,10 +479,30 @@ void RenderSystem::BlobFrame() {
   blobFrame_.lean = ld.y < -0.05f ? Vec2(ld.x, ld.z) / -ld.y * settings_.shadowLean : Vec2(0);
 }
 
-bool RenderSystem::BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const {
-  const MeshShape& s = r.shape_;
-  const Color& c = r.material_.color();
-  if (!r.castShadows_ || s.kind == MeshKind::Plane || s.kind == MeshKind::Ring || settings_.shadowStrength <= 0) return false;
+int RenderSystem::MoveByMotions() {
+  const MotionTable& t = Motions();
+  std::vector<Entry>& list = Entries();
+  int moved = 0;
+  for (Bucket& b : buckets_) {
+    const size_t n = b.moving.size();
+    for (size_t i = 0; i < n; ++i) {
+      Bucket::Moving& mv = b.moving[i];
+      if (mv.entry < 0 || t.version[static_cast<size_t>(mv.entry)] == mv.version) continue;
+      mv.version = t.version[static_cast<size_t>(mv.entry)];
+      InstanceData& in = b.instances[i];
+      in.model = TimesAffine(t.matrix[static_cast<size_t>(mv.entry)], b.unmoved[i]);
+      b.bounds[i] = BoundsOf(in);
+      ShadowBlob blob;
+      const bool has = BlobOf(mv.casts, b.key.kind, in.color.a, in.model, blob);
+      PlaceBlob(list[b.slots[i]], b.slots[i], has, blob);
+      ++moved;
+    }
+  }
+  return moved;
+}
+
+bool RenderSystem::BlobOf(bool casts, MeshKind kind, float alpha, const Mat4& M, ShadowBlob& out) const {
+  if (!casts || kind == MeshKind::Plane || kind == MeshKind::Ring || settings_.shadowStrength <= 0) return false;
   const float ground = settings_.groundHeight;
   const float fadeH = blobFrame_.fadeHeight;
   const Vec2 lean = blobFrame_.lean;
@@ -447,8 +531,8 @@ bool RenderSystem::BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out)
   if (s1 < settings_.shadowMinRadius) return false;
   Vec2 at = Vec2(centre.x, centre.z) + lean * (centre.y - ground);
   Vec2 axisA = v1 * s1, axisB = Vec2(-v1.y, v1.x) * s2;
-  float boxy = s.kind == MeshKind::Box ? 4.0f : 2.0f;
-  out = ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * c.a, boxy), Vec4(axisA.x, axisA.y, axisB.x, axisB.y)};
+  float boxy = kind == MeshKind::Box ? 4.0f : 2.0f;
+  out = ShadowBlob{Vec4(at.x, at.y, settings_.shadowStrength * fade * alpha, boxy), Vec4(axisA.x, axisA.y, axisB.x, axisB.y)};
   return true;
 }
 

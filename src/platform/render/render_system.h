@@ -27,6 +27,7 @@ struct OverlayContext {
 struct RenderStats {
   int renderers = 0;   // drawn this frame
   int rebuilt = 0;     // of them, whose instance was built again (they changed)
+  int movedByMotion = 0;  // of the others, moved only by their motion entry
   int batches = 0;
   int drawCalls = 0;
   int shadowBlobs = 0;
@@ -73,11 +74,24 @@ class RenderSystem : public SceneSystem {
   // Every particle effect enabled anywhere (all scenes), playing or not.
   static size_t registeredEffectCount();
 
+  // Motion entries: a world-space matrix a model's parts share
+  // (MeshRenderer::set_motion). A new entry is the identity; a freed one may
+  // be handed out again, so take it off the parts first. Setting an entry
+  // moves its parts' kept instances and blobs without building them again.
+  static int32_t NewMotion();
+  static void FreeMotion(int32_t entry);
+  static void SetMotion(int32_t entry, const Mat4& m);
+  static const Mat4& MotionOf(int32_t entry);
+  // Bumped whenever any renderer's motion entry changes: while it stands, a
+  // model whose parts were all put on its entry need not look at them again.
+  static uint64_t motionAssignments() { return motionAssignments_; }
+
   // Internal: MeshRenderer and ParticleEffect registration.
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
   static void MarkChanged(MeshRenderer& r);
   static void MarkMoved(MeshRenderer& r);  // only the world matrix changed
+  static void NoteMotionAssigned() { ++motionAssignments_; }
   static void Register(ParticleEffect* e);
   static void Unregister(ParticleEffect* e);
 
@@ -93,6 +107,15 @@ class RenderSystem : public SceneSystem {
     std::vector<InstanceData> instances;
     std::vector<Vec4> bounds;     // per instance: bounding sphere, centre and radius
     std::vector<uint32_t> slots;  // per instance: its renderer's registered slot
+    // Per instance: the motion entry that moves it, and its world matrix
+    // without the motion (meaningful only with an entry).
+    struct Moving {
+      int32_t entry = -1;
+      uint32_t version = 0;  // the entry's, when the instance was last moved
+      bool casts = false;    // its renderer casts a shadow
+    };
+    std::vector<Moving> moving;
+    std::vector<Mat4> unmoved;
   };
   struct Check;
   struct Entry;
@@ -104,8 +127,12 @@ class RenderSystem : public SceneSystem {
   // True when it changed.
   bool CheckShadowLook();
   void Rebuild(uint32_t slot);
-  // A renderer's blob shadow for its world matrix M; false when it casts none.
-  bool BlobOf(const MeshRenderer& r, const Mat4& M, ShadowBlob& out) const;
+  // Moves the instances whose motion entry changed since they were moved.
+  int MoveByMotions();
+  // A caster's blob shadow for its world matrix M; false when it casts none.
+  bool BlobOf(bool casts, MeshKind kind, float alpha, const Mat4& M, ShadowBlob& out) const;
+  // Keeps, updates or drops a renderer's blob in the list.
+  void PlaceBlob(Entry& e, uint32_t slot, bool has, const ShadowBlob& blob);
   // What every blob of the frame shares, from the settings.
   void BlobFrame();
   struct {
@@ -147,6 +174,7 @@ class RenderSystem : public SceneSystem {
   std::vector<std::shared_ptr<OverlayEntry>> overlays_;
   int nextToken_ = 1;
   static inline bool drawingThisFrame_ = false;
+  static inline uint64_t motionAssignments_ = 1;
   static inline bool mainViewKnown_ = false;
   static inline ViewFrustum mainView_{};
 };

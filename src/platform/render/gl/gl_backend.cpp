@@ -226,7 +226,11 @@ struct GlBackend::Impl {
     uint32_t count;
     uint32_t coarse;  // of them, the last ones drawn with the coarse mesh
   };
-  std::vector<InstanceData> staging;  // this frame's visible instances
+  // This frame's visible instances, the first `staged` of them: the list
+  // keeps its size, so a frame writes in place without constructing or
+  // checking room per instance.
+  std::vector<InstanceData> staging;
+  size_t staged = 0;
   std::vector<uint32_t> small;        // a batch's visible instances a few pixels across (their indices)
   std::vector<ShadowBlob> blobs;      // this frame's blobs in view
   std::vector<Span> spans;            // per batch
@@ -441,10 +445,15 @@ void GlBackend::Draw(const RenderFrame& f) {
   const Vec4 wRow(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
   // One tight pass over the batch's bounding spheres (packed, when the batch
   // has them); only what is in view is read whole and copied.
-  m.staging.clear();
+  size_t room = f.particles.count;
+  for (const RenderBatch& b : f.batches) room += b.count;
+  if (m.staging.size() < room) m.staging.resize(room);
+  InstanceData* const out = m.staging.data();
+  size_t& staged = m.staged;
+  staged = 0;
   m.spans.clear();
   for (const RenderBatch& b : f.batches) {
-    const size_t first = m.staging.size();
+    const size_t first = staged;
     const bool lod = HasCoarseMesh(b.key.kind);
     m.small.clear();
     for (uint32_t i = 0; i < b.count; ++i) {
@@ -456,14 +465,15 @@ void GlBackend::Draw(const RenderFrame& f) {
       if (lod && w > r && r * pxPerUnit < kCoarseBelowPixels * w)
         m.small.push_back(i);  // copied once, after the batch's full-size ones
       else
-        m.staging.push_back(b.instances[i]);
+        out[staged++] = b.instances[i];
     }
-    for (uint32_t i : m.small) m.staging.push_back(b.instances[i]);
-    m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(m.staging.size() - first),
+    for (uint32_t i : m.small) out[staged++] = b.instances[i];
+    m.spans.push_back({first * sizeof(InstanceData), static_cast<uint32_t>(staged - first),
                        static_cast<uint32_t>(m.small.size())});
   }
-  const size_t particleOffset = m.staging.size() * sizeof(InstanceData);
-  m.staging.insert(m.staging.end(), f.particles.instances, f.particles.instances + f.particles.count);
+  const size_t particleOffset = staged * sizeof(InstanceData);
+  if (f.particles.count) std::copy_n(f.particles.instances, f.particles.count, out + staged);
+  staged += f.particles.count;
   // Blob shadows out of view cost vertex and clipping work for nothing.
   m.blobs.clear();
   const float blobY = s.groundHeight + 0.01f;
@@ -475,7 +485,7 @@ void GlBackend::Draw(const RenderFrame& f) {
 
   // From here on every call is the driver's.
   DriverClock::Scope driver;
-  m.Upload(m.instanceVbo, m.instanceCapacity, m.staging.data(), m.staging.size() * sizeof(InstanceData));
+  m.Upload(m.instanceVbo, m.instanceCapacity, m.staging.data(), staged * sizeof(InstanceData));
 
   UseProgram(m.lit);
   UniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
