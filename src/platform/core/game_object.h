@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_cast.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 
@@ -62,7 +63,7 @@ class GameObject : public Object {
   T* GetComponent() const {
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   // Exact type only (no subclasses).
@@ -78,7 +79,7 @@ class GameObject : public Object {
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
   }
   // Self first, then descendants depth-first in child order.
   template <class T>
@@ -102,7 +103,7 @@ class GameObject : public Object {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (T* t = dynamic_cast<T*>(c.get())) f(t);
+        if (T* t = ComponentCast<T>(c.get())) f(t);
     for (Transform* ch : transform_.children()) ch->gameObject()->ForEachComponentInChildren<T>(f, includeInactive);
   }
   template <class T>
@@ -167,7 +168,7 @@ void Scene::Collect(GameObject* go, bool includeInactive, std::vector<T*>& out, 
   if (go->isDestroyed()) return;
   if (!includeInactive && !go->activeInHierarchy()) return;
   for (const auto& c : go->components()) {
-    if (T* t = dynamic_cast<T*>(c.get())) {
+    if (T* t = ComponentCast<T>(c.get())) {
       out.push_back(t);
       if (firstOnly) return;
     }
