@@ -1,8 +1,9 @@
 #pragma once
-// dynamic_cast<T*> of a component, with the "no" kept for each dynamic type.
-// A scene search asks it of every component it passes, and dynamic_cast walks
-// the class tree comparing type names; whether a component is a T depends on
-// its dynamic type alone, so each type is asked once per thread.
+// dynamic_cast<T*> of a component, with each dynamic type's answer kept: a
+// "no" returns at once, a "yes" still casts for the pointer. A scene search
+// asks it of every component it passes, and dynamic_cast walks the class tree
+// comparing type names; whether a component is a T depends on its dynamic
+// type alone, so each type is asked once per thread.
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
